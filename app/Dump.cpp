@@ -1,0 +1,32 @@
+#include "app/Dump.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/log.h"
+#include "engine/storage.h"
+#include "engine/time.h"
+
+nlohmann::json BuildDump() {
+    nlohmann::json d = nlohmann::json::object();
+    // The run state machine fills these once it exists; null means "no run state yet".
+    d["state"] = nullptr;
+    d["lastState"] = nullptr;
+    d["frames"] = eng::Time::frameCount;
+    d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
+    nlohmann::json log = nlohmann::json::array();
+    for (const auto& l : eng::Log::history()) log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}});
+    d["log"] = std::move(log);
+    nlohmann::json saves = nlohmann::json::array();
+    std::error_code ec;
+    const auto dir = eng::Storage::DataDir() / "json";
+    if (!eng::Storage::DataDir().empty() && std::filesystem::is_directory(dir, ec)) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (auto& n : names) saves.push_back(n);
+    }
+    d["saveFiles"] = std::move(saves);
+    return d;
+}

@@ -1,0 +1,120 @@
+#include "app/GameStart.h"
+
+#include "app/AppConstant.h"
+#include "app/AppSet.h"
+#include "app/CommonComs.h"
+#include "app/MainScript.h"
+#include "app/RootTools.h"
+#include "app/TimeMgr.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "engine/world.h"
+
+// Where a step below names a manager of a later subsystem, the call is made there once that
+// subsystem exists; until then the step does what it can and says what it waits for.
+
+void GameStart::Phase1(MainScript& script) {
+    eng::Log::SetEnabled(script.logEnabled);
+    AppSet::AppConstSet();
+    AddScripts();
+    AppLayers::InitLayers();
+}
+
+void GameStart::AddScripts() {
+    CommonComs::MainObj = eng::World::Get().Find("MainScript");
+    if (!CommonComs::MainObj) return;
+    CommonComs::MainObj->AddComponent<DontDestoryOnLoadScript>();
+    // The resumable-task host IEnumeratorMgr is attached here, before the scheduler, once the
+    // song-fetching subsystem provides it.
+    CommonComs::MainObj->AddComponent<TimeMgr>();
+}
+
+void GameStart::Phase2() {
+    AddRoot();
+    InitSDK();
+    InitDefaultWind();
+    CheckNoviceGuide();
+    InitScript();
+}
+
+void GameStart::AddRoot() {
+    eng::World& w = eng::World::Get();
+    eng::Node* main = CommonComs::MainObj;
+    if (!main) return;
+    CommonComs::MainScript = main->GetComponent<MainScript>();
+    CommonComs::MainCamera = eng::Camera::main();
+    CommonComs::AudioObj = w.Find("MainScript/CameraParent/MainCamera/Audio Source");
+    if (eng::Node* n = w.Find("MainScript/CameraParent/MainCamera/Camera")) CommonComs::Effect3DCamera = n->GetComponent<eng::Camera>();
+    if (CommonComs::AudioObj) CommonComs::AudioSour = CommonComs::AudioObj->GetComponent<eng::AudioSource>();
+    if (eng::Node* n = w.Find("MainScript/CameraParent/MainCamera/Audio Shot")) CommonComs::AudioShot = n->GetComponent<eng::AudioSource>();
+    if (eng::Node* n = w.FindAnywhere("UICamera")) CommonComs::UICamera = n->GetComponent<eng::Camera>();
+    CommonComs::CanvasRoot = w.Find("MainScript/UICamera/Canvas");
+    CommonComs::Reporter = main->Find("Reporter");
+    CommonComs::CanvasRectTran = eng::RectTransform::Of(CommonComs::CanvasRoot);
+    if (CommonComs::CanvasRectTran) {
+        const eng::Rect r = CommonComs::CanvasRectTran->rect();
+        AppConstant::CanvasWidth = r.width;
+        AppConstant::CanvasHeight = r.height;
+    }
+    if (!CommonComs::CanvasRoot) return;
+    CommonComs::MainUIRoot = RootTools::CreatCanvasChildRoot("MainUIRoot");
+    CreateMainImage();
+    CommonComs::SecondUIRoot = RootTools::CreatCanvasChildRoot("TipsUIRoot");
+    CommonComs::TripleUIRoot = RootTools::CreatCanvasChildRoot("TripleUIRoot");
+    SpecialRoot();
+    CommonComs::EffectRoot3D = RootTools::Create3DEffectRoot();
+    CommonComs::EffectRoot2D = RootTools::Create2DEffectRoot();
+}
+
+void GameStart::CreateMainImage() {
+    CommonComs::MainImage1 = RootTools::CreateImage(CommonComs::MainUIRoot);
+    CommonComs::MainImage1->raycastTarget = false;
+    CommonComs::MainImage2 = RootTools::CreateImage(CommonComs::MainUIRoot);
+    CommonComs::MainImage2->raycastTarget = false;
+    // Its own canvas lets the menu ornaments draw between the two images.
+    eng::Node* n2 = CommonComs::MainImage2->node();
+    n2->set_layer(AppLayers::UILayer);
+    n2->AddComponent<eng::Canvas>();
+}
+
+void GameStart::SpecialRoot() {
+    CommonComs::TipsImage = RootTools::CreateImage(CommonComs::SecondUIRoot);
+    CommonComs::UICanMoveRoot = RootTools::CreatCanvasChildRoot("UICanMoveRoot");
+    auto* rt = CommonComs::UICanMoveRoot->AddComponent<eng::RectTransform>();
+    rt->SetSize(AppConstant::CanvasWidth, AppConstant::CanvasHeight);
+    CommonComs::UICanMoveRoot->AddComponent<eng::Canvas>();
+    CommonComs::UICanMoveRoot->AddComponent<eng::GraphicRaycaster>();
+    CommonComs::CanMoveImage = RootTools::CreateImage(CommonComs::UICanMoveRoot);
+    CommonComs::CanMoveImage->color = {1, 1, 1, 0};
+    CommonComs::CanMoveImage->raycastTarget = true;
+}
+
+void GameStart::InitSDK() {
+    // FireBaseMgr::InitFireBase() starts analytics and remote configuration here, and, unless
+    // AppSet::IsExcludedDevice, GoogleAdsMgr::InitGoogleAds(true) starts advertising; both
+    // come with the ads and analytics subsystem.
+}
+
+void GameStart::InitDefaultWind() {
+    // With the run state machine and the screens: state = GameState::Wind; open MainViewCtrl;
+    // open and close SettingViewCtrl and EquipViewCtrl; on the first run (NoviceGuide::
+    // IsNoviceGuide) close MainBGViewCtrl and MainViewCtrl and, on LessThree/LessOne memory,
+    // AppSetDataCtrl::SetSoundAndVibration(0, 1); then LogEventDataCtrl::LogPlayCountAtSceondDay().
+}
+
+void GameStart::CheckNoviceGuide() {
+    // With the run state machine and the sign-in screen: NoviceGuide::PlaySong() on the first
+    // run, else open the sign-in screen when SingInViewCtrl::CanSingIn().
+}
+
+void GameStart::InitScript() {
+    // With gameplay: PlayerLogic::Init(), then GameLogic::Init().
+}
+
+void GameStart::InitGM() {
+    // The test panel's GMCommand is attached to MainObj here once the test panel exists.
+    if (CommonComs::Reporter) CommonComs::Reporter->SetActive(true);
+}

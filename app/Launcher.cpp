@@ -1,0 +1,224 @@
+#include "app/Launcher.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/AppConstant.h"
+#include "app/Dump.h"
+#include "app/StartupScene.h"
+#include "engine/backend/headless/headless_host.h"
+#include "engine/backend/sdl/sdl_host.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/script.h"
+#include "engine/settings.h"
+#include "engine/storage.h"
+#include "engine/time.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: laneshot [options]\n"
+    "  --help                   this text\n"
+    "  --version                print the version\n"
+    "  --headless               run without a window (also the default when no display exists)\n"
+    "  --frames N               stop after N frames (headless default without a script: 600)\n"
+    "  --fps N                  headless frame step, frames per second (default 60)\n"
+    "  --seed N                 random seed (default 1)\n"
+    "  --data-dir DIR           private storage (default $XDG_DATA_HOME/laneshot)\n"
+    "  --settings FILE          settings JSON (default $XDG_CONFIG_HOME/laneshot/settings.json)\n"
+    "  --resources DIR          packed resources root (holds Resources/ and StreamingAssets/)\n"
+    "  --resources-overlay DIR  a second root searched first, file by file\n"
+    "  --script FILE            run a headless script (JSON array of steps)\n"
+    "  --dump FILE              write the state dump when the run ends\n"
+    "  --screenshot FILE        window only: save a PNG of the first frame after the script\n";
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out, T min) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && out >= min;
+}
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+fs::path DefaultResources() {
+    // Beside the build tree's binary first, then where this build put its assets.
+    const fs::path near = ExecutableDir() / ".." / "assets";
+    std::error_code ec;
+    if (fs::is_directory(near / "Resources", ec)) return fs::weakly_canonical(near, ec);
+#ifdef LANESHOT_BUILD_ASSETS
+    return LANESHOT_BUILD_ASSETS;
+#else
+    return near;
+#endif
+}
+
+void Err(const std::string& line) { std::fprintf(stderr, "laneshot: %s\n", line.c_str()); }
+
+}  // namespace
+
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string* error) {
+    LaunchOptions o;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--frames") {
+            if (!value(v) || !ParseNumber<long long>(v, o.frames, 0)) return fail("--frames needs a whole number of frames (0 or more)");
+        } else if (a == "--fps") {
+            if (!value(v) || !ParseNumber<int>(v, o.fps, 1) || o.fps > 1000) return fail("--fps needs a frame rate from 1 to 1000");
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseNumber<unsigned long long>(v, o.seed, 0)) return fail("--seed needs a non-negative whole number");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return fail("--data-dir needs a directory");
+        } else if (a == "--settings") {
+            if (!value(o.settings)) return fail("--settings needs a file");
+        } else if (a == "--resources") {
+            if (!value(o.resources)) return fail("--resources needs a directory");
+        } else if (a == "--resources-overlay") {
+            if (!value(o.resourcesOverlay)) return fail("--resources-overlay needs a directory");
+        } else if (a == "--script") {
+            if (!value(o.script)) return fail("--script needs a file");
+        } else if (a == "--dump") {
+            if (!value(o.dump)) return fail("--dump needs a file");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return fail("--screenshot needs a file");
+        } else
+            return fail("unknown option '" + a + "' (see --help)");
+    }
+    return o;
+}
+
+int RunLaunch(const std::vector<std::string>& args) {
+    std::string error;
+    auto parsed = ParseLaunchOptions(args, &error);
+    if (!parsed) {
+        Err(error);
+        return 2;
+    }
+    const LaunchOptions& o = *parsed;
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("laneshot %s\n", AppConstant::Version);
+        return 0;
+    }
+
+    // Settings: a missing file means defaults; a broken one stops the launch.
+    const fs::path settingsFile = o.settings.empty() ? eng::Settings::DefaultPath() : fs::path(o.settings);
+    std::string msg;
+    switch (eng::Settings::Load(settingsFile, &msg)) {
+        case eng::Settings::LoadResult::Ok: break;
+        case eng::Settings::LoadResult::Missing: Err("warning: " + msg); break;
+        case eng::Settings::LoadResult::Invalid: Err("error: " + msg); return 2;
+    }
+
+    // Storage must be usable before any game code runs.
+    const fs::path dataDir = o.dataDir.empty() ? eng::Storage::DefaultDataDir() : fs::path(o.dataDir);
+    if (!eng::Storage::SetDataDir(dataDir, &error)) {
+        Err("error: " + error);
+        return 2;
+    }
+
+    const fs::path res = o.resources.empty() ? DefaultResources() : fs::path(o.resources);
+    std::error_code ec;
+    if (!fs::is_directory(res, ec)) {
+        Err("error: resources directory " + res.string() + " does not exist");
+        return 2;
+    }
+    if (!o.resourcesOverlay.empty() && !fs::is_directory(o.resourcesOverlay, ec)) {
+        Err("error: resources overlay " + o.resourcesOverlay + " does not exist");
+        return 2;
+    }
+    eng::Resources::SetRoots(res, o.resourcesOverlay);
+
+    eng::ScriptRunner script;
+    if (!o.script.empty() && !script.Load(o.script, &error)) {
+        Err("error: " + error);
+        return 2;
+    }
+
+    eng::Random::Seed(o.seed);
+    eng::Log::UseStderrSink();
+    eng::Platform::SetVibrator(std::make_unique<eng::DesktopVibrator>(eng::Settings::Get("excludedDevice", false)));
+
+    // Host: a window when asked for and available, else headless.
+    std::unique_ptr<eng::Host> host;
+    eng::SdlHost* sdl = nullptr;
+    if (!o.headless) {
+        auto w = std::make_unique<eng::SdlHost>();
+        if (w->Open("Laneshot", &error)) {
+            sdl = w.get();
+            host = std::move(w);
+        } else {
+            Err("no display (" + error + "); running headless");
+        }
+    }
+    if (!host) host = std::make_unique<eng::HeadlessHost>(o.fps);
+    eng::FrameLoop& loop = eng::FrameLoop::Get();
+    loop.SetHost(host.get());
+
+    BuildStartupScene();
+
+    const long long frameCap = o.frames >= 0 ? o.frames : (host->headless() && o.script.empty() ? 600 : -1);
+    long long framesRun = 0;
+    auto frame = [&] {
+        if (frameCap >= 0 && framesRun >= frameCap) return false;
+        ++framesRun;
+        return loop.Frame();
+    };
+
+    int status = 0;
+    if (!o.script.empty()) {
+        eng::ScriptHooks hooks;
+        hooks.dump = [] { return BuildDump(); };
+        if (auto* hh = dynamic_cast<eng::HeadlessHost*>(host.get()))
+            hooks.longFrame = [hh](double ms) { hh->InjectLongFrame(ms); };
+        status = script.Run(hooks, frame);
+        if (status != 0) Err(script.failure());
+    } else {
+        while (frame()) {
+        }
+    }
+
+    if (sdl && !o.screenshot.empty()) {
+        loop.Frame();
+        if (!sdl->SaveScreenshot(o.screenshot, &error)) Err("error: screenshot " + o.screenshot + ": " + error);
+    }
+    if (!o.dump.empty() && !eng::WriteDump(o.dump, BuildDump(), &error)) {
+        Err("error: dump " + o.dump + ": " + error);
+        if (status == 0) status = 1;
+    }
+    if (host->headless())
+        std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount), eng::Time::time);
+    loop.SetHost(nullptr);
+    return status;
+}

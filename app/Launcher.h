@@ -1,0 +1,19 @@
+#pragma once
+// The laneshot command line: parses options, prepares storage, settings and resources, picks
+// the host and runs the game. Returns the process exit status.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct LaunchOptions {
+    bool help = false, version = false, headless = false;
+    long long frames = -1;
+    int fps = 60;
+    unsigned long long seed = 1;
+    std::string dataDir, settings, resources, resourcesOverlay, script, dump, screenshot;
+};
+
+// nullopt with a one-line message on bad arguments.
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string* error);
+
+int RunLaunch(const std::vector<std::string>& args);

@@ -1,0 +1,85 @@
+#pragma once
+// The game's only per-frame entry: measures elapsed time on a millisecond clock and calls the
+// callbacks registered on its lanes. Entries of the Float, Share and Index lanes are never
+// removed; InterTimer entries leave through their loop count.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/node.h"
+
+enum class TimeState : std::uint8_t { InterTimer = 1, Index = 16, Float = 32, Share = 64 };
+
+// (t1, t2): what each carries depends on the lane.
+using CallBackIntFloat = std::function<void(int, float)>;
+
+class TimeEvent;
+
+class TimeEventBase {
+public:
+    TimeState Type = TimeState::Float;
+    CallBackIntFloat Back;
+    TimeEvent* Next = nullptr;
+};
+
+class TimeEvent : public TimeEventBase {
+public:
+    float LastTime = 0;
+    int Interval = 0;
+    int oldInterval = 0;
+    int loop = -1;
+    int curLoop = 0;
+    int SumIndex = 0;
+
+    void Stop() { Interval = 2147483647; }
+    void Recovery();
+    void Resetting(int inter);
+    void Destroy() { loop = curLoop = 0; }
+    // The loop test: true while the entry may still fire; counts the attempt.
+    bool CanRun() { return loop == -1 || curLoop++ < loop; }
+    float GetUptime(float curTime) const { return curTime - LastTime; }
+};
+
+class TimeMgr : public eng::Component {
+public:
+    static TimeMgr* Instance;
+    static int MsTime;
+    static constexpr int Interval = 16;
+    static constexpr int Number = 5;
+
+    TimeMgr();
+    ~TimeMgr() override;
+    void OnDestroy() override;
+
+    void AddEvent(TimeState inter, CallBackIntFloat callback);
+    static TimeEvent* AddInterEvent(CallBackIntFloat callback, int interTime, int loop);
+    void SetTimesTamp() { SetTimesTamp(0); }
+    void SetTimesTamp(double ts);
+
+    int sTimestamp() const { return sTimestamp_; }
+    double msTimestamp() const { return msTimestamp_; }
+    float currentTime() const { return currentTime_; }
+
+    // Once per frame, from the frame loop.
+    void Tick();
+
+    // Lane heads in the order the lanes were first used (the InterTimer sentinel first).
+    const std::vector<TimeEvent*>& heads() const { return _mgr; }
+
+private:
+    TimeEvent* NewEntry(TimeState type, CallBackIntFloat cb, int interval, int loop);
+    TimeEvent* Append(TimeEvent* e);
+    void RunChain(TimeEvent* head, int t1, float t2);
+
+    std::vector<TimeEvent*> _mgr;
+    // Every entry ever made; callers of AddInterEvent keep pointers to theirs.
+    std::vector<std::unique_ptr<TimeEvent>> entries_;
+    float currentTime_ = 0;
+    float startTime = 0;
+    double ms = 0;
+    double msTimestamp_ = 0;
+    int sTimestamp_ = 0;
+    TimeEvent* PreEvent = nullptr;
+    TimeEvent* Event = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Unix-second stamps and the new-day test; zero padding for counters.
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+class TimeTool {
+public:
+    static constexpr int Hour_24 = 60;
+    static constexpr int Hour = 3600;
+    static std::int64_t ToTimestamp();
+    static std::int64_t ToMillTimestamp();
+    // Local date-time of a ToTimestamp value.
+    static std::tm StampToDate(std::int64_t stamp);
+    // Whether a new day has begun since lastStamp (today's UTC date against the stamp's local date).
+    static bool ISHour_24(std::int64_t lastStamp);
+    // The same test against an explicit "now" (tests).
+    static bool ISHour_24(std::int64_t lastStamp, std::int64_t nowStamp);
+};
+
+class MathTools {
+public:
+    static std::string KeepThree(long long n);
+};

@@ -1,0 +1,13 @@
+# Warning and sanitizer flags live on interface targets, not in global flags.
+add_library(laneshot_flags INTERFACE)
+target_compile_options(laneshot_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Wno-missing-field-initializers)
+if(LANESHOT_WERROR)
+  target_compile_options(laneshot_flags INTERFACE -Werror)
+endif()
+if(LANESHOT_SANITIZE)
+  target_compile_options(laneshot_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(laneshot_flags INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(laneshot_flags INTERFACE ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,44 @@
+#pragma once
+// Primary touch (or left mouse button), back key and focus, as seen during the current frame.
+// Positions are screen pixels of the design resolution with the origin at the bottom left.
+#include "engine/host.h"
+#include "engine/math.h"
+
+namespace eng {
+
+class Input {
+public:
+    // Frame state
+    static bool touchHeld() { return held_; }
+    static bool touchDown() { return down_; }   // pressed this frame
+    static bool touchUp() { return up_; }       // released this frame
+    static Vec2 touchPosition() { return pos_; }
+    static bool backPressed() { return back_; }
+
+    // Host side: called while polling, before the frame's game code runs.
+    static void BeginFrame();
+    static void HostTouchDown(Vec2 screenPos);
+    static void HostTouchMove(Vec2 screenPos);
+    static void HostTouchUp(Vec2 screenPos);
+    static void HostBack() { back_ = true; }
+    static void Reset();
+
+    // Scripted input (headless runs, tests): queued now, applied right after the host polled
+    // the next frame. Positions are top-left design pixels.
+    static void QueueTouchDown(Vec2 topLeft);
+    static void QueueTouchMove(Vec2 topLeft);
+    static void QueueTouchUp();
+    static void QueueBack();
+    static void QueueFocus(bool focused);
+    static void QueueQuit();
+    static void ApplyQueued(HostEvents& ev);
+
+    // Converts top-left-origin design pixels (window, scripts) to screen coordinates.
+    static Vec2 FromTopLeft(Vec2 p);
+
+private:
+    static bool held_, down_, up_, back_;
+    static Vec2 pos_;
+};
+
+}  // namespace eng

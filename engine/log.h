@@ -1,0 +1,43 @@
+#pragma once
+// Game log at plain, warning and error level. Lines are written (and kept for the dump and the
+// log viewer) only while logging is enabled.
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+enum class LogLevel { Log, Warning, Error };
+
+const char* LogLevelName(LogLevel l);
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text) { Write(LogLevel::Log, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    static void SetEnabled(bool on) { enabled_ = on; }
+    static bool enabled() { return enabled_; }
+    // Where enabled lines go besides the history (stderr by default; empty to silence).
+    static void SetSink(std::function<void(const LogLine&)> sink) { sink_ = std::move(sink); }
+    static void UseStderrSink();
+    static const std::deque<LogLine>& history() { return history_; }
+    static constexpr std::size_t kHistory = 200;
+    static void Reset();
+
+private:
+    static bool enabled_;
+    static std::deque<LogLine> history_;
+    static std::function<void(const LogLine&)> sink_;
+};
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+#include "engine/loop.h"
+
+#include "engine/input.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+FrameLoop& FrameLoop::Get() {
+    static FrameLoop loop;
+    return loop;
+}
+
+bool FrameLoop::Frame() {
+    if (!host_) return false;
+    HostEvents ev = host_->BeginFrame();
+    Input::ApplyQueued(ev);
+    World& world = World::Get();
+    if (ev.focusChanged) {
+        // Leaving focus means going to the background.
+        world.BroadcastApplicationPause(!ev.focused);
+        if (onFocus) onFocus(ev.focused);
+    }
+    if (ev.quit) quit_ = true;
+    world.RunPendingStarts();
+    if (scheduler) scheduler();
+    world.RunUpdatables(Time::deltaTime);
+    if (tweens) tweens(Time::deltaTime);
+    world.RunLateUpdates(Time::deltaTime);
+    world.FlushDestroyed();
+    host_->EndFrame();
+    return !quit_;
+}
+
+void FrameLoop::Reset() {
+    scheduler = nullptr;
+    tweens = nullptr;
+    onFocus = nullptr;
+    quit_ = false;
+    host_ = nullptr;
+}
+
+}  // namespace eng

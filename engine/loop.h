@@ -1,0 +1,35 @@
+#pragma once
+// The frame loop. The order of one frame lives here and nowhere else:
+//   host polls input/events -> focus and back-key notifications -> pending Starts ->
+//   game scheduler -> engine per-frame components -> tweens -> late updates ->
+//   deferred destruction -> draw (host).
+#include <functional>
+
+#include "engine/host.h"
+
+namespace eng {
+
+class FrameLoop {
+public:
+    static FrameLoop& Get();
+
+    void SetHost(Host* h) { host_ = h; }
+    Host* host() const { return host_; }
+
+    // Game hooks.
+    std::function<void()> scheduler;           // the game's per-frame entry
+    std::function<void(float dt)> tweens;       // the tween system's step
+    std::function<void(bool focused)> onFocus;  // extra focus listener (tests)
+
+    // Runs one frame; false once the host asked to quit.
+    bool Frame();
+    bool quitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+    void Reset();
+
+private:
+    Host* host_ = nullptr;
+    bool quit_ = false;
+};
+
+}  // namespace eng

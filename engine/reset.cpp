@@ -1,0 +1,39 @@
+#include "engine/reset.h"
+
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/platform.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "engine/storage.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+static std::vector<std::function<void()>>& actions() {
+    static std::vector<std::function<void()>> a;
+    return a;
+}
+
+void OnReset(std::function<void()> action) { actions().push_back(std::move(action)); }
+
+void ResetAll() {
+    // Nodes first (their components may still reach game objects while being destroyed),
+    // then the game's own state.
+    World::Get().Clear();
+    for (auto it = actions().rbegin(); it != actions().rend(); ++it) (*it)();
+    FrameLoop::Get().Reset();
+    Input::Reset();
+    Time::Reset();
+    Log::Reset();
+    Settings::Reset();
+    Platform::Reset();
+    Resources::SetRoots({}, {});
+    Storage::Reset();
+}
+
+}  // namespace eng

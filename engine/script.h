@@ -1,0 +1,46 @@
+#pragma once
+// Headless scripts: a JSON array of steps run in order, each advancing whole frames.
+// The game supplies what only it knows: dump contents, wait conditions and tap targets.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math.h"
+
+namespace eng {
+
+struct ScriptHooks {
+    std::function<nlohmann::json()> dump;
+    // Evaluates a wait condition; nullopt when the condition is not understood (error set).
+    std::function<std::optional<bool>(const nlohmann::json& cond, std::string* error)> condition;
+    // Screen position (top-left design pixels) of the node a tap names; nullopt with error.
+    std::function<std::optional<Vec2>(const std::string& path, std::string* error)> tapTarget;
+    std::function<void()> autoplay;
+    // Makes the next frame last this many milliseconds (headless host only).
+    std::function<void(double ms)> longFrame;
+};
+
+class ScriptRunner {
+public:
+    // Reads and checks the script; false with a message naming the file and the problem.
+    bool Load(const std::filesystem::path& file, std::string* error);
+    bool LoadFromJson(const nlohmann::json& steps, std::string* error);
+
+    // Runs every step. frame() runs one frame and returns false when the game quit.
+    // Returns 0 when the script ran to its end or quit, 1 when a step failed.
+    int Run(const ScriptHooks& hooks, const std::function<bool()>& frame);
+    // Why the run failed, naming the step.
+    const std::string& failure() const { return failure_; }
+
+private:
+    nlohmann::json steps_ = nlohmann::json::array();
+    std::string failure_;
+};
+
+// Writes a dump file (atomically); false with a reason.
+bool WriteDump(const std::filesystem::path& file, const nlohmann::json& dump, std::string* error);
+
+}  // namespace eng

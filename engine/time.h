@@ -1,0 +1,15 @@
+#pragma once
+// Game time as the host measured it for the current frame.
+#include <cstdint>
+
+namespace eng {
+
+struct Time {
+    static double time;          // seconds since start, game clock
+    static float deltaTime;      // seconds since the previous frame
+    static std::int64_t frameCount;
+    static double realtimeSinceStartup;  // wall-clock seconds (equals time on the headless host)
+    static void Reset() { time = 0; deltaTime = 0; frameCount = 0; realtimeSinceStartup = 0; }
+};
+
+}  // namespace eng
