@@ -1,0 +1,64 @@
+#include "tests/support/game_fixture.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "app/StartupScene.h"
+#include "engine/loop.h"
+#include "engine/platform.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "engine/storage.h"
+#include "engine/time.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (;;) {
+        path_ = fs::temp_directory_path() / ("laneshot-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(path_, ec)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+fs::path AssetsDir() { return LANESHOT_TEST_ASSETS; }
+fs::path LauncherPath() { return LANESHOT_LAUNCHER; }
+
+Game::Game(GameOptions o) {
+    if (o.dataDir.empty()) {
+        temp_ = std::make_unique<TempDir>();
+        dataDir_ = temp_->path() / "data";
+    } else {
+        dataDir_ = o.dataDir;
+    }
+    for (auto it = o.settings.begin(); it != o.settings.end(); ++it) eng::Settings::Set(it.key(), it.value());
+    std::string err;
+    eng::Storage::SetDataDir(dataDir_, &err);
+    eng::Resources::SetRoots(AssetsDir(), o.resourcesOverlay);
+    eng::Device::InjectMemoryMB(o.memoryMB);
+    eng::Platform::SetVibrator(std::make_unique<eng::DesktopVibrator>(eng::Settings::Get("excludedDevice", false)));
+    host_ = std::make_unique<eng::HeadlessHost>(o.fps);
+    eng::FrameLoop::Get().SetHost(host_.get());
+    BuildStartupScene();
+}
+
+Game::~Game() { eng::FrameLoop::Get().SetHost(nullptr); }
+
+void Game::Frames(int n) {
+    for (int i = 0; i < n; ++i) eng::FrameLoop::Get().Frame();
+}
+
+void Game::RunMs(double ms) {
+    const double until = eng::Time::time + ms / 1000.0 - 1e-9;
+    while (eng::Time::time < until) eng::FrameLoop::Get().Frame();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,56 @@
+#pragma once
+// Boots the game in-process on the headless host, the way the launcher does, for tests.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backend/headless/headless_host.h"
+
+namespace testing_support {
+
+// A fresh temporary directory, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct GameOptions {
+    nlohmann::json settings = nlohmann::json::object();
+    std::filesystem::path dataDir;          // empty: a fresh temporary directory
+    std::filesystem::path resourcesOverlay; // optional
+    int fps = 60;
+    int memoryMB = 4096;                    // injected device memory
+};
+
+// Boots the start-up scene (phase 1 runs at once, phase 2 with the first frame).
+class Game {
+public:
+    explicit Game(GameOptions o = {});
+    ~Game();
+    void Frames(int n);
+    // Runs frames until ms of game time have passed.
+    void RunMs(double ms);
+    eng::HeadlessHost& host() { return *host_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+private:
+    std::unique_ptr<TempDir> temp_;
+    std::unique_ptr<eng::HeadlessHost> host_;
+    std::filesystem::path dataDir_;
+};
+
+// The build tree's packed resources.
+std::filesystem::path AssetsDir();
+// The laneshot executable, for tests that run it as a process.
+std::filesystem::path LauncherPath();
+
+}  // namespace testing_support
