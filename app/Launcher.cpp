@@ -179,7 +179,7 @@ int RunLaunch(const std::vector<std::string>& args) {
             sdl = w.get();
             host = std::move(w);
         } else {
-            Err("no display (" + error + "); running headless");
+            Err(error + "; running headless");
         }
     }
     if (!host) host = std::make_unique<eng::HeadlessHost>(o.fps);
