@@ -28,14 +28,14 @@ std::string songPath(const songgen::SongSpec& s) {
     return kOut + (s.packed ? "/assets/StreamingAssets/mp3/" : "/songserver/mp3/") + std::to_string(s.id) + ".mp3";
 }
 
-struct Run {
+struct GeneratorRun {
     int status;
     std::string output;
 };
 
-Run runGenerator(const std::string& args) {
+GeneratorRun runGenerator(const std::string& args) {
     const std::string cmd = std::string(SONGGEN_BIN) + " " + args + " 2>&1";
-    Run r{0, {}};
+    GeneratorRun r{0, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {-1, "popen failed"};
     char buf[512];
@@ -105,7 +105,7 @@ TEST_P(Refusal, NamesTheRow) {
         out << line << '\n';
     }
     out.close();
-    const Run r = runGenerator("--song-list " + (dir / "song_list.csv").string() + " --difficulty " +
+    const GeneratorRun r = runGenerator("--song-list " + (dir / "song_list.csv").string() + " --difficulty " +
                                (dir / "difficulty.csv").string() + " --out " + (dir / "out").string() + " --quiet");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find(GetParam().second), std::string::npos) << r.output;
