@@ -90,31 +90,43 @@ TEST(SongSet, MenuMusicAndSoundsExist) {
     for (const auto& name : shots) EXPECT_TRUE(fs::exists(kOut + "/assets/Resources/Audio/" + name + ".wav")) << name;
 }
 
-class Refusal : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+struct BadRow {
+    const char* table;     // file whose row 3001 is replaced
+    const char* row;
+    const char* message;   // part of the expected error
+};
 
-// A row the generator cannot honour stops it with a message naming the row.
+class Refusal : public ::testing::TestWithParam<BadRow> {};
+
+// A row the generator cannot honour stops it with a message naming the row,
+// before anything is written.
 TEST_P(Refusal, NamesTheRow) {
     const fs::path dir = fs::temp_directory_path() / ("songgen-refusal-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    fs::copy_file(kCsv + "/song_list.csv", dir / "song_list.csv", fs::copy_options::overwrite_existing);
-    std::ifstream in(kCsv + "/difficulty.csv");
-    std::ofstream out(dir / "difficulty.csv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("3001,", 0) == 0) line = GetParam().first;
-        out << line << '\n';
+    for (const char* table : {"song_list.csv", "difficulty.csv"}) {
+        std::ifstream in(kCsv + "/" + table);
+        std::ofstream out(dir / table);
+        for (std::string line; std::getline(in, line);) {
+            if (std::string(table) == GetParam().table && line.rfind("3001,", 0) == 0) line = GetParam().row;
+            out << line << '\n';
+        }
     }
-    out.close();
     const GeneratorRun r = runGenerator("--song-list " + (dir / "song_list.csv").string() + " --difficulty " +
-                               (dir / "difficulty.csv").string() + " --out " + (dir / "out").string() + " --quiet");
+                                        (dir / "difficulty.csv").string() + " --out " + (dir / "out").string() +
+                                        " --quiet");
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find(GetParam().second), std::string::npos) << r.output;
-    EXPECT_FALSE(fs::exists(dir / "out")) << "nothing is written for a refused table";
+    EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string(GetParam().table) + " line "), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "out"));
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadRows, Refusal,
-                         ::testing::Values(std::make_pair("3001,120.0,400.0,15,0,8,32,8,2.0", "(id 3001): newBpm 400"),
-                                           std::make_pair("3001,120.0,12.5,15,0,8,32,8,2.0", "(id 3001): newBpm 12.5"),
-                                           std::make_pair("3001,120.0,fast,15,0,8,32,8,2.0", "(id 3001): column newBpm"),
-                                           std::make_pair("3001,120.0", "(id 3001): has 2 cells")));
+INSTANTIATE_TEST_SUITE_P(
+    BadRows, Refusal,
+    ::testing::Values(
+        BadRow{"difficulty.csv", "3001,120.0,400.0,15,0,8,32,8,2.0", "(id 3001): newBpm 400"},
+        BadRow{"difficulty.csv", "3001,120.0,12.5,15,0,8,32,8,2.0", "(id 3001): newBpm 12.5"},
+        BadRow{"difficulty.csv", "3001,120.0,fast,15,0,8,32,8,2.0", "(id 3001): column newBpm"},
+        BadRow{"difficulty.csv", "3001,120.0", "(id 3001): has 2 cells"},
+        BadRow{"song_list.csv", "3001,Long Song,0,cover_3001,0,A,B,,,,,0,0,0,,,,200", "(id 3001): ShortSongTime 200"},
+        BadRow{"song_list.csv", "3001,Short Song,0,cover_3001,0,A,B,,,,,0,0,0,,,,5", "(id 3001): ShortSongTime 5"}));

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <map>
 #include <sstream>
-#include <cstdio>
-#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -54,7 +52,7 @@ private:
     }
 
     void drums(const SectionPlan& s, int bar, int barInSection);
-    void build_(const SectionPlan& s, int bar, int barInSection);
+    void buildUp(const SectionPlan& s, int bar, int barInSection);
     void bass(const SectionPlan& s, int bar, int degree);
     void harmony(const SectionPlan& s, int bar, int degree, int barInSection);
     void melody(const SectionPlan& s);
@@ -196,7 +194,7 @@ void Composer::drums(const SectionPlan& s, int bar, int barInSection) {
         add(Inst::Crash, base, 0, 0, s.kind == Section::Drop ? 0.8f : 0.5f);
 }
 
-void Composer::build_(const SectionPlan& s, int bar, int barInSection) {
+void Composer::buildUp(const SectionPlan& s, int bar, int barInSection) {
     const int base = bar * kUnitsPerBar;
     const Inst snare = c_.clap ? Inst::Clap : Inst::Snare;
     const double progress = static_cast<double>(barInSection) / s.bars;
@@ -408,7 +406,7 @@ void Composer::build() {
             const int bar = s.startBar + b;
             const int degree = chordAt(bar);
             if (s.kind == Section::Build)
-                build_(s, bar, b);
+                buildUp(s, bar, b);
             else
                 drums(s, bar, b);
             bass(s, bar, degree);
@@ -716,7 +714,6 @@ SongPlan compose(const SongSpec& spec, std::uint64_t globalSeed) {
             scale *= 1.1;
             p.notes = pickNotes(p, scale, Rng(p.ch.seed ^ 0x5A5Au));
         }
-        if (std::getenv("SONGGEN_DEBUG")) std::fprintf(stderr, "tutorial: %d notes before 69 s\n", countBefore(p, 69.0));
         if (countBefore(p, 69.0) < 129)
             throw TableError("song 2015: cannot place 129 notes in the first 70 s at " + std::to_string(spec.bpm) +
                              " BPM");

@@ -1,5 +1,6 @@
 // laneshot-songgen: makes every song, preview, beat map, the menu music and
 // the short sounds from the song tables, deterministically.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
         std::cout << line << '\n';
     };
 
+    // Longest songs first keeps the threads evenly busy.
+    std::stable_sort(plans.begin(), plans.end(),
+                     [](const SongPlan& a, const SongPlan& b) { return a.seconds() > b.seconds(); });
     std::vector<std::function<void()>> tasks;
     for (const auto& plan : plans) {
         tasks.emplace_back([&, &plan = plan] {
@@ -166,7 +170,6 @@ int main(int argc, char** argv) {
             say("sounds: 9 interface sounds and shots" + names);
         });
     }
-    // Longest songs first keeps the threads evenly busy.
     unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     try {
         runParallel(tasks, jobs);
