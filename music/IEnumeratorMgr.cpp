@@ -73,7 +73,9 @@ Routine IEnumeratorMgr::LoadSceneByAsyc(std::string sceneName, SceneInitSuccessC
         co_return;
     }
     asyncOperation = sceneLoader(sceneName);
-    co_await WaitUntil{[op = asyncOperation] { return !op || op->isDone(); }};
+    // A named awaiter: GCC 12 mishandles a lambda temporary inside co_await.
+    WaitUntil loaded{[op = asyncOperation] { return !op || op->isDone(); }};
+    co_await loaded;
     asyncOperation.reset();
     if (initCb) initCb();
 }

@@ -3,7 +3,9 @@
 // thread. It runs at once up to its first co_await, then resumes on a later frame when what it
 // awaits is ready:
 //   co_await NextFrame{};                 the next frame
-//   co_await WaitUntil{[&] { ... }};      the first frame on which the condition holds
+//   co_await until;                       the first frame on which until.condition holds
+//                                         (a named WaitUntil: GCC 12 mishandles a lambda
+//                                         temporary inside co_await)
 //   co_await WaitForSeconds(2.5);         after that much game time
 //   co_await WaitRequest(request);        when the HTTP request is done
 // Parameters of a routine must be taken by value: the routine outlives its caller's frame.

@@ -17,7 +17,7 @@ struct SongServerEndpoint {
 
 class SongServerConfig {
 public:
-    static constexpr const char* kDefaultKey = "laneshot";
+    static constexpr const char* kDefaultKey = "drumbeat";
 
     // Resolved on first use (which may start the bundled server).
     static const SongServerEndpoint& Get();
