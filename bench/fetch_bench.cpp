@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -52,6 +54,7 @@ Paced RunAt60(Done done, int limit) {
         p.maxBeforeLastMs = p.maxFrameMs;
         p.maxFrameMs = std::max(p.maxFrameMs, ms);
         p.lastFrameMs = ms;
+        if (std::getenv("FETCH_BENCH_TRACE")) std::fprintf(stderr, "frame %d %.3f ms\n", p.frames, ms);
         ++p.frames;
         next += step;
         std::this_thread::sleep_until(next);

@@ -47,8 +47,20 @@ HttpRequest::~HttpRequest() {
 
 std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, void* self) {
     auto* r = static_cast<HttpRequest*>(self);
-    r->body_.append(data, size * n);
-    return size * n;
+    const std::size_t bytes = size * n;
+    if (r->options_.frameBudgetBytes && r->frameBytes_ >= r->options_.frameBudgetBytes) {
+        // Handed again, whole, once the transfer is resumed.
+        r->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (r->body_.empty()) {
+        curl_off_t total = -1;
+        curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        if (total > 0) r->body_.reserve(static_cast<std::size_t>(total));
+    }
+    r->body_.append(data, bytes);
+    r->frameBytes_ += bytes;
+    return bytes;
 }
 
 void HttpRequest::Send() {
@@ -130,6 +142,15 @@ void Http::Remove(HttpRequest* r) {
 void Http::Pump() {
     Multi& m = multi();
     if (m.running.empty()) return;
+    // A new frame, a new budget. Resuming may deliver the held-back data at once.
+    for (std::size_t i = 0; i < m.running.size(); ++i) {
+        HttpRequest* r = m.running[i];
+        r->frameBytes_ = 0;
+        if (r->paused_) {
+            r->paused_ = false;
+            curl_easy_pause(static_cast<CURL*>(r->easy_), CURLPAUSE_CONT);
+        }
+    }
     int still = 0;
     curl_multi_perform(m.handle, &still);
     int left = 0;

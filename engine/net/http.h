@@ -13,6 +13,9 @@ namespace eng::net {
 struct HttpOptions {
     // Whole-transfer limit in wall-clock milliseconds; 0 = none.
     long timeoutMs = 0;
+    // Body bytes taken per frame before the transfer pauses until the next pump, so that a
+    // fast link never makes one frame long; 0 = no limit.
+    std::size_t frameBudgetBytes = 256 * 1024;
     // Ask for the status and headers only (HEAD); the body stays empty.
     bool headOnly = false;
 };
@@ -55,7 +58,8 @@ private:
     HttpOptions options_;
     void* easy_ = nullptr;  // CURL*
     char errbuf_[256] = {};
-    bool sent_ = false, done_ = false;
+    bool sent_ = false, done_ = false, paused_ = false;
+    std::size_t frameBytes_ = 0;
     long status_ = 0;
     std::string error_;
     std::string body_;
