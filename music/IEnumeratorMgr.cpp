@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/atomic_file_writer.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/storage.h"
@@ -90,21 +91,27 @@ void IEnumeratorMgr::DownLoadMp3(std::shared_ptr<WebLoad> job) { StartCoroutine(
 
 void IEnumeratorMgr::DownLoadAudition(std::shared_ptr<WebLoad> job) { StartCoroutine(ToDownLoad(std::move(job), false)); }
 
-// Song and preview downloads. Only a complete status-200 body becomes the cached file, written
-// atomically: an error page or a cut-off transfer leaves nothing behind.
+// Song and preview downloads. The body streams into a temporary file beside the cached one and
+// only a complete status-200 response takes its place: an error page or a cut-off transfer
+// leaves nothing behind.
 Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
     auto request = job->request;
+    // A job already under way is served by the task that started it (ToLoad makes a new request).
+    if (request->sent()) co_return;
+    auto file = std::make_shared<eng::AtomicFileWriter>(song ? SongFiles::CachedSong(job->SongID)
+                                                             : SongFiles::CachedAudition(job->SongID));
+    request->SetBodySink([file](std::string_view bytes) { return file->Append(bytes); });
     request->Send();
     co_await WaitRequest(request);
     std::string failure;
     if (request->isNetworkError()) {
-        failure = request->error();
+        failure = file->error().empty() ? request->error() : file->error();
     } else if (request->responseCode() != 200) {
         failure = "HTTP " + std::to_string(request->responseCode());
-    } else {
-        const auto file = song ? SongFiles::CachedSong(job->SongID) : SongFiles::CachedAudition(job->SongID);
-        if (!eng::WriteFileAtomic(file, request->TakeBody(), &failure) && failure.empty()) failure = "cannot write " + file.string();
+    } else if (!file->Commit(&failure) && failure.empty()) {
+        failure = "cannot write " + file->target().string();
     }
+    file->Discard();
     if (!failure.empty()) {
         eng::Log::Info("下载失败 " + failure);
         // Songs only, once the loading dialog exists: LoadingMp3Ctrl::Instance().SetTitle(1, job->SongID, 1)

@@ -53,13 +53,15 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, voi
         r->paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    r->frameBytes_ += bytes;
+    r->received_ += bytes;
+    if (r->sink_) return r->sink_(std::string_view(data, bytes)) ? bytes : 0;  // 0 stops the transfer
     if (r->body_.empty()) {
         curl_off_t total = -1;
         curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
         if (total > 0) r->body_.reserve(static_cast<std::size_t>(total));
     }
     r->body_.append(data, bytes);
-    r->frameBytes_ += bytes;
     return bytes;
 }
 
@@ -118,7 +120,7 @@ float HttpRequest::downloadProgress() const {
     curl_off_t total = -1;
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (total <= 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(body_.size()) / static_cast<double>(total)));
+    return std::min(1.0f, static_cast<float>(static_cast<double>(received_) / static_cast<double>(total)));
 }
 
 void Http::Add(HttpRequest* r) {

@@ -5,8 +5,10 @@
 // names as usual; only http and https URLs are accepted (also after a redirect).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace eng::net {
 
@@ -29,6 +31,9 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
+    // Body bytes go to sink instead of body() (before Send). A sink that returns false stops
+    // the transfer with a network error.
+    void SetBodySink(std::function<bool(std::string_view bytes)> sink) { sink_ = std::move(sink); }
     // Starts the transfer (once; later calls do nothing).
     void Send();
     // Cancels a running transfer; the request becomes done with a network error "aborted".
@@ -44,7 +49,7 @@ public:
     long responseCode() const { return status_; }
     const std::string& body() const { return body_; }
     std::string TakeBody() { return std::move(body_); }
-    std::uint64_t downloadedBytes() const { return body_.size(); }
+    std::uint64_t downloadedBytes() const { return received_; }
     // 0..1; 0 while the size is unknown, 1 once done.
     float downloadProgress() const;
 
@@ -63,6 +68,8 @@ private:
     long status_ = 0;
     std::string error_;
     std::string body_;
+    std::uint64_t received_ = 0;
+    std::function<bool(std::string_view)> sink_;
 };
 
 class Http {
