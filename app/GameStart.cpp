@@ -14,6 +14,7 @@
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/IEnumeratorMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
 // subsystem exists; until then the step does what it can and says what it waits for.
@@ -29,8 +30,7 @@ void GameStart::AddScripts() {
     CommonComs::MainObj = eng::World::Get().Find("MainScript");
     if (!CommonComs::MainObj) return;
     CommonComs::MainObj->AddComponent<DontDestoryOnLoadScript>();
-    // The resumable-task host IEnumeratorMgr is attached here, before the scheduler, once the
-    // song-fetching subsystem provides it.
+    CommonComs::MainObj->AddComponent<IEnumeratorMgr>();
     CommonComs::MainObj->AddComponent<TimeMgr>();
 }
 

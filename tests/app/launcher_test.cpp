@@ -152,9 +152,8 @@ TEST(Launcher, WindowBackendWritesAScreenshot) {
     // SDL's offscreen driver stands in for a display.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The system GL driver behind the offscreen video leaks at exit (unloaded, so it cannot be
-    // suppressed by name); our own leaks are caught by every headless run.
-    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    // The system's GL drivers, loaded by SDL at run time, keep allocations to the end.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     const Result r = RunGame("--frames 3 --screenshot " + png.string() + " --data-dir " + (t.path() / "d").string() +
                              " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
@@ -168,5 +167,5 @@ TEST(Launcher, WindowBackendWritesAScreenshot) {
     EXPECT_EQ(be32(20), 1560);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
-    unsetenv("LSAN_OPTIONS");
+    unsetenv("ASAN_OPTIONS");
 }

@@ -15,6 +15,7 @@
 #include "engine/reset.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
+#include "music/IEnumeratorMgr.h"
 #include "tests/support/game_fixture.h"
 
 using testing_support::Game;
@@ -33,13 +34,14 @@ TEST(StartUp, PhaseOneRunsWhenTheRootIsCreated) {
     o.settings = {{"logEnabled", true}, {"Invincible", true}, {"BulletTest", false}};
     o.memoryMB = 2048;
     Game g(o);
-    // Phase 1 only: scheduler attached after the scene-survival marker, layers known.
+    // Phase 1 only: task host and scheduler attached after the scene-survival marker, layers known.
     ASSERT_NE(CommonComs::MainObj, nullptr);
     const auto& comps = CommonComs::MainObj->components();
-    ASSERT_EQ(comps.size(), 3u);
+    ASSERT_EQ(comps.size(), 4u);
     EXPECT_NE(dynamic_cast<MainScript*>(comps[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<DontDestoryOnLoadScript*>(comps[1].get()), nullptr);
-    EXPECT_EQ(dynamic_cast<TimeMgr*>(comps[2].get()), TimeMgr::Instance);
+    EXPECT_EQ(dynamic_cast<IEnumeratorMgr*>(comps[2].get()), IEnumeratorMgr::Instance);
+    EXPECT_EQ(dynamic_cast<TimeMgr*>(comps[3].get()), TimeMgr::Instance);
     EXPECT_EQ(AppSet::memorySize, MemorySize::LessThree);
     EXPECT_EQ(g.host().targetFrameRate(), 45);
     EXPECT_TRUE(LogHas(" 内存 LessThree", eng::LogLevel::Warning));
