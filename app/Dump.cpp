@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 #include "engine/time.h"
@@ -14,6 +15,17 @@ nlohmann::json BuildDump() {
     d["lastState"] = nullptr;
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
+    // The player's coins and songs as the save file holds them (read at first use, like
+    // start-up does).
+    d["coins"] = nullptr;
+    d["songs"] = nlohmann::json::array();
+    if (!eng::Storage::DataDir().empty()) {
+        const UserData& user = UserDataCtrl::Instance().data();
+        d["coins"] = user.goldCount;
+        for (const auto& s : user.songDatas)
+            d["songs"].push_back({{"songID", s.songID}, {"Stars", s.Stars}, {"topScore", s.topScore},
+                                  {"difficultyModle", s.difficultyModle}});
+    }
     nlohmann::json log = nlohmann::json::array();
     for (const auto& l : eng::Log::history()) log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}});
     d["log"] = std::move(log);

@@ -10,6 +10,7 @@
 #include "app/AppConstant.h"
 #include "app/Dump.h"
 #include "app/StartupScene.h"
+#include "data/DataSave.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
 #include "engine/log.h"
@@ -209,6 +210,8 @@ int RunLaunch(const std::vector<std::string>& args) {
         }
     }
 
+    // Leaving the game is quitting: changed records are saved before the final dump.
+    DataSave::Quit();
     if (sdl && !o.screenshot.empty()) {
         loop.Frame();
         if (!sdl->SaveScreenshot(o.screenshot, &error)) Err("error: screenshot " + o.screenshot + ": " + error);
