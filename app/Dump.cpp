@@ -35,7 +35,8 @@ nlohmann::json BuildDump() {
     if (!eng::Storage::DataDir().empty() && std::filesystem::is_directory(dir, ec)) {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+            if (e.is_regular_file() && e.path().filename().string().front() != '.')
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         for (auto& n : names) saves.push_back(n);
     }

@@ -1,5 +1,6 @@
 #include "engine/storage.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,29 @@ bool Storage::SetDataDir(const fs::path& dir, std::string* error) {
     }
     fs::remove(probe, ec);
     dir_ = dir;
+    SweepTemporaries();
     return true;
+}
+
+// Atomic writes name their temporary ".<target>.XXXXXX" (mkstemp); one process owns the
+// storage, so any such file at start belongs to a write that never finished.
+static bool IsTemporaryName(const std::string& n) {
+    if (n.size() < 9 || n[0] != '.' || n[n.size() - 7] != '.') return false;
+    for (std::size_t i = n.size() - 6; i < n.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+void Storage::SweepTemporaries() {
+    std::error_code ec;
+    if (dir_.empty()) return;
+    for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it.depth() > 2) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(ec) && IsTemporaryName(it->path().filename().string())) fs::remove(it->path(), ec);
+    }
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* error) {

@@ -1,5 +1,6 @@
 #include "music/LoadMgrSongChain.h"
 
+#include "data/CsvTables.h"
 #include "engine/log.h"
 #include "music/SongFiles.h"
 #include "music/UrlPath.h"
@@ -35,7 +36,7 @@ void LoadMgrSongChain::LoadMp3(int id, ReadMp3Success ReadSuccess) {
     IEnumeratorMgr* host = IEnumeratorMgr::Instance;
     if (!host) return;
     auto fetch = [this](int songId) { LoadHttpMp3(songId); };
-    if (SongFiles::IsPacked(id))
+    if (SongCommonData::InStreaming(id))
         host->StreamingLoadMp3(id, readSuccess_, fetch);
     else
         host->PersistentLoadMp3(id, readSuccess_, fetch);

@@ -4,9 +4,6 @@
 
 namespace SongFiles {
 
-// The songs packed with the game. Stands in for SongCommonData::InStreaming until the data
-// tables land; replace the calls with it then.
-bool IsPacked(int songId);
 // Private storage: "mp3/" + id + ".mp3" and "audition/" + id + "r.mp3".
 std::filesystem::path CachedSong(int songId);
 std::filesystem::path CachedAudition(int songId);

@@ -78,3 +78,17 @@ TEST(Settings, LoadResults) {
     EXPECT_NE(msg.find("bad.json"), std::string::npos);
     EXPECT_NE(msg.find("at byte"), std::string::npos);
 }
+
+TEST(Storage, StartSweepsTemporariesOfInterruptedWrites) {
+    TempDir t;
+    Write(t.path() / "json" / ".userData.json.a1B2c3", "torn");
+    Write(t.path() / "mp3" / ".3001.mp3.Zz9yX8", "half");
+    Write(t.path() / "json" / "userData.json", "{}");
+    Write(t.path() / "json" / ".keep", "mine");
+    std::string err;
+    ASSERT_TRUE(eng::Storage::SetDataDir(t.path(), &err)) << err;
+    EXPECT_FALSE(fs::exists(t.path() / "json" / ".userData.json.a1B2c3"));
+    EXPECT_FALSE(fs::exists(t.path() / "mp3" / ".3001.mp3.Zz9yX8"));
+    EXPECT_TRUE(fs::exists(t.path() / "json" / "userData.json"));
+    EXPECT_TRUE(fs::exists(t.path() / "json" / ".keep"));
+}
