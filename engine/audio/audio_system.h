@@ -51,7 +51,8 @@ public:
     // main thread during a later frame (never inside this call). A missing file, or one that
     // is not an MP3 stream, fails with an error naming the file (also written to the log).
     static MusicHandle Load(std::string_view relPath, AudioRoot root, Loaded onLoaded, Failed onFailed = {});
-    // Calls on a handle that is loading, failed or released are ignored.
+    // Calls on a handle that is loading, failed or released are ignored. One song plays at
+    // a time: playing a handle pauses the one that was playing, which keeps its position.
     static void Play(MusicHandle h);
     static void Pause(MusicHandle h);
     static void Release(MusicHandle h);

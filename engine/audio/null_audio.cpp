@@ -36,6 +36,9 @@ void NullAudioBackend::PlayMusic(MusicHandle h) {
     if (it == songs_.end()) return;
     Song& s = it->second;
     if (s.playing && ElapsedMs(s) < s.durationMs) return;
+    // One song at a time, as with a real output: the other keeps its place.
+    for (auto& [other, o] : songs_)
+        if (other != h && o.playing) PauseMusic(other);
     // A song that has ended starts again from the beginning.
     s.baseMs = ElapsedMs(s) >= s.durationMs ? 0 : s.baseMs;
     s.startSec = Time::time;

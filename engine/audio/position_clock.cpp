@@ -9,12 +9,12 @@ void PositionClock::Reset(double ms) {
     lastT_ = -1;
 }
 
-double PositionClock::Update(double tSec, double estimateMs, bool advancing) {
+double PositionClock::Update(double tSec, double estimateMs, bool advancing, double ceilingMs) {
     const double dtMs = lastT_ < 0 ? 0 : std::max(0.0, tSec - lastT_) * 1000.0;
     lastT_ = tSec;
     const double predicted = ms_ + (advancing ? dtMs : 0);
     const double corrected = std::clamp(estimateMs, predicted - kMaxCorrectionMs, predicted + kMaxCorrectionMs);
-    ms_ = std::max(ms_, corrected);
+    ms_ = std::max(ms_, std::min(corrected, ceilingMs));
     return ms_;
 }
 

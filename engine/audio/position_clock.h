@@ -14,8 +14,9 @@ public:
     // Re-anchors the clock at t without advancing (a pause or a resume was asked for).
     void Mark(double tSec) { lastT_ = tSec; }
     // tSec: a steady clock in seconds; estimateMs: the heard position as measured now;
-    // advancing: the device is playing this song now (the estimate is expected to move).
-    double Update(double tSec, double estimateMs, bool advancing);
+    // advancing: the device is playing this song now (the estimate is expected to move);
+    // ceilingMs: a position the clock must not pass (it holds there rather than go back).
+    double Update(double tSec, double estimateMs, bool advancing, double ceilingMs = 1e300);
     double value() const { return ms_; }
 
 private:

@@ -225,15 +225,18 @@ double SdlAudioBackend::MusicPositionMsAt(MusicHandle h, std::uint64_t now) {
     const Counter c = Snapshot();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double sinceBuffer = now > c.counter ? static_cast<double>(now - c.counter) / freq : 0.0;
-    const double heardFrames = static_cast<double>(c.frames - c.lastFrames) +
-                               std::min(sinceBuffer * rate_, static_cast<double>(c.lastFrames));
+    const double intoBuffer = sinceBuffer * rate_;
+    const double heardFrames = static_cast<double>(c.frames - c.lastFrames) + std::min(intoBuffer, static_cast<double>(c.lastFrames));
     const bool advancing = s.playing && c.seq != s.seqAtStart;
     if (advancing && !s.anchored) {
         // Nothing was heard between the play request and the first buffer.
         s.clock.Mark(static_cast<double>(c.counter) / freq);
         s.anchored = true;
     }
-    const double ms = s.clock.Update(static_cast<double>(now) / freq, heardFrames * 1000.0 / rate_, advancing);
+    // Nothing beyond the frames handed over can have been heard: when the next buffer is late
+    // the clock waits at their end instead of running on.
+    const double ms = s.clock.Update(static_cast<double>(now) / freq, heardFrames * 1000.0 / rate_, advancing,
+                                     static_cast<double>(c.frames) * 1000.0 / rate_);
     return std::min(ms, s.durationMs);
 }
 

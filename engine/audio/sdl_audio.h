@@ -12,7 +12,7 @@
 // position at time T is: frames counted - frames of the last buffer + (T - t) x rate, capped
 // at the frames counted. Anything the device adds beyond SDL's own buffer is what the
 // audioOffsetMs setting is for. PositionClock then makes that estimate move smoothly with the
-// frame clock (no step backwards, corrections of at most 2 ms).
+// frame clock (no step backwards, corrections of at most 2 ms, never past the frames counted).
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -194,6 +194,13 @@ TEST_F(NullAudio, ReleasedHandlesAreDeadAndAPendingLoadNeverReports) {
     MusicPlayer::Play(b);
     Frames(3);
     EXPECT_NEAR(MusicPlayer::PositionMs(b), 50, 1e-9);
+    // One song at a time: the other waits where it was.
+    const MusicHandle c = LoadReady("mp3/7.mp3", AudioRoot::Streaming);
+    MusicPlayer::Play(c);
+    Frames(3);
+    EXPECT_FALSE(MusicPlayer::IsPlaying(b));
+    EXPECT_NEAR(MusicPlayer::PositionMs(b), 50 + 1000.0 / 60, 1e-9);
+    EXPECT_NEAR(MusicPlayer::PositionMs(c), 50, 1e-9);
 }
 
 TEST_F(NullAudio, SourcesPlayForTheirClipsLength) {

@@ -46,4 +46,8 @@ TEST(PositionClock, CatchesUpAtTheLimitAndHoldsWhenTheEstimateFallsBack) {
     // A resume re-anchors: the pause does not count as elapsed time.
     c.Mark(5.0);
     EXPECT_DOUBLE_EQ(c.Update(5.016, 150, true), 150);
+    // A ceiling (the end of what was handed to the device) is not passed, nor does a lower
+    // one pull the clock back.
+    EXPECT_DOUBLE_EQ(c.Update(5.032, 170, true, 160), 160);
+    EXPECT_DOUBLE_EQ(c.Update(5.048, 180, true, 150), 160);
 }

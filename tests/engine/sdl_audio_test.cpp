@@ -102,6 +102,21 @@ TEST_F(SdlAudio, LoadPlayPauseResumeWithTheHeardPositionMovingForward) {
     EXPECT_LE(resumedFrom, held + 5);
     EXPECT_GT(resumed, held + 100);
 
+    // A second song takes the output; the first waits where it was and goes on from there.
+    MusicHandle second = 0;
+    MusicPlayer::Load("mp3/1.mp3", AudioRoot::Streaming, [&](MusicHandle x) { second = x; });
+    Frames(1);
+    ASSERT_NE(second, 0);
+    MusicPlayer::Play(second);
+    const double firstAt = MusicPlayer::PositionMs(h);
+    EXPECT_FALSE(MusicPlayer::IsPlaying(h));
+    EXPECT_GT(Poll(second, 200), 100);
+    EXPECT_EQ(MusicPlayer::PositionMs(h), firstAt);
+    MusicPlayer::Play(h);
+    double backFrom = 0;
+    EXPECT_GT(Poll(h, 200, &backFrom), firstAt + 100);
+    EXPECT_GE(backFrom, firstAt);
+
     MusicPlayer::Release(h);
     EXPECT_EQ(MusicPlayer::PositionMs(h), 0);
 }
