@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,8 @@
 #include "app/Dump.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
 #include "engine/log.h"
@@ -184,6 +187,16 @@ int RunLaunch(const std::vector<std::string>& args) {
         }
     }
     if (!host) host = std::make_unique<eng::HeadlessHost>(o.fps);
+
+    // Audio: SDL_mixer with the window, or headless when a driver is named explicitly;
+    // otherwise (or when no output opens) the null player, on the frame clock.
+    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+    if (sdl || (audioDriver && *audioDriver)) {
+        if (auto audio = eng::SdlAudioBackend::Open(&error))
+            eng::Audio::SetBackend(std::move(audio));
+        else
+            Err("warning: no audio output (" + error + "); music follows the frame clock in silence");
+    }
     eng::FrameLoop& loop = eng::FrameLoop::Get();
     loop.SetHost(host.get());
 
@@ -222,6 +235,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     }
     if (host->headless())
         std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount), eng::Time::time);
+    eng::Audio::Shutdown();
     loop.SetHost(nullptr);
     return status;
 }

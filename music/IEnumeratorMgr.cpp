@@ -122,27 +122,29 @@ Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
 }
 
 void IEnumeratorMgr::StreamingLoadMp3(int id, ReadMp3Success success, ReadMp3Fail fail) {
-    StartCoroutine(LoadClip(SongFiles::PackedSong(id), false, id, false, std::move(success), std::move(fail)));
+    StartCoroutine(LoadClip(SongFiles::SongPath(id), false, id, false, std::move(success), std::move(fail)));
 }
 
 void IEnumeratorMgr::PersistentLoadMp3(int id, ReadMp3Success success, ReadMp3Fail fail) {
-    StartCoroutine(LoadClip(SongFiles::CachedSong(id), true, id, false, std::move(success), std::move(fail)));
+    StartCoroutine(LoadClip(SongFiles::SongPath(id), true, id, false, std::move(success), std::move(fail)));
 }
 
 void IEnumeratorMgr::PersistentLoadAudition(int id, ReadMp3Success success, ReadMp3Fail fail) {
-    StartCoroutine(LoadClip(SongFiles::CachedAudition(id), true, id, true, std::move(success), std::move(fail)));
+    StartCoroutine(LoadClip(SongFiles::AuditionPath(id), true, id, true, std::move(success), std::move(fail)));
 }
 
-Routine IEnumeratorMgr::LoadClip(std::filesystem::path file, bool cached, int id, bool audition, ReadMp3Success success,
+Routine IEnumeratorMgr::LoadClip(std::string relPath, bool cached, int id, bool audition, ReadMp3Success success,
                                  ReadMp3Fail fail) {
     std::error_code ec;
+    const std::filesystem::path file = eng::Storage::DataDir() / relPath;
     if (cached && !std::filesystem::exists(file, ec)) {
         if (fail) fail(id);
         co_return;
     }
     auto request = std::make_shared<ClipLoadRequest>();
-    request->file = file;
-    request->clip = eng::LoadMpegClip(file, &request->error);
+    request->file = relPath;
+    request->clip = eng::Audio::LoadClipFile(relPath, cached ? eng::AudioRoot::PrivateStorage : eng::AudioRoot::Streaming,
+                                             &request->error);
     (audition ? loadRequestAudition : loadRequest) = request;
     // Arrives on a later frame, like every load.
     co_await NextFrame{};

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_clip.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_system.h"
 #include "engine/net/http.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -35,7 +36,7 @@ public:
 
 // A file load: the clip, or the reason there is none.
 struct ClipLoadRequest {
-    std::filesystem::path file;
+    std::string file;  // relative to its root
     std::shared_ptr<eng::AudioClip> clip;
     std::string error;
 };
@@ -87,7 +88,9 @@ private:
     Routine CheckUrlRoutine(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr);
     Routine LoadSceneByAsyc(std::string sceneName, SceneInitSuccessCb initCb);
     Routine ToDownLoad(std::shared_ptr<WebLoad> job, bool song);
-    Routine LoadClip(std::filesystem::path file, bool cached, int id, bool audition, ReadMp3Success success, ReadMp3Fail fail);
+    // A clip from the streaming area (packed) or private storage (cached; a cached file that
+    // is not audio is removed).
+    Routine LoadClip(std::string relPath, bool cached, int id, bool audition, ReadMp3Success success, ReadMp3Fail fail);
     Routine GetTime(std::string url, GetTimeResult actionResult);
     Routine Call(double seconds, InvokeCB cb);
     Routine CacheLogStart(std::function<void(const std::string&)> send);

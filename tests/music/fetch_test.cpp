@@ -178,7 +178,8 @@ TEST_F(FetchTest, PreviewIsCachedUnderAudition) {
     std::shared_ptr<eng::AudioClip> clip;
     IEnumeratorMgr::Instance->PersistentLoadAudition(2100, [&](std::shared_ptr<eng::AudioClip> c) { clip = c; }, nullptr);
     ASSERT_TRUE(RunUntil([&] { return clip != nullptr; }));
-    EXPECT_EQ(clip->path, Cached("audition/2100r.mp3"));
+    EXPECT_GT(clip->lengthMs(), 0);
+    EXPECT_EQ(IEnumeratorMgr::Instance->loadRequestAudition->file, "audition/2100r.mp3");
 }
 
 // Fresh install: no song server in the settings, so the game runs its own over the song set.
@@ -214,7 +215,7 @@ TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
         std::shared_ptr<eng::AudioClip> clip;
         LoadMgrSongChain::Instance().LoadMp3(id, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
         ASSERT_TRUE(runUntil([&] { return clip != nullptr; })) << id;
-        EXPECT_GT(clip->lengthMs, 0) << id;
+        EXPECT_GT(clip->lengthMs(), 0) << id;
     }
     EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 1u);
     EXPECT_EQ(server->CountRequests("HEAD", "/mp3/3001.mp3"), 1u);
