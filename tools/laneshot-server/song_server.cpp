@@ -163,17 +163,21 @@ bool SongServer::Start(std::string* error) {
         tPlannedBytes = 0;
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    im.http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        LogEntry e{req.method, req.path, res.status, res.content_provider_ ? tPlannedBytes : res.body.size()};
+    // Each request is logged before its answer goes out, so a client that has its answer
+    // always finds its request in the log.
+    const auto record = [this](const httplib::Request& req, const httplib::Response& res) {
+        // A handler that sets no status answers 200.
+        const int status = res.status == -1 ? 200 : res.status;
+        LogEntry e{req.method, req.path, status, res.content_provider_ ? tPlannedBytes : res.body.size()};
         if (req.method == "HEAD") e.bytes = 0;
         {
             std::lock_guard lock(impl_->mu);
             impl_->log.push_back(e);
         }
         if (options_.logSink) options_.logSink(e.Line());
-    });
+    };
 
-    im.http.Get("/time", [this](const httplib::Request&, httplib::Response& res) {
+    const auto timeHandler = [this](const httplib::Request&, httplib::Response& res) {
         const Faults f = impl_->TimeFaults();
         impl_->Delay(f.delayMs);
         if (f.status) {
@@ -185,9 +189,9 @@ bool SongServer::Start(std::string* error) {
                             std::chrono::system_clock::now().time_since_epoch()).count();
         res.set_content(R"({"api":"time","v":"1.0","ret":["SUCCESS"],"data":{"t":")" + std::to_string(ms) + "\"}}",
                         "application/json");
-    });
+    };
 
-    im.http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto fileHandler = [this](const httplib::Request& req, httplib::Response& res) {
         fs::path file;
         const int verdict = Check(req.path, std::time(nullptr), &file);
         if (verdict != 200) {
@@ -225,6 +229,14 @@ bool SongServer::Start(std::string* error) {
                 return provider(offset, sink);
             });
         }
+    };
+    im.http.Get("/time", [timeHandler, record](const httplib::Request& req, httplib::Response& res) {
+        timeHandler(req, res);
+        record(req, res);
+    });
+    im.http.Get(".*", [fileHandler, record](const httplib::Request& req, httplib::Response& res) {
+        fileHandler(req, res);
+        record(req, res);
     });
 
     if (options_.port == 0) {
