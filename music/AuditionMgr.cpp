@@ -1,0 +1,85 @@
+#include "music/AuditionMgr.h"
+
+#include "app/TimeMgr.h"
+#include "engine/log.h"
+#include "music/AudioMgr.h"
+#include "music/IEnumeratorMgr.h"
+#include "music/UrlPath.h"
+#include "music/WebLoadMgr.h"
+
+// The song list controller receives the mask and play-state calls named in the comments
+// below (SongViewCtrl::HideMask, UpdateMask, SetAuditionState) once the song list exists.
+
+AuditionMgr::AuditionMgr() {
+    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int, float ms) { Update(ms); });
+}
+
+void AuditionMgr::LoadAudition(int id) {
+    // if (SongID != 0) SongViewCtrl::HideMask(SongID);
+    ClickPlay = true;
+    ClickID = id;
+    if (!IEnumeratorMgr::Instance) return;
+    IEnumeratorMgr::Instance->PersistentLoadAudition(
+        id, [this](std::shared_ptr<eng::AudioClip> clip) { ReadSuccess(clip); }, [this](int songId) { LoadHttpAudition(songId); });
+}
+
+void AuditionMgr::ReadSuccess(const std::shared_ptr<eng::AudioClip>& clip) {
+    // SongViewCtrl::HideMask(ClickID);
+    AudioMgr::Instance().PlayAudition(clip);
+    // SongViewCtrl::SetAuditionState(ClickID, 0);
+    palyTimer = 0;
+    isPlaying = true;
+    ClipLength = clip ? static_cast<float>(clip->lengthMs()) : 0;
+}
+
+void AuditionMgr::LoadHttpAudition(int songID) {
+    UrlPath::Instance().Geturl(
+        songID, false, [this](int id, const std::string& url) { DownLoadAudition(id, url); },
+        [this](int id) { GetUrlFail(id); }, true);
+}
+
+void AuditionMgr::DownLoadAudition(int songID, const std::string& url) {
+    IsUpdateProgress = true;
+    SongID = songID;
+    // SongViewCtrl::UpdateMask(songID, 1);
+    WebLoadMgr::Instance().LoadAudition(songID, url, [this](int id) { DownLoadSucces(id); });
+}
+
+void AuditionMgr::DownLoadSucces(int songId) {
+    IsUpdateProgress = false;
+    // SongViewCtrl::HideMask(songId);
+    SongID = 0;
+    if (songId == ClickID && ClickPlay && IEnumeratorMgr::Instance)
+        IEnumeratorMgr::Instance->PersistentLoadAudition(
+            songId, [this](std::shared_ptr<eng::AudioClip> clip) { ReadSuccess(clip); }, [this](int id) { FinallyFail(id); });
+}
+
+void AuditionMgr::FinallyFail(int id) {
+    eng::Log::Info(" Resource   - >  DownLoad  - >  Read   persistentDataPath  fail ID " + std::to_string(id));
+}
+
+void AuditionMgr::GetUrlFail(int songID) {
+    eng::Log::Info("  链接 请求  失败");
+    (void)songID;
+    // SongViewCtrl::HideMask(songID); TipsViewViewCtrl shows "Network link failure".
+}
+
+void AuditionMgr::StopAudition() {
+    ClickPlay = false;
+    isPlaying = false;
+    AudioMgr::Instance().StopAudition();
+}
+
+void AuditionMgr::Update(float ms) {
+    if (IsUpdateProgress) {
+        // SongViewCtrl::UpdateMask(SongID, 1 - WebLoadMgr::Instance().GetAuditionDownloadProgress(SongID));
+    }
+    if (isPlaying) {
+        palyTimer += ms;
+        if (palyTimer > ClipLength) {
+            // SongViewCtrl::SetAuditionState(ClickID, 1);
+            isPlaying = false;
+            ClickID = -1;
+        }
+    }
+}
