@@ -63,49 +63,40 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
     return true;
 }
 
+// Both readers: a fresh result with the map's header, its entries parsed by `analyse`.
 template <class One>
-static void CopyHeader(One& one, const Mp3Data& d) {
-    one.id = d.id;
-    one.name = d.name;
-    one.author = d.author;
-    if (!d.chapters.empty()) {
-        one.bpm = d.chapters[0].bpm;
-        one.beats = d.chapters[0].beats;
-        one.baseBeats = d.chapters[0].baseBeats;
+void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, void (Mp3DataMgr::*analyse)(const std::string&)) {
+    const Periods* period = nullptr;
+    const bool ok = Load(songName, &period);
+    slot = std::make_shared<One>();
+    slot->id = data_.id;
+    slot->name = data_.name;
+    slot->author = data_.author;
+    if (!data_.chapters.empty()) {
+        slot->bpm = data_.chapters[0].bpm;
+        slot->beats = data_.chapters[0].beats;
+        slot->baseBeats = data_.chapters[0].baseBeats;
     }
+    slot->main = std::make_shared<typename decltype(slot->main)::element_type>();
+    if (!ok) return;
+    (this->*analyse)(period->main);
+    if (slot->main->empty()) MapError(songName, "an entry without \"[\"");
 }
 
 IData& Mp3DataMgr::ReadData(const std::string& songName) {
-    const Periods* period = nullptr;
-    const bool ok = Load(songName, &period);
-    oneMp3 = std::make_shared<OneMp3>();
-    CopyHeader(*oneMp3, data_);
-    oneMp3->main = std::make_shared<std::vector<Main>>();
-    if (ok) {
-        AnalysisMain(period->main);
-        if (oneMp3->main->empty()) MapError(songName, "an entry without \"[\"");
-    }
+    Read(songName, oneMp3, &Mp3DataMgr::AnalysisMain);
     return *oneMp3;
 }
 
 OneMp32& Mp3DataMgr::ReadData2(const std::string& songName) {
-    const Periods* period = nullptr;
-    const bool ok = Load(songName, &period);
-    oneMp32 = std::make_shared<OneMp32>();
-    CopyHeader(*oneMp32, data_);
-    oneMp32->main = std::make_shared<std::vector<Main2>>();
-    if (ok) {
-        AnalysisMain2(period->main);
-        if (oneMp32->main->empty()) MapError(songName, "an entry without \"[\"");
-    }
+    Read(songName, oneMp32, &Mp3DataMgr::AnalysisMain2);
     return *oneMp32;
 }
 
-// A malformed entry (no "[") leaves the whole list empty: half a map would desync the run.
-void Mp3DataMgr::AnalysisMain(const std::string& strs) {
-    if (!oneMp3) oneMp3 = std::make_shared<OneMp3>();
-    if (!oneMp3->main) oneMp3->main = std::make_shared<std::vector<Main>>();
-    auto& list = *oneMp3->main;
+// Splits the entry string and appends make(head, body) per entry. A malformed entry (no "[")
+// leaves the whole list empty: half a map would desync the run.
+template <class Entry, class Make>
+static void ParseEntries(const std::string& strs, std::vector<Entry>& list, Make make) {
     list.clear();
     std::string head, body;
     for (const std::string& entry : Split(strs, ',')) {
@@ -113,8 +104,27 @@ void Mp3DataMgr::AnalysisMain(const std::string& strs) {
             list.clear();
             return;
         }
-        list.push_back({CheckHead(head), CheckBody(body)});
+        list.push_back(make(head, body));
     }
+}
+
+void Mp3DataMgr::AnalysisMain(const std::string& strs) {
+    if (!oneMp3) oneMp3 = std::make_shared<OneMp3>();
+    if (!oneMp3->main) oneMp3->main = std::make_shared<std::vector<Main>>();
+    ParseEntries(strs, *oneMp3->main, [](const std::string& head, const std::string& body) {
+        return Main{CheckHead(head), CheckBody(body)};
+    });
+}
+
+void Mp3DataMgr::AnalysisMain2(const std::string& strs) {
+    if (!oneMp32) oneMp32 = std::make_shared<OneMp32>();
+    if (!oneMp32->main) oneMp32->main = std::make_shared<std::vector<Main2>>();
+    ParseEntries(strs, *oneMp32->main, [](const std::string& head, const std::string& body) {
+        Main2 m;
+        m.type = CheckHead2(head, m);
+        m.blockLength = CheckBody(body);
+        return m;
+    });
 }
 
 int Mp3DataMgr::CheckHead(const std::string& str) {
@@ -142,24 +152,6 @@ int Mp3DataMgr::ConvertDurationType(char ch) {
         case 'N': return 2;
         case 'O': return 1;
         default: return 0;
-    }
-}
-
-void Mp3DataMgr::AnalysisMain2(const std::string& strs) {
-    if (!oneMp32) oneMp32 = std::make_shared<OneMp32>();
-    if (!oneMp32->main) oneMp32->main = std::make_shared<std::vector<Main2>>();
-    auto& list = *oneMp32->main;
-    list.clear();
-    std::string head, body;
-    for (const std::string& entry : Split(strs, ',')) {
-        if (!SplitEntry(entry, head, body)) {
-            list.clear();
-            return;
-        }
-        Main2 m;
-        m.type = CheckHead2(head, m);
-        m.blockLength = CheckBody(body);
-        list.push_back(std::move(m));
     }
 }
 

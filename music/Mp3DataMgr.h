@@ -110,5 +110,7 @@ public:
 private:
     // Loads the map; false (after logging) when it cannot be used. Fills data_.
     bool Load(const std::string& songName, const Periods** period);
+    template <class One>
+    void Read(const std::string& songName, std::shared_ptr<One>& slot, void (Mp3DataMgr::*analyse)(const std::string&));
     Mp3Data data_;
 };

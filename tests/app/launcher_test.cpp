@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,24 +16,8 @@ using testing_support::TempDir;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;  // stdout and stderr together
-};
-
-// Runs the laneshot executable with arguments; the game's own process, as a user would.
-Result RunGame(const std::string& args) {
-    const std::string cmd = LauncherPath().string() + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using Result = testing_support::ProcessResult;
+Result RunGame(const std::string& args) { return testing_support::RunLauncher(args); }
 
 void Write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -67,30 +66,16 @@ TEST(SaveStart, GoingToTheBackgroundSavesChangedRecords) {
     EXPECT_EQ(JsonDataTool::Parse<UserData>(ReadText(file))->goldCount, 5);
 }
 
-struct ProcessResult {
-    int status = -1;
-    std::string out;
-};
-
 // The game as a player starts it: headless, with a script that dumps the state.
 class LauncherSave : public testing::Test {
 protected:
-    ProcessResult Start() {
+    testing_support::ProcessResult Start() {
         WriteText(tmp_.path() / "settings.json", "{\"logEnabled\": true}");
         WriteText(tmp_.path() / "script.json",
                   "[{\"wait_ms\": 200}, {\"dump\": \"" + (tmp_.path() / "dump.json").string() + "\"}, {\"quit\": true}]");
-        const std::string cmd = testing_support::LauncherPath().string() + " --headless --data-dir " +
-                                data_.string() + " --settings " + (tmp_.path() / "settings.json").string() +
-                                " --script " + (tmp_.path() / "script.json").string() + " 2>&1";
-        ProcessResult r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return testing_support::RunLauncher("--headless --data-dir " + data_.string() + " --settings " +
+                                            (tmp_.path() / "settings.json").string() + " --script " +
+                                            (tmp_.path() / "script.json").string());
     }
     nlohmann::json Dump() const { return nlohmann::json::parse(ReadText(tmp_.path() / "dump.json")); }
     static bool DumpLogHas(const nlohmann::json& d, const std::string& level, const std::string& text) {
@@ -115,7 +100,7 @@ protected:
 };
 
 TEST_F(LauncherSave, FirstStartWritesTheNewRecordAndDumpsIt) {
-    const ProcessResult r = Start();
+    const testing_support::ProcessResult r = Start();
     ASSERT_EQ(r.status, 0) << r.out;
     auto u = JsonDataTool::Parse<UserData>(ReadText(UserFile()));
     ASSERT_TRUE(u) << r.out;
@@ -137,7 +122,7 @@ TEST_F(LauncherSave, FileCutInHalfIsRecoveredFromThePreferencesCopy) {
     SaveEarlierSession(250);
     const std::string good = ReadText(UserFile());
     WriteText(UserFile(), good.substr(0, good.size() / 2));
-    const ProcessResult r = Start();
+    const testing_support::ProcessResult r = Start();
     ASSERT_EQ(r.status, 0) << r.out;
     const auto d = Dump();
     EXPECT_EQ(d["coins"], 250);
@@ -154,7 +139,7 @@ TEST_F(LauncherSave, FileCutInHalfWithoutACopyStartsANewRecord) {
     const std::string good = ReadText(UserFile());
     WriteText(UserFile(), good.substr(0, good.size() / 2));
     fs::remove(data_ / eng::Prefs::kFileName);
-    const ProcessResult r = Start();
+    const testing_support::ProcessResult r = Start();
     ASSERT_EQ(r.status, 0) << r.out;
     const auto d = Dump();
     EXPECT_EQ(d["coins"], 0);

@@ -1,5 +1,8 @@
 #include "tests/support/game_fixture.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -31,6 +34,19 @@ TempDir::~TempDir() {
 
 fs::path AssetsDir() { return LANESHOT_TEST_ASSETS; }
 fs::path LauncherPath() { return LANESHOT_LAUNCHER; }
+
+ProcessResult RunLauncher(const std::string& args) {
+    const std::string cmd = LauncherPath().string() + " " + args + " 2>&1";
+    ProcessResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
 
 Game::Game(GameOptions o) {
     if (o.dataDir.empty()) {

@@ -53,4 +53,11 @@ std::filesystem::path AssetsDir();
 // The laneshot executable, for tests that run it as a process.
 std::filesystem::path LauncherPath();
 
+struct ProcessResult {
+    int status = -1;  // exit status; -1 when it did not exit normally
+    std::string out;  // stdout and stderr together
+};
+// Runs the laneshot executable with these arguments, as a player would.
+ProcessResult RunLauncher(const std::string& args);
+
 }  // namespace testing_support
