@@ -20,8 +20,6 @@ eng::Image* RootTools::CreateImage(eng::Node* parent) {
     auto* rt = n->AddComponent<eng::RectTransform>();
     rt->SetSize(AppConstant::CanvasWidth, AppConstant::CanvasHeight);
     auto* img = n->AddComponent<eng::Image>();
-    img->atlas = "Atlas/Common";
-    img->sprite = "zhezhao";
     img->maskable = false;
     img->set_enabled(false);
     return img;
