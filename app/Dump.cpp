@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/ScriptSupport.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 #include "engine/time.h"
@@ -14,6 +15,7 @@ nlohmann::json BuildDump() {
     d["lastState"] = nullptr;
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
+    d["screens"] = ScriptSupport::Screens();
     nlohmann::json log = nlohmann::json::array();
     for (const auto& l : eng::Log::history()) log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}});
     d["log"] = std::move(log);

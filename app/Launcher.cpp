@@ -9,6 +9,7 @@
 
 #include "app/AppConstant.h"
 #include "app/Dump.h"
+#include "app/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
@@ -200,6 +201,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     if (!o.script.empty()) {
         eng::ScriptHooks hooks;
         hooks.dump = [] { return BuildDump(); };
+        ScriptSupport::Install(hooks);
         if (auto* hh = dynamic_cast<eng::HeadlessHost*>(host.get()))
             hooks.longFrame = [hh](double ms) { hh->InjectLongFrame(ms); };
         status = script.Run(hooks, frame);
