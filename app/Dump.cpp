@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/ScriptSupport.h"
+#include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 #include "engine/time.h"
@@ -16,6 +17,17 @@ nlohmann::json BuildDump() {
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
     d["screens"] = ScriptSupport::Screens();
+    // The player's coins and songs as the save file holds them (read at first use, like
+    // start-up does).
+    d["coins"] = nullptr;
+    d["songs"] = nlohmann::json::array();
+    if (!eng::Storage::DataDir().empty()) {
+        const UserData& user = UserDataCtrl::Instance().data();
+        d["coins"] = user.goldCount;
+        for (const auto& s : user.songDatas)
+            d["songs"].push_back({{"songID", s.songID}, {"Stars", s.Stars}, {"topScore", s.topScore},
+                                  {"difficultyModle", s.difficultyModle}});
+    }
     nlohmann::json log = nlohmann::json::array();
     for (const auto& l : eng::Log::history()) log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}});
     d["log"] = std::move(log);
@@ -25,7 +37,8 @@ nlohmann::json BuildDump() {
     if (!eng::Storage::DataDir().empty() && std::filesystem::is_directory(dir, ec)) {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+            if (e.is_regular_file() && e.path().filename().string().front() != '.')
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         for (auto& n : names) saves.push_back(n);
     }

@@ -7,12 +7,15 @@
 #include "app/MainScript.h"
 #include "app/RootTools.h"
 #include "app/TimeMgr.h"
+#include "data/AppSetData.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
+#include "gameplay/NoviceGuide.h"
+#include "music/IEnumeratorMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
 // subsystem exists; until then the step does what it can and says what it waits for.
@@ -29,8 +32,7 @@ void GameStart::AddScripts() {
     CommonComs::MainObj = eng::World::Get().Find("MainScript");
     if (!CommonComs::MainObj) return;
     CommonComs::MainObj->AddComponent<DontDestoryOnLoadScript>();
-    // The resumable-task host IEnumeratorMgr is attached here, before the scheduler, once the
-    // song-fetching subsystem provides it.
+    CommonComs::MainObj->AddComponent<IEnumeratorMgr>();
     CommonComs::MainObj->AddComponent<TimeMgr>();
 }
 
@@ -102,9 +104,13 @@ void GameStart::InitSDK() {
 
 void GameStart::InitDefaultWind() {
     // With the run state machine and the screens: state = GameState::Wind; open MainViewCtrl;
-    // open and close SettingViewCtrl and EquipViewCtrl; on the first run (NoviceGuide::
-    // IsNoviceGuide) close MainBGViewCtrl and MainViewCtrl and, on LessThree/LessOne memory,
-    // AppSetDataCtrl::SetSoundAndVibration(0, 1); then LogEventDataCtrl::LogPlayCountAtSceondDay().
+    // open and close SettingViewCtrl and EquipViewCtrl.
+    if (NoviceGuide::IsNoviceGuide()) {
+        // With the menus: close MainBGViewCtrl and MainViewCtrl here.
+        if (AppSet::memorySize == MemorySize::LessThree || AppSet::memorySize == MemorySize::LessOne)
+            AppSetDataCtrl::Instance().SetSoundAndVibration(0, 1);
+    }
+    // With analytics: LogEventDataCtrl::LogPlayCountAtSceondDay().
 }
 
 void GameStart::CheckNoviceGuide() {

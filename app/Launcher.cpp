@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,9 @@
 #include "app/Dump.h"
 #include "app/ScriptSupport.h"
 #include "app/StartupScene.h"
+#include "data/DataSave.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
 #include "engine/log.h"
@@ -180,10 +184,20 @@ int RunLaunch(const std::vector<std::string>& args) {
             sdl = w.get();
             host = std::move(w);
         } else {
-            Err("no display (" + error + "); running headless");
+            Err(error + "; running headless");
         }
     }
     if (!host) host = std::make_unique<eng::HeadlessHost>(o.fps);
+
+    // Audio: SDL_mixer with the window, or headless when a driver is named explicitly;
+    // otherwise (or when no output opens) the null player, on the frame clock.
+    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+    if (sdl || (audioDriver && *audioDriver)) {
+        if (auto audio = eng::SdlAudioBackend::Open(&error))
+            eng::Audio::SetBackend(std::move(audio));
+        else
+            Err("warning: no audio output (" + error + "); music follows the frame clock in silence");
+    }
     eng::FrameLoop& loop = eng::FrameLoop::Get();
     loop.SetHost(host.get());
 
@@ -211,6 +225,8 @@ int RunLaunch(const std::vector<std::string>& args) {
         }
     }
 
+    // Leaving the game is quitting: changed records are saved before the final dump.
+    DataSave::Quit();
     if (sdl && !o.screenshot.empty()) {
         loop.Frame();
         if (!sdl->SaveScreenshot(o.screenshot, &error)) Err("error: screenshot " + o.screenshot + ": " + error);
@@ -221,6 +237,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     }
     if (host->headless())
         std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount), eng::Time::time);
+    eng::Audio::Shutdown();
     loop.SetHost(nullptr);
     return status;
 }

@@ -6,21 +6,33 @@
 #include <type_traits>
 
 #include "app/Singleton.h"
+#include "engine/audio/audio_system.h"
+#include "engine/log.h"
 #include "engine/res/assets.h"
 
 enum class LoadMode { None = 0, Resouces = 1, WebRequest = 2 };
 enum class LoadPath { Resources = 0, StreamingAssetsPath = 1, DataPath = 2, PersistentDataPath = 3 };
 
+// Loaded resources are shared and read-only, but for clips, which sources play.
+template <class T>
+struct LoadResult {
+    using type = std::shared_ptr<const T>;
+};
+template <>
+struct LoadResult<eng::AudioClip> {
+    using type = std::shared_ptr<eng::AudioClip>;
+};
+
 class LoadMgr : public Singleton<LoadMgr> {
 public:
     // The resource of type T at the path, or null (a missing one is logged by the loader).
     template <class T>
-    static std::shared_ptr<const T> Load(LoadMode _mode, LoadPath _loadPath, const std::string& _path) {
+    static typename LoadResult<T>::type Load(LoadMode _mode, LoadPath _loadPath, const std::string& _path) {
         return Instance().ToLoad<T>(_mode, _loadPath, _path);
     }
 
     template <class T>
-    std::shared_ptr<const T> ToLoad(LoadMode _mode, LoadPath _loadPath, const std::string& _path) {
+    typename LoadResult<T>::type ToLoad(LoadMode _mode, LoadPath _loadPath, const std::string& _path) {
         const std::string full = FullPath(_loadPath, _path);
         if (_mode != LoadMode::Resouces) return nullptr;
         if constexpr (std::is_same_v<T, eng::TextAsset>) return eng::Assets::LoadText(full);
@@ -28,7 +40,12 @@ public:
         else if constexpr (std::is_same_v<T, eng::SpriteAtlas>) return eng::Assets::LoadAtlas(full);
         else if constexpr (std::is_same_v<T, eng::Material>) return eng::Assets::LoadMaterial(full);
         else if constexpr (std::is_same_v<T, eng::Texture>) return eng::Assets::LoadTexture(full);
-        else if constexpr (std::is_same_v<T, eng::AudioClip>) return eng::Assets::LoadAudioClip(full);
+        else if constexpr (std::is_same_v<T, eng::AudioClip>) {
+            std::string error;
+            auto clip = eng::Audio::LoadClip(full, &error);
+            if (!clip) eng::Log::Error(error);
+            return clip;
+        }
         else static_assert(sizeof(T) == 0, "LoadMgr cannot load this type");
     }
 

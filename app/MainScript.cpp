@@ -1,6 +1,7 @@
 #include "app/MainScript.h"
 
 #include "app/GameStart.h"
+#include "data/DataSave.h"
 #include "engine/settings.h"
 
 MainScript::Switches MainScript::Switches::FromSettings() {
@@ -29,7 +30,7 @@ void MainScript::Awake() { GameStart::Phase1(*this); }
 void MainScript::Start() { GameStart::Phase2(); }
 
 void MainScript::OnApplicationPause(bool paused) {
-    // Background handling belongs to the run state machine: GameLogic's handler receives
-    // `paused` here once the run state machine exists.
-    (void)paused;
+    // The rest of the background handling belongs to the run state machine: GameLogic's
+    // handler receives `paused` here once the run state machine exists.
+    if (paused) DataSave::Background();
 }

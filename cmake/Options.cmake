@@ -2,6 +2,10 @@
 add_library(laneshot_flags INTERFACE)
 target_compile_options(laneshot_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wno-missing-field-initializers)
+# GCC 12 reports false -Wrestrict overlaps inside std::string at -O3 (its bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(laneshot_flags INTERFACE -Wno-restrict)
+endif()
 if(LANESHOT_WERROR)
   target_compile_options(laneshot_flags INTERFACE -Werror)
 endif()

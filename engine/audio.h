@@ -1,19 +1,35 @@
 #pragma once
-// Audio sources: the music/preview source and the one-shot source. The audio backend plays
-// what they are asked to play.
+// Audio sources: the music/preview source and the one-shot source. A source plays its clip
+// (looping or not) with Play, and any clip once with PlayOneShot; volume and mute apply while
+// it plays. The backend behind them is chosen by the launcher (engine/audio/audio_system.h).
+#include <memory>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/node.h"
 
 namespace eng {
 
 class AudioSource : public Component {
 public:
-    std::string clip;  // resource path of the clip
-    float volume = 1.0f;
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1.0f;  // 0..1
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;
+
+    // Plays clip from its start (nothing without a clip).
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+    // Playing clip with Play, not paused, not ended; one-shots do not count.
+    bool isPlaying() const;
+    // Plays c once over whatever plays, at volume × volumeScale.
+    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1.0f);
+
+    void Start() override;
+    void OnDestroy() override;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/loop.h"
 
 #include "engine/input.h"
+#include "engine/net/http.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -22,6 +23,8 @@ bool FrameLoop::Frame() {
         if (onFocus) onFocus(ev.focused);
     }
     if (ev.quit) quit_ = true;
+    // Network completions are events of the frame, seen by everything that runs after.
+    net::Http::Pump();
     world.RunPendingStarts();
     if (scheduler) scheduler();
     world.RunUpdatables(Time::deltaTime);

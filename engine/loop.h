@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop. The order of one frame lives here and nowhere else:
-//   host polls input/events -> focus and back-key notifications -> pending Starts ->
+//   host polls input/events -> focus and back-key notifications -> network pump ->
+//   pending Starts ->
 //   game scheduler -> engine per-frame components -> tweens -> late updates ->
 //   deferred destruction -> draw (host).
 #include <functional>

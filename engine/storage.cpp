@@ -1,14 +1,11 @@
 #include "engine/storage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "engine/atomic_file_writer.h"
 
 namespace eng {
 
@@ -36,56 +33,38 @@ bool Storage::SetDataDir(const fs::path& dir, std::string* error) {
     }
     fs::remove(probe, ec);
     dir_ = dir;
+    SweepTemporaries();
     return true;
 }
 
-static bool Fail(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
-    return false;
+// Atomic writes name their temporary ".<target>.XXXXXX" (mkstemp); one process owns the
+// storage, so any such file at start belongs to a write that never finished.
+static bool IsTemporaryName(const std::string& n) {
+    if (n.size() < 9 || n[0] != '.' || n[n.size() - 7] != '.') return false;
+    for (std::size_t i = n.size() - 6; i < n.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+void Storage::SweepTemporaries() {
+    std::error_code ec;
+    if (dir_.empty()) return;
+    for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it.depth() > 2) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(ec) && IsTemporaryName(it->path().filename().string())) fs::remove(it->path(), ec);
+    }
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* error) {
-    std::error_code ec;
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::create_directories(dir, ec);
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return Fail(error, "cannot create temporary file in " + dir.string());
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = saved;
-            return Fail(error, "cannot write " + path.string());
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    AtomicFileWriter w(path);
+    if (!w.Append(bytes)) {
+        if (error) *error = w.error();
+        return false;
     }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        return Fail(error, "cannot flush " + path.string());
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        return Fail(error, "cannot replace " + path.string());
-    }
-    // Make the rename itself durable.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return w.Commit(error);
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {

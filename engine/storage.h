@@ -16,6 +16,8 @@ public:
     // $XDG_DATA_HOME/laneshot, else ~/.local/share/laneshot.
     static std::filesystem::path DefaultDataDir();
     static void Reset() { dir_.clear(); }
+    // Removes temporary files that an interrupted atomic write left behind.
+    static void SweepTemporaries();
 
 private:
     static std::filesystem::path dir_;

@@ -19,7 +19,6 @@ struct Cache {
     std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
     std::unordered_map<std::string, std::shared_ptr<const SpriteAtlas>> atlases;
     std::unordered_map<std::string, std::shared_ptr<const Texture>> textures;
-    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips;
 };
 Cache& cache() {
     static Cache c;
@@ -228,19 +227,6 @@ std::shared_ptr<const Texture> Assets::LoadTexture(std::string_view path) {
     PngSize(*file, &t->width, &t->height);
     cache().textures[key] = t;
     return t;
-}
-
-std::shared_ptr<const AudioClip> Assets::LoadAudioClip(std::string_view path) {
-    const std::string key(path);
-    if (auto it = cache().clips.find(key); it != cache().clips.end()) return it->second;
-    auto file = Resources::Resolve(path, {".mp3", ".wav", ".ogg"});
-    if (!file) {
-        Missing("audio clip", path);
-        return nullptr;
-    }
-    auto c = std::make_shared<AudioClip>(AudioClip{key, *file});
-    cache().clips[key] = c;
-    return c;
 }
 
 Node* Assets::Instantiate(std::string_view templatePath, Node* parent) {

@@ -1,6 +1,7 @@
 #pragma once
 // Packed resources by path and type, from the resource roots (engine/resources.h: the overlay
-// is searched first). Texts, templates, atlases, textures and audio clips are cached by path;
+// is searched first); audio clips load through the audio layer (engine/audio/audio_system.h).
+// Texts, templates, atlases and textures are cached by path;
 // a material is read anew on every load (callers that want one shared copy keep it).
 // A missing or malformed resource yields null and an error-level log line naming the path.
 #include <filesystem>
@@ -54,11 +55,6 @@ struct Texture {
     int width = 0, height = 0;
 };
 
-struct AudioClip {
-    std::string path;
-    std::filesystem::path file;
-};
-
 class Assets {
 public:
     static std::shared_ptr<const TextAsset> LoadText(std::string_view path);
@@ -68,7 +64,6 @@ public:
     static std::shared_ptr<const Sprite> LoadSprite(std::string_view ref);
     static std::shared_ptr<Material> LoadMaterial(std::string_view path, std::string* error = nullptr);
     static std::shared_ptr<const Texture> LoadTexture(std::string_view path);
-    static std::shared_ptr<const AudioClip> LoadAudioClip(std::string_view path);
     // Instantiates a template by path; null (logged) when it cannot be loaded.
     static Node* Instantiate(std::string_view templatePath, Node* parent = nullptr);
     static void ClearCache();

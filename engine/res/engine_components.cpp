@@ -150,7 +150,10 @@ void RegisterEngineComponents() {
     });
     ComponentRegistry::Register<PointerListener>("PointerListener", nullptr);
     ComponentRegistry::Register<AudioSource>("AudioSource", [](AudioSource& a, PropReader& r) {
-        r.String("clip", a.clip);
+        std::string clip;
+        r.String("clip", clip);
+        // Only a real instance plays; the load check reads the properties alone.
+        if (!clip.empty() && a.node()) a.clip = Audio::LoadClip(clip);
         r.Float("volume", a.volume);
         r.Bool("loop", a.loop);
         r.Bool("mute", a.mute);

@@ -134,50 +134,35 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAxis(int axis) {
 namespace UILayout {
 
 namespace {
-template <class F>
-float Reported(const RectTransform* rt, int axis, F pick) {
-    // A LayoutElement's value wins where set; else the largest the graphics and groups report.
-    float v = 0;
-    const Node* n = rt->node();
-    float over = -1;
-    for (const auto& c : n->components()) {
+// What a node reports along an axis: a LayoutElement's value wins where it is set (>= 0);
+// otherwise the largest that its layout groups and graphics report.
+enum class Kind { Min, Preferred, Flexible };
+float Reported(const RectTransform* rt, int axis, Kind kind) {
+    float v = 0, over = -1;
+    for (const auto& c : rt->node()->components()) {
         if (!c->enabled()) continue;
         if (auto* le = dynamic_cast<LayoutElement*>(c.get())) {
-            over = pick(le, nullptr, nullptr, axis);
+            const float x = kind == Kind::Min ? (axis == 0 ? le->minWidth : le->minHeight)
+                            : kind == Kind::Preferred ? (axis == 0 ? le->preferredWidth : le->preferredHeight)
+                                                      : (axis == 0 ? le->flexibleWidth : le->flexibleHeight);
+            if (x >= 0) over = x;
         } else if (auto* g = dynamic_cast<LayoutGroup*>(c.get())) {
-            v = std::max(v, pick(nullptr, g, nullptr, axis));
+            v = std::max(v, kind == Kind::Min ? g->totalMin[axis] : kind == Kind::Preferred ? g->totalPreferred[axis] : g->totalFlexible[axis]);
         } else if (auto* gr = dynamic_cast<Graphic*>(c.get())) {
-            v = std::max(v, pick(nullptr, nullptr, gr, axis));
+            if (kind == Kind::Preferred) v = std::max(v, axis == 0 ? gr->preferredWidth() : gr->preferredHeight());
         }
     }
     return over >= 0 ? over : v;
 }
 }  // namespace
 
-float GetMinSize(const RectTransform* rt, int axis) {
-    return Reported(rt, axis, [](const LayoutElement* le, const LayoutGroup* g, const Graphic*, int a) {
-        if (le) return a == 0 ? le->minWidth : le->minHeight;
-        if (g) return g->totalMin[a];
-        return 0.0f;
-    });
-}
+float GetMinSize(const RectTransform* rt, int axis) { return Reported(rt, axis, Kind::Min); }
 
 float GetPreferredSize(const RectTransform* rt, int axis) {
-    const float pref = Reported(rt, axis, [](const LayoutElement* le, const LayoutGroup* g, const Graphic* gr, int a) {
-        if (le) return a == 0 ? le->preferredWidth : le->preferredHeight;
-        if (g) return g->totalPreferred[a];
-        return a == 0 ? gr->preferredWidth() : gr->preferredHeight();
-    });
-    return std::max(pref, GetMinSize(rt, axis));
+    return std::max(Reported(rt, axis, Kind::Preferred), GetMinSize(rt, axis));
 }
 
-float GetFlexibleSize(const RectTransform* rt, int axis) {
-    return Reported(rt, axis, [](const LayoutElement* le, const LayoutGroup* g, const Graphic*, int a) {
-        if (le) return a == 0 ? le->flexibleWidth : le->flexibleHeight;
-        if (g) return g->totalFlexible[a];
-        return 0.0f;
-    });
-}
+float GetFlexibleSize(const RectTransform* rt, int axis) { return Reported(rt, axis, Kind::Flexible); }
 
 void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) {
     child->set_anchors({0, 1}, {0, 1});

@@ -147,7 +147,5 @@ TEST(Resources, OverlayFirstMissingIsNullAndLogged) {
     EXPECT_NE(m1, m2);  // read anew each time
     EXPECT_EQ(m1->name, "Blue");
     EXPECT_FLOAT_EQ(m1->color.b, 1);
-    Write(r.base.path(), "Audio/hit.wav", "RIFF");
-    EXPECT_TRUE(eng::Assets::LoadAudioClip("Audio/hit"));
     EXPECT_EQ(eng::Assets::LoadText("csv/none"), nullptr);
 }

@@ -11,14 +11,6 @@
 
 namespace eng {
 
-bool SdlDisplayAvailable() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool ok = SDL_GetNumVideoDisplays() > 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
-}
-
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
@@ -36,10 +28,21 @@ bool SdlHost::Open(const std::string& title, std::string* error) {
         if (error) *error = std::string("cannot start video: ") + SDL_GetError();
         return false;
     }
-    // Portrait window: the design resolution scaled to fit the usable display area.
+    // SDL falls back to its offscreen driver when there is no display; that only counts as
+    // a display when asked for by name (screenshot tests).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    const bool offscreen = driver && SDL_strcmp(driver, "offscreen") == 0;
+    if (offscreen && !(wanted && SDL_strcmp(wanted, "offscreen") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (error) *error = "no display available";
+        return false;
+    }
+    // Portrait window: the design resolution scaled to fit the usable display area
+    // (offscreen: full size, so screenshots show every design pixel).
     int w = Screen::kDesignWidth, h = Screen::kDesignHeight;
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    if (!offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
         const float s = std::min(1.0f, std::min(usable.w * 0.95f / w, usable.h * 0.92f / h));
         w = std::max(1, static_cast<int>(w * s));
         h = std::max(1, static_cast<int>(h * s));

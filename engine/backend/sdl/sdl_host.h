@@ -35,7 +35,4 @@ private:
     long long fingerId_ = -1;
 };
 
-// True when a video display can be opened (used to pick window or headless mode).
-bool SdlDisplayAvailable();
-
 }  // namespace eng

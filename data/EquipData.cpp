@@ -1,0 +1,53 @@
+#include "data/EquipData.h"
+
+#include <algorithm>
+
+#include "app/MessageCtrl.h"
+
+EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
+    for (auto& e : equipDatas)
+        if (e.id == _equipID) return e;
+    equipDatas.push_back({_equipID, 0, 0});
+    return equipDatas.back();
+}
+
+bool EquipDatas::IsGet(int _equipID) const {
+    return std::any_of(equipDatas.begin(), equipDatas.end(), [&](const EquipData& e) { return e.id == _equipID; });
+}
+
+void EquipDatas::AddProgress(int _equipID) { GetEquipDataByID(_equipID).progress += 1; }
+
+int EquipDatas::GetProgress(int _equipID) { return GetEquipDataByID(_equipID).progress; }
+
+void EquipDatas::GetAEquip(int _equipID) {
+    if (IsGet(_equipID)) {
+        GetEquipDataByID(_equipID).isGet = 1;
+        eng::Log::Error("  ___  多次添加的 id" + std::to_string(_equipID));
+        return;
+    }
+    equipDatas.push_back({_equipID, 0, 1});
+    // Analytics: the prefixed event "Shop_BuyEquip{0}" with the weapon id is sent here
+    // (FireBaseMgr::LoginEvent).
+}
+
+void EquipDataMgr::AddProgress(int equipID) {
+    data().AddProgress(equipID);
+    MessageSend::Send(EquipMes::ADRefesh, {MessageValue::Int(equipID)});
+    MessageSend::Send(SceneEquipMes::ADRefesh, {MessageValue::Int(equipID)});
+    Mark();
+}
+
+int EquipDataMgr::GetProgress(int equipID) { return data().GetProgress(equipID); }
+
+void EquipDataMgr::GetAEquip(int _equipID) {
+    eng::Log::Error("___________");
+    data().GetAEquip(_equipID);
+    data().equipID = _equipID;
+    Mark();
+}
+
+void EquipDataMgr::Equipped(int _equipID) {
+    if (data().equipID == _equipID) return;
+    data().equipID = _equipID;
+    Mark();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Owned and equipped weapons, with the rewarded-advertisement progress towards each.
+#include <string>
+#include <vector>
+
+#include "data/DataCtrl.h"
+
+struct EquipData {
+    int id = 0;
+    int progress = 0;  // rewarded advertisements watched towards it
+    int isGet = 0;     // 1 = owned
+
+    static constexpr auto Fields() {
+        return std::tuple{Field("id", &EquipData::id), Field("progress", &EquipData::progress),
+                          Field("isGet", &EquipData::isGet)};
+    }
+};
+
+class EquipDatas : public IData {
+public:
+    int equipID = 2016;
+    int firstEquipID = 0;
+    std::vector<EquipData> equipDatas{{2016, 0, 1}, {2, 0, 1}};
+
+    static constexpr auto Fields() {
+        return std::tuple{Field("equipID", &EquipDatas::equipID), Field("firstEquipID", &EquipDatas::firstEquipID),
+                          Field("equipDatas", &EquipDatas::equipDatas)};
+    }
+
+    // The weapon's entry; a missing one is created (not owned) and appended.
+    EquipData& GetEquipDataByID(int _equipID);
+    // Whether the weapon has an entry, owned or not.
+    bool IsGet(int _equipID) const;
+    void AddProgress(int _equipID);
+    int GetProgress(int _equipID);
+    void GetAEquip(int _equipID);
+};
+
+class EquipDataMgr : public DataCtrl<EquipDataMgr, EquipDatas> {
+public:
+    std::string path() const override { return SavePath("/equip.json"); }
+
+    void AddProgress(int equipID);
+    int GetProgress(int equipID);
+    void GetAEquip(int _equipID);
+    void Equipped(int _equipID);
+};

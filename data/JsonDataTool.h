@@ -1,0 +1,120 @@
+#pragma once
+// Save records as JSON files: keys are the record's fields in declaration order, nested
+// records are objects, lists are arrays. A key missing from a file keeps the field's
+// default; keys that are not fields are ignored. Every written file is also copied into the
+// stored preferences, and that copy is read when the file cannot be parsed.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/Fields.h"
+#include "data/LoadMode.h"
+
+namespace json_record {
+
+using Json = nlohmann::ordered_json;
+
+template <class M>
+Json ToValue(const M& v) {
+    if constexpr (HasFields<M>) {
+        Json o = Json::object();
+        ForEachField<M>([&](const auto& fd, std::size_t) { o[fd.name] = ToValue(v.*fd.member); });
+        return o;
+    } else if constexpr (IsVector<M>::value) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(ToValue(e));
+        return a;
+    } else {
+        return Json(v);
+    }
+}
+
+template <class M>
+void FromValue(const Json& j, M& out) {
+    if constexpr (HasFields<M>) {
+        if (!j.is_object()) throw std::runtime_error(std::string("expected an object, found ") + j.type_name());
+        ForEachField<M>([&](const auto& fd, std::size_t) {
+            auto it = j.find(fd.name);
+            if (it == j.end()) return;
+            try {
+                FromValue(*it, out.*fd.member);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("field ") + fd.name + ": " + e.what());
+            }
+        });
+    } else if constexpr (IsVector<M>::value) {
+        if (!j.is_array()) throw std::runtime_error(std::string("expected an array, found ") + j.type_name());
+        M list;
+        for (const auto& e : j) {
+            typename M::value_type item{};
+            FromValue(e, item);
+            list.push_back(std::move(item));
+        }
+        out = std::move(list);
+    } else {
+        out = j.get<M>();
+    }
+}
+
+}  // namespace json_record
+
+class JsonDataTool {
+public:
+    // The save-file directory: the private storage directory + "/json".
+    static std::string josnDir();
+
+    // Never fails: a missing file is created with a new record first; a file that cannot be
+    // read or parsed is replaced by its preferences copy; when that is unusable too, a new
+    // record (and an error line).
+    template <class T>
+    static T ReadJson(const std::string& _path, LoadMode mode) {
+        std::string text;
+        std::optional<T> parsed;
+        try {
+            if (mode != LoadMode::Resouces && !FileExists(_path)) WriteJson(_path, T{});
+            text = LoadText(_path, mode);
+            parsed = Parse<T>(text);
+            if (!parsed) throw std::runtime_error("no record in " + _path);
+        } catch (const std::exception& e) {
+            text = FallBack(_path, e.what(), text);
+            try {
+                parsed = Parse<T>(text);
+                if (!parsed) throw std::runtime_error("no record in the copy");
+            } catch (const std::exception& e2) {
+                BothUnusable(_path, e2.what());
+                return T{};
+            }
+        }
+        return std::move(*parsed);
+    }
+
+    template <class T>
+    static void WriteJson(const std::string& _path, const T& jsonData) {
+        WriteText(_path, json_record::ToValue(jsonData).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+
+    // The JSON text as a record; nullopt for an empty or null document; throws when the
+    // text is not JSON or does not fit the record.
+    template <class T>
+    static std::optional<T> Parse(const std::string& text) {
+        const auto j = json_record::Json::parse(StripBom(text));
+        if (j.is_null()) return std::nullopt;
+        T out{};
+        json_record::FromValue(j, out);
+        return out;
+    }
+
+private:
+    static bool FileExists(const std::string& path);
+    // The text at the path (a file, or a packed resource); throws when it cannot be read.
+    static std::string LoadText(const std::string& path, LoadMode mode);
+    static std::string StripBom(const std::string& text);
+    // Logs the failure and returns the preferences copy of the path (empty if none).
+    static std::string FallBack(const std::string& path, const std::string& why, const std::string& text);
+    static void BothUnusable(const std::string& path, const std::string& why);
+    static void WriteText(const std::string& path, const std::string& json);
+};

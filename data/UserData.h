@@ -1,0 +1,107 @@
+#pragma once
+// The player record: coins, owned songs with their best results, aiming sensitivity, the
+// first-time flags and the remote A/B values. Changed only through UserDataCtrl.
+#include <string>
+#include <vector>
+
+#include "data/ABTest.h"
+#include "data/DataCtrl.h"
+
+struct UserSongData {
+    int songID = 0;
+    int Stars = 0;
+    int topScore = 0;
+    int difficultyModle = 0;  // expert mode: 0 locked, 1 open, 2 finished with three stars
+
+    UserSongData() = default;
+    UserSongData(int id, int stars) : songID(id), Stars(stars) {}
+
+    static constexpr auto Fields() {
+        using U = UserSongData;
+        return std::tuple{Field("songID", &U::songID), Field("Stars", &U::Stars), Field("topScore", &U::topScore),
+                          Field("difficultyModle", &U::difficultyModle)};
+    }
+};
+
+class UserData : public IData {
+public:
+    int FirstLogic = 0;
+    int FirstMiss = 0;
+    int FirstDied = 0;
+    float moveSpeed = 17;
+    int goldCount = 0;
+    int abGroup = 0;
+    std::string abString = "Undefined";
+    int FirstDifficulty = 0;
+    std::vector<UserSongData> songDatas{UserSongData(2015, 0), UserSongData(2016, 0)};
+    int Archive = 99;  // 99: no remote value received yet
+    int ExpertMd = 99;
+    int EquipEt = 99;
+    int CoinGt = 99;
+
+    static constexpr auto Fields() {
+        using U = UserData;
+        return std::tuple{Field("FirstLogic", &U::FirstLogic), Field("FirstMiss", &U::FirstMiss),
+                          Field("FirstDied", &U::FirstDied),   Field("moveSpeed", &U::moveSpeed),
+                          Field("goldCount", &U::goldCount),   Field("abGroup", &U::abGroup),
+                          Field("abString", &U::abString),     Field("FirstDifficulty", &U::FirstDifficulty),
+                          Field("songDatas", &U::songDatas),   Field("Archive", &U::Archive),
+                          Field("ExpertMd", &U::ExpertMd),     Field("EquipEt", &U::EquipEt),
+                          Field("CoinGt", &U::CoinGt)};
+    }
+
+    // Negative to pay; announces the new balance.
+    void AddGold(int count);
+    bool HasSong(int id) const;
+    void AddNewSong(int songID);
+    // Raises the song's stars, never lowers them; false when nothing changed or the song is
+    // not owned. The song is the one the track is set to play (BlockLogic::ToPalyMp3Id): once
+    // the track exists this reads it here instead of taking songId.
+    bool ChangeStar(int songId, int star);
+    int GetSongStar(int id) const;
+    UserSongData* Song(int id);
+
+    bool IsFirstLogic() const { return FirstLogic == 0; }
+    bool IsFirstMiss() const { return FirstMiss == 0; }
+    bool IsFirstDied() const { return FirstDied == 0; }
+};
+
+class UserDataCtrl : public DataCtrl<UserDataCtrl, UserData> {
+public:
+    std::string path() const override { return SavePath("/userData.json"); }
+
+    void ChangeMoveSpeed(float _speed);
+    // True when paid; a short balance pays nothing.
+    bool Buy(int _cost);
+    // False only when the balance is short.
+    bool BuySong(int id, int num);
+    // True when the song was newly unlocked.
+    bool AdGetSong(int id);
+    // A run's result for the song just played (see UserData::ChangeStar for songId).
+    void Reward(int songId, int count, int stars);
+    void AddGold(int count);
+    void WriteNovice();
+    bool IsFirstLogic() { return data().IsFirstLogic(); }
+    bool IsFirstMiss() { return data().IsFirstMiss(); }
+    bool IsFirstDied() { return data().IsFirstDied(); }
+    void ChangeFirstMiss();
+    void ChangeFirsDied();
+    // True the first time only.
+    bool FirstDifficulty();
+    // True when the best score was raised.
+    bool SetTopScore(int _songID, int _score);
+    int GetDifficultyModel(int _songID);
+    void SetDifficultyModel(int _songID, int _state);
+    void RefeshThreeStar();
+    void SetABString(ABTest _abName);
+    ABTest GetABString();
+    // Each stores the remote value unless it is 99 (none received); true when stored.
+    bool SetArchive(int _value);
+    bool SetExpertMd(int _value);
+    bool SetEquipEt(int _value);
+    bool SetCoinGt(int _value);
+    void ClearData() override;
+
+private:
+    bool SetRemote(int UserData::*field, int value);
+};

@@ -1,0 +1,39 @@
+#pragma once
+// A file written in pieces with the guarantee of WriteFileAtomic: readers see the old file or
+// the complete new one, never a part. The pieces go to a temporary file beside the target as
+// they come, and the system is asked to start writing them out at once, so the final flush in
+// Commit is short. Not committed, the temporary file is removed.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {}
+    ~AtomicFileWriter() { Discard(); }
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False (with error()) once anything failed.
+    bool Append(std::string_view bytes);
+    // Flushes and moves the file into place.
+    bool Commit(std::string* error = nullptr);
+    void Discard();
+    const std::string& error() const { return error_; }
+    const std::filesystem::path& target() const { return target_; }
+
+private:
+    bool Open();
+    bool Fail(const std::string& what);
+
+    static constexpr long long kKickBytes = 1 << 20;
+    std::filesystem::path target_;
+    std::string tmp_;
+    int fd_ = -1;
+    long long written_ = 0;
+    std::string error_;
+};
+
+}  // namespace eng

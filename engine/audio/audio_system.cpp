@@ -1,0 +1,204 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/null_audio.h"
+#include "engine/log.h"
+#include "engine/reset.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "engine/storage.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class SongState { Loading, Ready, Failed };
+
+struct PendingLoad {
+    MusicHandle handle;
+    std::int64_t frame;  // frame of the request; reported on a later one
+    bool ok;
+    std::string error;
+    MusicPlayer::Loaded onLoaded;
+    MusicPlayer::Failed onFailed;
+};
+
+// The backend with the music player's handle book-keeping, stepped by the world once a frame.
+struct AudioSystem final : Updatable {
+    std::unique_ptr<AudioBackend> backend;
+    MusicHandle nextHandle = 1;
+    std::unordered_map<MusicHandle, SongState> songs;
+    std::vector<PendingLoad> pending;
+
+    explicit AudioSystem(std::unique_ptr<AudioBackend> b) : backend(std::move(b)) { World::Get().AddUpdatable(this); }
+    ~AudioSystem() override { World::Get().RemoveUpdatable(this); }
+
+    void EngineUpdate(float) override {
+        // Callbacks may load again; those wait for the next frame.
+        std::vector<PendingLoad> due;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->frame < Time::frameCount) {
+                due.push_back(std::move(*it));
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (PendingLoad& p : due) {
+            auto s = songs.find(p.handle);
+            if (s == songs.end()) continue;  // released while loading
+            if (p.ok) {
+                s->second = SongState::Ready;
+                if (p.onLoaded) p.onLoaded(p.handle);
+            } else {
+                s->second = SongState::Failed;
+                if (p.onFailed) p.onFailed(p.handle, p.error);
+            }
+        }
+        backend->Update();
+    }
+
+    bool ready(MusicHandle h) const {
+        auto it = songs.find(h);
+        return it != songs.end() && it->second == SongState::Ready;
+    }
+};
+
+// A plain pointer, never destroyed at exit: nodes torn down with the world at exit may still
+// reach it, in whatever order static objects go. Shutdown and the reset drop it.
+AudioSystem* g_system = nullptr;
+
+void Drop() {
+    delete g_system;
+    g_system = nullptr;
+}
+
+void RegisterReset() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    OnReset(Drop);
+}
+
+AudioSystem& System() {
+    if (!g_system) {
+        RegisterReset();
+        g_system = new AudioSystem(std::make_unique<NullAudioBackend>());
+    }
+    return *g_system;
+}
+
+bool SafeRelative(std::string_view p) {
+    if (p.empty() || p.front() == '/') return false;
+    for (const auto& part : fs::path(p))
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+AudioBackend& Audio::backend() { return *System().backend; }
+AudioBackend* Audio::current() { return g_system ? g_system->backend.get() : nullptr; }
+
+void Audio::SetBackend(std::unique_ptr<AudioBackend> b) {
+    RegisterReset();
+    Drop();
+    if (b) g_system = new AudioSystem(std::move(b));
+}
+
+void Audio::Shutdown() { Drop(); }
+
+std::optional<fs::path> Audio::ResolveFile(std::string_view rel, AudioRoot root, std::string* error) {
+    const char* where = root == AudioRoot::Streaming ? "the streaming area" : "private storage";
+    if (!SafeRelative(rel)) {
+        if (error) *error = "audio path '" + std::string(rel) + "' is not a plain path inside " + where;
+        return std::nullopt;
+    }
+    if (root == AudioRoot::Streaming) {
+        if (auto f = Resources::StreamingFile(rel)) return f;
+        if (error) *error = (Resources::StreamingDir() / fs::path(rel)).string() + ": file not found";
+        return std::nullopt;
+    }
+    const fs::path f = Storage::DataDir() / fs::path(rel);
+    std::error_code ec;
+    if (Storage::DataDir().empty() || !fs::is_regular_file(f, ec)) {
+        if (error) *error = f.string() + ": file not found";
+        return std::nullopt;
+    }
+    return f;
+}
+
+std::shared_ptr<AudioClip> Audio::LoadClip(std::string_view resourcePath, std::string* error) {
+    auto f = Resources::Resolve(resourcePath, {".wav", ".mp3"});
+    if (!f) {
+        if (error) *error = "audio clip '" + std::string(resourcePath) + "' not found in the resources";
+        return nullptr;
+    }
+    const std::string name = fs::path(resourcePath).filename().string();
+    return backend().LoadClip(*f, name, error);
+}
+
+std::shared_ptr<AudioClip> Audio::LoadClipFile(std::string_view relPath, AudioRoot root, std::string* error) {
+    auto f = ResolveFile(relPath, root, error);
+    if (!f) return nullptr;
+    return backend().LoadClip(*f, f->stem().string(), error);
+}
+
+double Audio::OffsetMs() { return Settings::Get<double>("audioOffsetMs", 0.0); }
+
+MusicHandle MusicPlayer::Load(std::string_view relPath, AudioRoot root, Loaded onLoaded, Failed onFailed) {
+    AudioSystem& sys = System();
+    const MusicHandle h = sys.nextHandle++;
+    sys.songs[h] = SongState::Loading;
+    PendingLoad p{h, Time::frameCount, false, {}, std::move(onLoaded), std::move(onFailed)};
+    if (auto f = Audio::ResolveFile(relPath, root, &p.error)) p.ok = sys.backend->OpenMusic(h, *f, &p.error);
+    if (!p.ok) Log::Error("cannot load music " + p.error);
+    sys.pending.push_back(std::move(p));
+    return h;
+}
+
+void MusicPlayer::Play(MusicHandle h) {
+    if (g_system && g_system->ready(h)) g_system->backend->PlayMusic(h);
+}
+
+void MusicPlayer::Pause(MusicHandle h) {
+    if (g_system && g_system->ready(h)) g_system->backend->PauseMusic(h);
+}
+
+void MusicPlayer::Release(MusicHandle h) {
+    if (!g_system) return;
+    auto it = g_system->songs.find(h);
+    if (it == g_system->songs.end()) return;
+    // A handle released while loading simply never reports.
+    if (it->second != SongState::Failed) g_system->backend->ReleaseMusic(h);
+    g_system->songs.erase(it);
+}
+
+int MusicPlayer::DurationMs(MusicHandle h) {
+    if (!g_system || !g_system->ready(h)) return 0;
+    return static_cast<int>(g_system->backend->MusicDurationMs(h));
+}
+
+double MusicPlayer::PositionMs(MusicHandle h) {
+    if (!g_system || !g_system->ready(h)) return 0;
+    AudioBackend& b = *g_system->backend;
+    const double heard = b.MusicPositionMs(h) - Audio::OffsetMs();
+    return std::clamp(heard, 0.0, b.MusicDurationMs(h));
+}
+
+bool MusicPlayer::IsPlaying(MusicHandle h) { return g_system && g_system->ready(h) && g_system->backend->MusicPlaying(h); }
+
+void MusicPlayer::SetVolume(MusicHandle h, float volume) {
+    if (g_system && g_system->ready(h)) g_system->backend->SetMusicVolume(h, std::clamp(volume, 0.0f, 1.0f));
+}
+
+bool MusicPlayer::IsReady(MusicHandle h) { return g_system && g_system->ready(h); }
+
+}  // namespace eng

@@ -1,0 +1,348 @@
+#include "engine/audio/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/audio.h"
+#include "engine/audio/audio_file.h"
+#include "engine/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kRequestedRate = 44100;
+constexpr int kBufferFrames = 1024;
+constexpr int kSourceChannels = 8;  // reserved for sources playing with Play
+constexpr int kStartChannels = 32;
+constexpr int kMaxChannels = 256;
+
+class SdlClip final : public AudioClip {
+public:
+    SdlClip(std::string name, double lengthMs, Mix_Chunk* chunk) : AudioClip(std::move(name), lengthMs), chunk_(chunk) {}
+    ~SdlClip() override { Mix_FreeChunk(chunk_); }
+    Mix_Chunk* chunk() const { return chunk_; }
+
+private:
+    Mix_Chunk* chunk_;
+};
+
+Mix_Chunk* ChunkOf(const std::shared_ptr<AudioClip>& c) {
+    auto* s = dynamic_cast<SdlClip*>(c.get());
+    return s ? s->chunk() : nullptr;
+}
+
+double Seconds(std::uint64_t counter) { return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+}  // namespace
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("cannot start SDL audio: ") + SDL_GetError());
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        const std::string why = std::string("SDL_mixer has no MP3 decoder: ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(why);
+    }
+    if (Mix_OpenAudioDevice(kRequestedRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        const std::string why = std::string("cannot open audio output: ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(why);
+    }
+    std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    b->rate_ = freq > 0 ? freq : kRequestedRate;
+    b->frameBytes_ = std::max(1, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
+    b->channels_ = Mix_AllocateChannels(kStartChannels);
+    Mix_ReserveChannels(kSourceChannels);
+    b->channelOwner_.assign(kSourceChannels, nullptr);
+    Mix_SetPostMix(&SdlAudioBackend::PostMix, b.get());
+    return b;
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [h, s] : songs_) Mix_FreeMusic(s.music);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::PostMix(void* self, unsigned char*, int len) {
+    auto* b = static_cast<SdlAudioBackend*>(self);
+    const int frames = len / b->frameBytes_;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    // The device lock is held for the whole mix, so this is the state the buffer was mixed in.
+    const bool music = Mix_PlayingMusic() && !Mix_PausedMusic();
+    std::int64_t total;
+    CallbackProbe probe;
+    void* user;
+    {
+        std::lock_guard lock(b->counterMutex_);
+        if (music) {
+            b->counter_.frames += frames;
+            b->counter_.counter = now;
+            b->counter_.lastFrames = frames;
+            ++b->counter_.seq;
+        }
+        total = b->counter_.frames;
+        probe = b->probe_;
+        user = b->probeUser_;
+    }
+    if (probe) probe(user, now, total, frames, music);
+}
+
+SdlAudioBackend::Counter SdlAudioBackend::Snapshot() const {
+    std::lock_guard lock(counterMutex_);
+    return counter_;
+}
+
+void SdlAudioBackend::SetCallbackProbe(CallbackProbe probe, void* user) {
+    std::lock_guard lock(counterMutex_);
+    probe_ = probe;
+    probeUser_ = user;
+}
+
+int SdlAudioBackend::MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+bool SdlAudioBackend::OpenMusic(MusicHandle h, const std::filesystem::path& file, std::string* error) {
+    // Our own check first: SDL_mixer goes by the file name and may take any bytes for MP3.
+    auto info = ProbeMp3File(file, error);
+    if (!info) return false;
+    Mix_Music* m = Mix_LoadMUS(file.c_str());
+    if (!m) {
+        if (error) *error = file.string() + ": cannot be decoded: " + Mix_GetError();
+        return false;
+    }
+    Song s;
+    s.music = m;
+    const double decoded = Mix_MusicDuration(m);
+    s.durationMs = decoded > 0 ? decoded * 1000.0 : info->durationMs();
+    songs_[h] = std::move(s);
+    return true;
+}
+
+void SdlAudioBackend::CheckEnded(MusicHandle h, Song& s) {
+    if (h != current_ || !s.playing || Mix_PlayingMusic()) return;
+    s.playing = false;
+    s.ended = true;
+}
+
+void SdlAudioBackend::PlayMusic(MusicHandle h) {
+    auto it = songs_.find(h);
+    if (it == songs_.end()) return;
+    Song& s = it->second;
+    CheckEnded(h, s);
+    if (s.playing) return;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (h == current_ && !s.ended && Mix_PausedMusic()) {
+        Mix_ResumeMusic();
+    } else {
+        if (h == current_) s.frames = Snapshot().frames;
+        if (s.ended) {
+            s.frames = 0;
+            s.clock.Reset(0);
+            s.ended = false;
+        }
+        if (current_ != 0 && current_ != h) {
+            auto cur = songs_.find(current_);
+            if (cur != songs_.end()) {
+                cur->second.frames = Snapshot().frames;
+                cur->second.playing = false;
+            }
+        }
+        Mix_HaltMusic();
+        {
+            std::lock_guard lock(counterMutex_);
+            counter_.frames = s.frames;
+            counter_.lastFrames = 0;
+            counter_.counter = now;
+        }
+        Mix_VolumeMusic(MixVolume(s.volume));
+        // Starting at a position in one call, so no buffer is mixed from the start first.
+        const int rc = s.frames > 0 ? Mix_FadeInMusicPos(s.music, 0, 0, static_cast<double>(s.frames) / rate_)
+                                    : Mix_PlayMusic(s.music, 0);
+        current_ = h;
+        if (rc != 0) {
+            Log::Warning(std::string("music does not start: ") + Mix_GetError());
+            return;
+        }
+    }
+    s.playing = true;
+    s.anchored = false;
+    s.seqAtStart = Snapshot().seq;
+    s.clock.Mark(Seconds(now));
+}
+
+void SdlAudioBackend::PauseMusic(MusicHandle h) {
+    auto it = songs_.find(h);
+    if (it == songs_.end()) return;
+    Song& s = it->second;
+    CheckEnded(h, s);
+    if (!s.playing) return;
+    if (h == current_) Mix_PauseMusic();
+    s.playing = false;
+    s.clock.Mark(Seconds(SDL_GetPerformanceCounter()));
+}
+
+void SdlAudioBackend::ReleaseMusic(MusicHandle h) {
+    auto it = songs_.find(h);
+    if (it == songs_.end()) return;
+    if (h == current_) {
+        Mix_HaltMusic();
+        current_ = 0;
+    }
+    Mix_FreeMusic(it->second.music);
+    songs_.erase(it);
+}
+
+double SdlAudioBackend::MusicDurationMs(MusicHandle h) const {
+    auto it = songs_.find(h);
+    return it == songs_.end() ? 0 : it->second.durationMs;
+}
+
+double SdlAudioBackend::MusicPositionMs(MusicHandle h) { return MusicPositionMsAt(h, SDL_GetPerformanceCounter()); }
+
+double SdlAudioBackend::MusicPositionMsAt(MusicHandle h, std::uint64_t now) {
+    auto it = songs_.find(h);
+    if (it == songs_.end()) return 0;
+    Song& s = it->second;
+    CheckEnded(h, s);
+    if (s.ended) return s.durationMs;
+    if (h != current_) return s.clock.value();
+    const Counter c = Snapshot();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double sinceBuffer = now > c.counter ? static_cast<double>(now - c.counter) / freq : 0.0;
+    const double intoBuffer = sinceBuffer * rate_;
+    const double heardFrames = static_cast<double>(c.frames - c.lastFrames) + std::min(intoBuffer, static_cast<double>(c.lastFrames));
+    const bool advancing = s.playing && c.seq != s.seqAtStart;
+    if (advancing && !s.anchored) {
+        // Nothing was heard between the play request and the first buffer.
+        s.clock.Mark(static_cast<double>(c.counter) / freq);
+        s.anchored = true;
+    }
+    // Nothing beyond the frames handed over can have been heard: when the next buffer is late
+    // the clock waits at their end instead of running on.
+    const double ms = s.clock.Update(static_cast<double>(now) / freq, heardFrames * 1000.0 / rate_, advancing,
+                                     static_cast<double>(c.frames) * 1000.0 / rate_);
+    return std::min(ms, s.durationMs);
+}
+
+bool SdlAudioBackend::MusicPlaying(MusicHandle h) const {
+    auto it = songs_.find(h);
+    return it != songs_.end() && it->second.playing && h == current_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+void SdlAudioBackend::SetMusicVolume(MusicHandle h, float volume) {
+    auto it = songs_.find(h);
+    if (it == songs_.end()) return;
+    it->second.volume = volume;
+    if (h == current_) Mix_VolumeMusic(MixVolume(volume));
+}
+
+std::shared_ptr<AudioClip> SdlAudioBackend::LoadClip(const std::filesystem::path& file, std::string name, std::string* error) {
+    if (!ProbeAudioFile(file, error)) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+        if (error) *error = file.string() + ": cannot be decoded: " + Mix_GetError();
+        return nullptr;
+    }
+    const double ms = static_cast<double>(chunk->alen) / frameBytes_ * 1000.0 / rate_;
+    return std::make_shared<SdlClip>(std::move(name), ms, chunk);
+}
+
+int SdlAudioBackend::FreeChannel() {
+    for (int ch = kSourceChannels; ch < channels_; ++ch)
+        if (!Mix_Playing(ch)) return ch;
+    if (channels_ >= kMaxChannels) return -1;
+    const int first = channels_;
+    channels_ = Mix_AllocateChannels(std::min(kMaxChannels, channels_ * 2));
+    return first < channels_ ? first : -1;
+}
+
+void SdlAudioBackend::SourcePlay(AudioSource& s) {
+    Mix_Chunk* chunk = ChunkOf(s.clip);
+    if (!chunk) {
+        if (s.clip) Log::Warning("audio clip " + s.clip->name() + " was not loaded for this output");
+        SourceStop(s);
+        return;
+    }
+    Voice& v = voices_[&s];
+    if (v.channel < 0) {
+        auto free = std::find(channelOwner_.begin(), channelOwner_.end(), nullptr);
+        if (free != channelOwner_.end()) {
+            *free = &s;
+            v.channel = static_cast<int>(free - channelOwner_.begin());
+        }
+    }
+    // More sources than reserved channels share the free ones.
+    const int ch = v.channel >= 0 ? v.channel : FreeChannel();
+    if (ch < 0) return;
+    if (v.channel < 0 || v.channel >= kSourceChannels) v.channel = ch;
+    v.clip = s.clip;
+    Mix_Volume(ch, s.mute ? 0 : MixVolume(s.volume));
+    Mix_PlayChannel(ch, chunk, s.loop ? -1 : 0);
+}
+
+void SdlAudioBackend::SourceStop(AudioSource& s) {
+    auto it = voices_.find(&s);
+    if (it == voices_.end()) return;
+    Voice& v = it->second;
+    if (v.channel >= 0 && v.clip && Mix_GetChunk(v.channel) == ChunkOf(v.clip)) Mix_HaltChannel(v.channel);
+    v.clip.reset();
+}
+
+void SdlAudioBackend::SourcePause(AudioSource& s, bool paused) {
+    auto it = voices_.find(&s);
+    if (it == voices_.end() || it->second.channel < 0 || !it->second.clip) return;
+    if (Mix_GetChunk(it->second.channel) != ChunkOf(it->second.clip)) return;
+    if (paused)
+        Mix_Pause(it->second.channel);
+    else
+        Mix_Resume(it->second.channel);
+}
+
+bool SdlAudioBackend::SourcePlaying(const AudioSource& s) const {
+    auto it = voices_.find(const_cast<AudioSource*>(&s));
+    if (it == voices_.end() || it->second.channel < 0 || !it->second.clip) return false;
+    const int ch = it->second.channel;
+    return Mix_Playing(ch) && !Mix_Paused(ch) && Mix_GetChunk(ch) == ChunkOf(it->second.clip);
+}
+
+void SdlAudioBackend::SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+    Mix_Chunk* chunk = ChunkOf(clip);
+    if (!chunk || s.mute) return;
+    const int ch = FreeChannel();
+    if (ch < 0) return;  // every channel busy: the sound is dropped
+    Mix_Volume(ch, MixVolume(s.volume * volumeScale));
+    Mix_PlayChannel(ch, chunk, 0);
+}
+
+void SdlAudioBackend::SourceForget(AudioSource& s) {
+    SourceStop(s);
+    std::replace(channelOwner_.begin(), channelOwner_.end(), &s, static_cast<AudioSource*>(nullptr));
+    voices_.erase(&s);
+}
+
+void SdlAudioBackend::Update() {
+    // Volume and mute take effect while a source plays.
+    for (auto& [src, v] : voices_)
+        if (v.channel >= 0 && v.clip && Mix_GetChunk(v.channel) == ChunkOf(v.clip))
+            Mix_Volume(v.channel, src->mute ? 0 : MixVolume(src->volume));
+    if (current_ != 0)
+        if (auto it = songs_.find(current_); it != songs_.end()) CheckEnded(current_, it->second);
+}
+
+}  // namespace eng

@@ -1,0 +1,111 @@
+#pragma once
+// The SDL_mixer backend: songs stream from MP3 through SDL_mixer's music slot; clips are
+// decoded into chunks and played on mixer channels (one reserved channel per source that
+// plays with Play, free channels for one-shots).
+//
+// Song position. SDL_mixer's own music position is the decoder's, which runs ahead of what
+// is heard by everything queued behind it. We count instead: a post-mix hook runs on the
+// audio thread after each buffer is mixed and adds the buffer's frames to the song's count
+// while the music slot is playing (the hook runs under the device lock, so the mixer's
+// play/pause state it reads is the one that buffer was mixed with). A buffer handed over at
+// time t starts to be heard then and is played out over the next buffer period, so the heard
+// position at time T is: frames counted - frames of the last buffer + (T - t) x rate, capped
+// at the frames counted. Anything the device adds beyond SDL's own buffer is what the
+// audioOffsetMs setting is for. PositionClock then makes that estimate move smoothly with the
+// frame clock (no step backwards, corrections of at most 2 ms, never past the frames counted).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/position_clock.h"
+
+struct _Mix_Music;
+
+namespace eng {
+
+class SdlAudioBackend : public AudioBackend {
+public:
+    // Opens the default output device (SDL_AUDIODRIVER picks the driver); null with a
+    // reason when SDL audio cannot start or has no MP3 decoder.
+    static std::unique_ptr<SdlAudioBackend> Open(std::string* error);
+    ~SdlAudioBackend() override;
+    const char* name() const override { return "sdl"; }
+
+    bool OpenMusic(MusicHandle h, const std::filesystem::path& file, std::string* error) override;
+    void PlayMusic(MusicHandle h) override;
+    void PauseMusic(MusicHandle h) override;
+    void ReleaseMusic(MusicHandle h) override;
+    double MusicDurationMs(MusicHandle h) const override;
+    double MusicPositionMs(MusicHandle h) override;
+    bool MusicPlaying(MusicHandle h) const override;
+    void SetMusicVolume(MusicHandle h, float volume) override;
+
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
+    void SourcePlay(AudioSource& s) override;
+    void SourceStop(AudioSource& s) override;
+    void SourcePause(AudioSource& s, bool paused) override;
+    bool SourcePlaying(const AudioSource& s) const override;
+    void SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) override;
+    void SourceForget(AudioSource& s) override;
+    void Update() override;
+
+    int sampleRate() const { return rate_; }
+    // The heard position at a time of SDL's performance counter (what MusicPositionMs uses
+    // with the current time).
+    double MusicPositionMsAt(MusicHandle h, std::uint64_t counter);
+
+    // Called on the audio thread after every mixed buffer: performance counter, frames of the
+    // current song counted so far, frames in this buffer, whether the song was in it. For
+    // measuring the sync; keep it short and allocation-free.
+    using CallbackProbe = void (*)(void* user, std::uint64_t counter, std::int64_t songFrames, int frames, bool music);
+    void SetCallbackProbe(CallbackProbe probe, void* user);
+
+private:
+    SdlAudioBackend() = default;
+    struct Song {
+        _Mix_Music* music = nullptr;
+        double durationMs = 0;
+        std::int64_t frames = 0;  // frames counted while it was last in the music slot
+        float volume = 1;
+        bool playing = false;     // asked to play and not ended
+        bool ended = false;
+        std::uint64_t seqAtStart = 0;
+        bool anchored = false;    // the clock was anchored at the first buffer since the start
+        PositionClock clock;
+    };
+    struct Voice {
+        int channel = -1;
+        std::shared_ptr<AudioClip> clip;
+    };
+    // The audio thread's count for the song in the music slot.
+    struct Counter {
+        std::int64_t frames = 0;
+        std::uint64_t counter = 0;  // performance counter at the last buffer with the song
+        int lastFrames = 0;         // frames of that buffer
+        std::uint64_t seq = 0;      // buffers with the song so far
+    };
+
+    static void PostMix(void* self, unsigned char* stream, int len);
+    Counter Snapshot() const;
+    void CheckEnded(MusicHandle h, Song& s);
+    int FreeChannel();
+    static int MixVolume(float v);
+
+    int rate_ = 44100;
+    int frameBytes_ = 4;
+    std::unordered_map<MusicHandle, Song> songs_;
+    MusicHandle current_ = 0;  // the song in the music slot
+    std::unordered_map<AudioSource*, Voice> voices_;
+    std::vector<AudioSource*> channelOwner_;  // reserved channels by source
+    int channels_ = 0;
+
+    mutable std::mutex counterMutex_;  // held only for plain stores and loads, never around SDL calls
+    Counter counter_;
+    CallbackProbe probe_ = nullptr;
+    void* probeUser_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,184 @@
+#include "engine/net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/reset.h"
+
+namespace eng::net {
+
+namespace {
+
+struct Multi {
+    CURLM* handle = nullptr;
+    std::vector<HttpRequest*> running;  // in start order
+
+    Multi() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        handle = curl_multi_init();
+    }
+    ~Multi() {
+        // At process exit; transfers still attached are simply left to the system.
+        if (running.empty()) curl_multi_cleanup(handle);
+    }
+};
+
+Multi& multi() {
+    static Multi m;
+    return m;
+}
+
+const bool registered = (eng::OnReset(&Http::Reset), true);
+
+}  // namespace
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions options) {
+    return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url), options));
+}
+
+HttpRequest::HttpRequest(std::string url, HttpOptions options) : url_(std::move(url)), options_(options) {}
+
+HttpRequest::~HttpRequest() {
+    if (sent_ && !done_) Http::Remove(this);
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+}
+
+std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, void* self) {
+    auto* r = static_cast<HttpRequest*>(self);
+    const std::size_t bytes = size * n;
+    if (r->options_.frameBudgetBytes && r->frameBytes_ >= r->options_.frameBudgetBytes) {
+        // Handed again, whole, once the transfer is resumed.
+        r->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    r->frameBytes_ += bytes;
+    r->received_ += bytes;
+    if (r->sink_) return r->sink_(std::string_view(data, bytes)) ? bytes : 0;  // 0 stops the transfer
+    if (r->body_.empty()) {
+        curl_off_t total = -1;
+        curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        if (total > 0) r->body_.reserve(static_cast<std::size_t>(total));
+    }
+    r->body_.append(data, bytes);
+    return bytes;
+}
+
+void HttpRequest::Send() {
+    if (sent_) return;
+    sent_ = true;
+    multi();  // global init before the first easy handle
+    CURL* e = curl_easy_init();
+    easy_ = e;
+    if (!e) {
+        done_ = true;
+        error_ = "cannot create a transfer";
+        return;
+    }
+    curl_easy_setopt(e, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf_);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "laneshot");
+    if (options_.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.timeoutMs);
+    if (options_.headOnly) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    Http::Add(this);
+}
+
+void HttpRequest::Abort() {
+    if (!sent_ || done_) return;
+    Http::Remove(this);
+    done_ = true;
+    error_ = "aborted";
+    body_.clear();
+}
+
+void HttpRequest::Finish(int curlCode) {
+    done_ = true;
+    CURL* e = static_cast<CURL*>(easy_);
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status_);
+    if (curlCode != CURLE_OK) {
+        error_ = errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        // A cut-off body is no body: nobody may mistake it for the file.
+        body_.clear();
+        body_.shrink_to_fit();
+    }
+}
+
+float HttpRequest::downloadProgress() const {
+    if (done_) return 1.0f;
+    if (!easy_) return 0.0f;
+    curl_off_t total = -1;
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (total <= 0) return 0.0f;
+    return std::min(1.0f, static_cast<float>(static_cast<double>(received_) / static_cast<double>(total)));
+}
+
+void Http::Add(HttpRequest* r) {
+    Multi& m = multi();
+    if (curl_multi_add_handle(m.handle, static_cast<CURL*>(r->easy_)) != CURLM_OK) {
+        r->done_ = true;
+        r->error_ = "cannot start the transfer";
+        return;
+    }
+    m.running.push_back(r);
+}
+
+void Http::Remove(HttpRequest* r) {
+    Multi& m = multi();
+    auto it = std::find(m.running.begin(), m.running.end(), r);
+    if (it == m.running.end()) return;
+    m.running.erase(it);
+    curl_multi_remove_handle(m.handle, static_cast<CURL*>(r->easy_));
+}
+
+void Http::Pump() {
+    Multi& m = multi();
+    if (m.running.empty()) return;
+    // A new frame, a new budget. Resuming may deliver the held-back data at once.
+    for (std::size_t i = 0; i < m.running.size(); ++i) {
+        HttpRequest* r = m.running[i];
+        r->frameBytes_ = 0;
+        if (r->paused_) {
+            r->paused_ = false;
+            curl_easy_pause(static_cast<CURL*>(r->easy_), CURLPAUSE_CONT);
+        }
+    }
+    int still = 0;
+    curl_multi_perform(m.handle, &still);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m.handle, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        HttpRequest* r = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+        const int code = msg->data.result;
+        if (!r) continue;
+        Remove(r);
+        r->Finish(code);
+    }
+}
+
+void Http::Wait(int ms) {
+    Multi& m = multi();
+    if (m.running.empty()) return;
+    int fds = 0;
+    curl_multi_poll(m.handle, nullptr, 0, ms, &fds);
+}
+
+std::size_t Http::running() { return multi().running.size(); }
+
+void Http::Reset() {
+    Multi& m = multi();
+    while (!m.running.empty()) m.running.front()->Abort();
+}
+
+}  // namespace eng::net

@@ -1,0 +1,102 @@
+#include "engine/prefs.h"
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/reset.h"
+#include "engine/storage.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+    bool loaded = false;
+    fs::path file;  // the file the values were read from
+    std::map<std::string, std::string, std::less<>> values;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const bool registered = (OnReset([] { Prefs::Reset(); }), true);
+
+// Reads the file of the current storage directory, once per directory.
+State& Loaded() {
+    State& s = state();
+    const fs::path file = Prefs::FilePath();
+    if (s.loaded && s.file == file) return s;
+    s = State{};
+    s.loaded = true;
+    s.file = file;
+    if (file.empty()) return s;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return s;
+    const auto text = ReadFile(file);
+    if (!text) {
+        Log::Error("preferences " + file.string() + " could not be read; starting without them");
+        return s;
+    }
+    try {
+        const auto j = nlohmann::json::parse(*text);
+        if (!j.is_object()) throw std::runtime_error("not a JSON object");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.value().is_string()) s.values[it.key()] = it.value().get<std::string>();
+    } catch (const std::exception& e) {
+        s.values.clear();
+        Log::Error("preferences " + file.string() + " are damaged (" + e.what() + "); starting without them");
+    }
+    return s;
+}
+
+bool Save(const State& s, std::string* error) {
+    if (s.file.empty()) {
+        if (error) *error = "no private storage directory is set";
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : s.values) j[k] = v;
+    return WriteFileAtomic(s.file, j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace), error);
+}
+
+}  // namespace
+
+fs::path Prefs::FilePath() {
+    const fs::path& dir = Storage::DataDir();
+    return dir.empty() ? fs::path() : dir / kFileName;
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) {
+    const State& s = Loaded();
+    auto it = s.values.find(key);
+    return it == s.values.end() ? std::string(def) : it->second;
+}
+
+bool Prefs::HasKey(std::string_view key) {
+    const State& s = Loaded();
+    return s.values.find(key) != s.values.end();
+}
+
+bool Prefs::SetString(std::string_view key, std::string_view value, std::string* error) {
+    State& s = Loaded();
+    s.values[std::string(key)] = std::string(value);
+    return Save(s, error);
+}
+
+bool Prefs::DeleteKey(std::string_view key, std::string* error) {
+    State& s = Loaded();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return true;
+    s.values.erase(it);
+    return Save(s, error);
+}
+
+void Prefs::Reset() { state() = State{}; }
+
+}  // namespace eng

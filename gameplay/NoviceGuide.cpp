@@ -1,0 +1,5 @@
+#include "gameplay/NoviceGuide.h"
+
+#include "data/UserData.h"
+
+bool NoviceGuide::IsNoviceGuide() { return UserDataCtrl::Instance().IsFirstLogic(); }

@@ -1,0 +1,65 @@
+#include "music/LoadMgrSongChain.h"
+
+#include "data/CsvTables.h"
+#include "engine/log.h"
+#include "music/SongFiles.h"
+#include "music/UrlPath.h"
+#include "music/WebLoadMgr.h"
+
+// Analytics events below are sent once the analytics gateway exists:
+// FireBaseMgr::Instance().LoginEvent(...) with the names in the comments.
+
+void LoadMgrSongChain::LoadHttpMp3(int songID, DownLoadSuccess downLoadSucces) {
+    // Analytics: LoginEvent("Download_" + songID + "Start").
+    downLoadSucces_ = std::move(downLoadSucces);
+    UrlPath::Instance().Geturl(
+        songID, false, [this](int id, const std::string& url) { ToLoad(id, url); }, [this](int id) { GetUrlFail(id); }, false);
+}
+
+void LoadMgrSongChain::ToLoad(int songID, const std::string& url) {
+    WebLoadMgr::Instance().LoadFile(songID, url, [this](int id) { DownLoadMp3Succes(id); });
+}
+
+void LoadMgrSongChain::DownLoadMp3Succes(int songID) {
+    // Analytics: LoginEvent("Download_" + songID + "Success").
+    if (downLoadSucces_) downLoadSucces_(songID);
+}
+
+void LoadMgrSongChain::GetUrlFail(int songID) {
+    // Analytics: LoginEvent("Download_" + songID + "Fail").
+    // Loading dialog, once it exists: LoadingMp3Ctrl::Instance().SetTitle(1, songID, 1).
+    eng::Log::Warning("song " + std::to_string(songID) + ": no download address");
+}
+
+void LoadMgrSongChain::LoadMp3(int id, ReadMp3Success ReadSuccess) {
+    readSuccess_ = std::move(ReadSuccess);
+    IEnumeratorMgr* host = IEnumeratorMgr::Instance;
+    if (!host) return;
+    auto fetch = [this](int songId) { LoadHttpMp3(songId); };
+    if (SongCommonData::InStreaming(id))
+        host->StreamingLoadMp3(id, readSuccess_, fetch);
+    else
+        host->PersistentLoadMp3(id, readSuccess_, fetch);
+}
+
+void LoadMgrSongChain::LoadHttpMp3(int songID) {
+    // Analytics: LoginEvent("Download_" + songID + "Start").
+    // Loading dialog, once it exists: LoadingMp3Ctrl::Instance().netloading = true.
+    UrlPath::Instance().Geturl(
+        songID, false, [this](int id, const std::string& url) { DownLoadMp3(id, url); }, [this](int id) { GetUrlFail(id); },
+        false);
+}
+
+void LoadMgrSongChain::DownLoadMp3(int songID, const std::string& url) {
+    WebLoadMgr::Instance().LoadFile(songID, url, [this](int id) { DownLoadSucces(id); });
+}
+
+void LoadMgrSongChain::DownLoadSucces(int songId) {
+    // Analytics: LoginEvent("Download_" + songId + "Success").
+    if (IEnumeratorMgr* host = IEnumeratorMgr::Instance)
+        host->PersistentLoadMp3(songId, readSuccess_, [this](int id) { FinallyFail(id); });
+}
+
+void LoadMgrSongChain::FinallyFail(int id) {
+    eng::Log::Info(" Resource   - >  DownLoad  - >  Read   persistentDataPath  fail ID " + std::to_string(id));
+}

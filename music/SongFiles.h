@@ -1,0 +1,15 @@
+#pragma once
+// Where song and preview files live: packed with the game, or cached in private storage.
+#include <filesystem>
+#include <string>
+
+namespace SongFiles {
+
+// Relative paths: a song "mp3/" + id + ".mp3" (packed or cached), a preview "audition/" + id + "r.mp3".
+std::string SongPath(int songId);
+std::string AuditionPath(int songId);
+// Private storage: "mp3/" + id + ".mp3" and "audition/" + id + "r.mp3".
+std::filesystem::path CachedSong(int songId);
+std::filesystem::path CachedAudition(int songId);
+
+}  // namespace SongFiles

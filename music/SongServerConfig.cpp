@@ -1,0 +1,69 @@
+#include "music/SongServerConfig.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/log.h"
+#include "engine/reset.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "tools/laneshot-server/song_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<SongServerEndpoint> gEndpoint;
+std::unique_ptr<songserver::SongServer> gServer;
+const bool registered = (eng::OnReset(&SongServerConfig::Reset), true);
+
+// The generator writes the song set beside the packed resources: <build>/songserver.
+fs::path SongSetRoot() {
+    const std::string configured = eng::Settings::Get<std::string>("songServerRoot", "");
+    if (!configured.empty()) return configured;
+    const fs::path beside = eng::Resources::base().parent_path() / "songserver";
+    std::error_code ec;
+    if (!eng::Resources::base().empty() && fs::is_directory(beside, ec)) return beside;
+#ifdef LANESHOT_BUILD_SONGSERVER
+    return LANESHOT_BUILD_SONGSERVER;
+#else
+    return beside;
+#endif
+}
+
+}  // namespace
+
+const SongServerEndpoint& SongServerConfig::Get() {
+    if (gEndpoint) return *gEndpoint;
+    SongServerEndpoint e;
+    e.key = eng::Settings::Get<std::string>("signingKey", kDefaultKey);
+    e.baseUrl = eng::Settings::Get<std::string>("songServerBaseUrl", "");
+    e.timeUrl = eng::Settings::Get<std::string>("timeServiceUrl", "");
+    if (e.baseUrl.empty()) {
+        songserver::Options o;
+        o.root = SongSetRoot();
+        o.key = e.key;
+        auto server = std::make_unique<songserver::SongServer>(o);
+        std::string error;
+        if (server->Start(&error)) {
+            e.baseUrl = server->baseUrl();
+            if (e.timeUrl.empty()) e.timeUrl = server->timeUrl();
+            eng::Log::Info("song server: serving " + o.root.string() + " at " + e.baseUrl);
+            gServer = std::move(server);
+        } else {
+            eng::Log::Error("song server: cannot start (" + error + "); songs cannot be downloaded");
+        }
+    } else if (e.baseUrl.back() != '/') {
+        e.baseUrl.push_back('/');
+    }
+    gEndpoint = std::move(e);
+    return *gEndpoint;
+}
+
+songserver::SongServer* SongServerConfig::Embedded() { return gServer.get(); }
+
+void SongServerConfig::Reset() {
+    gEndpoint.reset();
+    gServer.reset();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One download job: the GET request for a song or preview file and what to call once the file
+// is written.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/net/http.h"
+
+class WebLoad;
+using WriteSuccess = std::function<void(std::shared_ptr<WebLoad> job)>;
+using DownLoadSuccess = std::function<void(int songId)>;
+
+class WebLoad {
+public:
+    WebLoad(int songID, std::string url, WriteSuccess onWritten)
+        : request(eng::net::HttpRequest::Get(url)), SongID(songID), Url(std::move(url)), writeSuccess(std::move(onWritten)) {}
+
+    std::shared_ptr<eng::net::HttpRequest> request;
+    int SongID;
+    std::string Url;
+    WriteSuccess writeSuccess;
+
+    // 0 without a request or after a network error, 1 once done, else the request's progress.
+    float GetDownloadProgress() const {
+        if (!request || request->isNetworkError()) return 0.0f;
+        return request->downloadProgress();
+    }
+};

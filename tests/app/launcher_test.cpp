@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Launcher.h"
+#include "tests/support/game_fixture.h"
+
+using testing_support::LauncherPath;
+using testing_support::TempDir;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;  // stdout and stderr together
+};
+
+// Runs the laneshot executable with arguments; the game's own process, as a user would.
+Result RunGame(const std::string& args) {
+    const std::string cmd = LauncherPath().string() + " " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+void Write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::size_t Lines(const std::string& s) {
+    std::size_t n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+}  // namespace
+
+TEST(Launcher, BadArgumentsPrintOneLineAndExitTwo) {
+    const char* cases[] = {"--bogus", "--frames", "--frames -3", "--frames x", "--fps 0", "--seed -1",
+                           "--data-dir", "--script"};
+    for (const char* args : cases) {
+        std::string err;
+        std::vector<std::string> v;
+        std::string a(args);
+        for (std::size_t s = 0, e; s < a.size(); s = e + 1) {
+            e = a.find(' ', s);
+            if (e == std::string::npos) e = a.size();
+            v.push_back(a.substr(s, e - s));
+        }
+        EXPECT_FALSE(ParseLaunchOptions(v, &err)) << args;
+        EXPECT_FALSE(err.empty()) << args;
+    }
+    const Result r = RunGame("--bogus");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.out), 1u) << r.out;
+}
+
+TEST(Launcher, VersionAndHelp) {
+    EXPECT_EQ(RunGame("--version").out, "laneshot 1.0.0\n");
+    const Result h = RunGame("--help");
+    EXPECT_EQ(h.status, 0);
+    EXPECT_NE(h.out.find("--resources-overlay"), std::string::npos);
+}
+
+TEST(Launcher, HeadlessRunLogsTheMemoryClassAndExitsZero) {
+    TempDir t;
+    Write(t.path() / "s.json", R"({"logEnabled": true})");
+    const Result r = RunGame("--headless --frames 120 --data-dir " + (t.path() / "d").string() + " --settings " +
+                         (t.path() / "s.json").string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" 设备名  ： "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 内存 "), std::string::npos);
+    EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos);
+}
+
+TEST(Launcher, SettingsFileProblems) {
+    TempDir t;
+    const std::string data = " --headless --frames 1 --data-dir " + (t.path() / "d").string();
+    // Missing: defaults and a warning naming the file.
+    Result r = RunGame("--settings " + (t.path() / "none.json").string() + data);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("none.json"), std::string::npos);
+    EXPECT_NE(r.out.find("warning"), std::string::npos);
+    // Not JSON: an error naming file and position, exit 2.
+    Write(t.path() / "bad.json", "{\"logEnabled\": tru }");
+    r = RunGame("--settings " + (t.path() / "bad.json").string() + data);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("bad.json"), std::string::npos);
+    EXPECT_NE(r.out.find("at byte"), std::string::npos);
+}
+
+TEST(Launcher, UnusableDataDirectoryStopsBeforeTheGame) {
+    TempDir t;
+    Write(t.path() / "s.json", R"({"logEnabled": true})");
+    Write(t.path() / "file", "x");  // a file where the directory should be
+    const Result r = RunGame("--headless --frames 1 --settings " + (t.path() / "s.json").string() + " --data-dir " +
+                         (t.path() / "file" / "sub").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("data directory"), std::string::npos);
+    EXPECT_EQ(r.out.find(" 设备名"), std::string::npos) << "game code ran";
+}
+
+TEST(Launcher, ScriptStepsAndDump) {
+    TempDir t;
+    Write(t.path() / "s.json", R"({"logEnabled": true})");
+    const auto dump = t.path() / "dump.json";
+    Write(t.path() / "script.json", R"([{"wait_ms": 500}, {"touch_down": [360, 780]}, {"touch_move": [400, 780]},
+        {"touch_up": true}, {"key": "back"}, {"focus": false}, {"hitch_ms": 3000}, {"focus": true},
+        {"dump": ")" + dump.string() + R"("}, {"quit": true}, {"wait_ms": 100000}])");
+    const Result r = RunGame("--headless --data-dir " + (t.path() / "d").string() + " --settings " +
+                         (t.path() / "s.json").string() + " --script " + (t.path() / "script.json").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dump);
+    const nlohmann::json d = nlohmann::json::parse(in);
+    EXPECT_TRUE(d.contains("state"));
+    EXPECT_TRUE(d.contains("lastState"));
+    ASSERT_TRUE(d["log"].is_array());
+    EXPECT_EQ(d["log"][0]["level"], "warning");
+    // 30 frames of wait, 6 one-frame steps, one 3 s frame; quit stops before the long wait.
+    EXPECT_EQ(d["frames"], 30 + 7);
+    EXPECT_NEAR(d["timeMs"].get<double>(), 500 + 6 * 16.67 + 3000, 2);
+}
+
+TEST(Launcher, BadScriptStepsAreReported) {
+    TempDir t;
+    const std::string base = "--headless --settings " + (t.path() / "none.json").string() + " --data-dir " +
+                             (t.path() / "d").string() + " --script ";
+    Write(t.path() / "a.json", R"([{"wait_ms": 10}, {"jump": 1}])");
+    Result r = RunGame(base + (t.path() / "a.json").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("step 2"), std::string::npos) << r.out;
+    Write(t.path() / "b.json", R"([{"tap": "MainView:Top/Gold"}])");
+    r = RunGame(base + (t.path() / "b.json").string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("step 1"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, WindowBackendWritesAScreenshot) {
+    TempDir t;
+    const auto png = t.path() / "shot.png";
+    // SDL's offscreen driver stands in for a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The system's GL drivers, loaded by SDL at run time, keep allocations to the end.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const Result r = RunGame("--frames 3 --screenshot " + png.string() + " --data-dir " + (t.path() / "d").string() +
+                             " --settings " + (t.path() / "none.json").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(png, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    ASSERT_TRUE(in) << r.out;
+    EXPECT_EQ(head[1], 'P');
+    const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    EXPECT_EQ(be32(16), 720);
+    EXPECT_EQ(be32(20), 1560);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("ASAN_OPTIONS");
+}

@@ -1,0 +1,108 @@
+#include "engine/net/http.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "engine/loop.h"
+#include "engine/net/md5.h"
+#include "engine/storage.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/mp3_fixture.h"
+#include "tools/laneshot-server/song_server.h"
+
+namespace {
+
+using eng::net::Http;
+using eng::net::HttpRequest;
+
+// A loopback port with nobody listening on it.
+int UnusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+void PumpUntilDone(const std::shared_ptr<HttpRequest>& r) {
+    while (!r->isDone()) {
+        Http::Wait(10);
+        Http::Pump();
+    }
+}
+
+TEST(Md5, KnownDigests) {
+    EXPECT_EQ(eng::net::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(eng::net::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(Http, RefusedAndUnsupportedUrlsAreNetworkErrors) {
+    for (const std::string& url : std::vector<std::string>{"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x", std::string("file:///etc/passwd"),
+                                  std::string("not a url")}) {
+        auto r = HttpRequest::Get(url);
+        r->Send();
+        PumpUntilDone(r);
+        EXPECT_TRUE(r->isNetworkError()) << url;
+        EXPECT_EQ(r->responseCode(), 0) << url;
+        EXPECT_TRUE(r->body().empty()) << url;
+    }
+}
+
+TEST(Http, ProgressCancelAndDispose) {
+    testing_support::TempDir dir;
+    const std::string song = testing_support::MakeMp3(4 << 20);
+    ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "1.mp3", song));
+    songserver::Options o;
+    o.root = dir.path();
+    o.key = "abcdefgh";
+    songserver::SongServer server(o);
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    const std::string stamp = "208809090806";
+    const std::string url = server.baseUrl() + stamp + "/" + eng::net::Md5Hex("abcdefgh" + stamp + "/mp3/1.mp3") + "/mp3/1.mp3";
+
+    auto r = HttpRequest::Get(url);
+    EXPECT_EQ(r->downloadProgress(), 0.0f);
+    r->Send();
+    float last = 0;
+    bool sawPartial = false;
+    while (!r->isDone()) {
+        Http::Wait(5);
+        Http::Pump();
+        const float p = r->downloadProgress();
+        EXPECT_GE(p, last);
+        last = p;
+        sawPartial |= p > 0 && p < 1;
+    }
+    EXPECT_EQ(r->downloadProgress(), 1.0f);
+    EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_EQ(r->body(), song);
+    (void)sawPartial;  // loopback may deliver all in one go
+
+    // Cancel: the request ends as a network error and the pump forgets it.
+    server.SetFileFaults({.delayMs = 5000});
+    auto slow = HttpRequest::Get(url);
+    slow->Send();
+    Http::Pump();
+    EXPECT_EQ(Http::running(), 1u);
+    slow->Abort();
+    EXPECT_TRUE(slow->isNetworkError());
+    EXPECT_EQ(Http::running(), 0u);
+    // Dispose while running.
+    auto gone = HttpRequest::Get(url);
+    gone->Send();
+    gone.reset();
+    EXPECT_EQ(Http::running(), 0u);
+    Http::Pump();
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/audio.h"
+#include "engine/audio/audio_file.h"
+#include "engine/audio/sdl_audio.h"
+#include "engine/backend/headless/headless_host.h"
+#include "engine/loop.h"
+#include "engine/resources.h"
+#include "engine/storage.h"
+#include "tests/engine/audio_fixtures.h"
+#include "tests/support/game_fixture.h"
+
+using audio_fixtures::WriteFile;
+using eng::AudioRoot;
+using eng::MusicHandle;
+using eng::MusicPlayer;
+
+namespace {
+
+// SDL_mixer on SDL's dummy output driver: real mixing on the audio thread, no sound card.
+class SdlAudio : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string err;
+        auto b = eng::SdlAudioBackend::Open(&err);
+        ASSERT_TRUE(b) << err;
+        eng::Audio::SetBackend(std::move(b));
+        audio_fixtures::Mp3Options o;
+        o.seconds = 3;
+        o.channels = 2;
+        song_ = audio_fixtures::EncodeMp3(o);
+        WriteFile(t_.path() / "res" / "StreamingAssets" / "mp3" / "1.mp3", song_);
+        eng::Resources::SetRoots(t_.path() / "res");
+        ASSERT_TRUE(eng::Storage::SetDataDir(t_.path() / "data", &err)) << err;
+        eng::FrameLoop::Get().SetHost(&host_);
+    }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) eng::FrameLoop::Get().Frame();
+    }
+    // Reads the position every 2 ms for ms of real time; the readings must not go back.
+    static double Poll(MusicHandle h, int ms, double* first = nullptr) {
+        double prev = MusicPlayer::PositionMs(h);
+        if (first) *first = prev;
+        const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
+        while (SDL_GetTicks64() < end) {
+            SDL_Delay(2);
+            const double p = MusicPlayer::PositionMs(h);
+            EXPECT_GE(p, prev) << "position went backwards";
+            prev = p;
+        }
+        return prev;
+    }
+
+    testing_support::TempDir t_;
+    eng::HeadlessHost host_{60};
+    std::string song_;
+};
+
+}  // namespace
+
+TEST_F(SdlAudio, LoadPlayPauseResumeWithTheHeardPositionMovingForward) {
+    MusicHandle loaded = 0;
+    const MusicHandle h = MusicPlayer::Load("mp3/1.mp3", AudioRoot::Streaming, [&](MusicHandle x) { loaded = x; },
+                                            [](MusicHandle, const std::string& e) { ADD_FAILURE() << e; });
+    EXPECT_EQ(loaded, 0);
+    Frames(1);
+    ASSERT_EQ(loaded, h);
+    auto info = eng::ReadMp3Info({reinterpret_cast<const unsigned char*>(song_.data()), song_.size()}, nullptr);
+    EXPECT_NEAR(MusicPlayer::DurationMs(h), info->durationMs(), 60);
+    EXPECT_EQ(MusicPlayer::PositionMs(h), 0);
+
+    MusicPlayer::Play(h);
+    EXPECT_TRUE(MusicPlayer::IsPlaying(h));
+    const Uint64 start = SDL_GetTicks64();
+    const double played = Poll(h, 400);
+    const double elapsed = static_cast<double>(SDL_GetTicks64() - start);
+    EXPECT_GT(played, 100);
+    EXPECT_LE(played, elapsed + 5);
+
+    // Paused: after the buffer already handed over has played out, the position holds.
+    MusicPlayer::Pause(h);
+    EXPECT_FALSE(MusicPlayer::IsPlaying(h));
+    const double atPause = Poll(h, 150);
+    EXPECT_LE(atPause - played, 60);
+    double heldFrom = 0;
+    const double held = Poll(h, 150, &heldFrom);
+    EXPECT_EQ(held, heldFrom);
+
+    // Resumed: from where it stopped, forward again.
+    MusicPlayer::Play(h);
+    double resumedFrom = 0;
+    const double resumed = Poll(h, 300, &resumedFrom);
+    EXPECT_GE(resumedFrom, held);
+    EXPECT_LE(resumedFrom, held + 5);
+    EXPECT_GT(resumed, held + 100);
+
+    // A second song takes the output; the first waits where it was and goes on from there.
+    MusicHandle second = 0;
+    MusicPlayer::Load("mp3/1.mp3", AudioRoot::Streaming, [&](MusicHandle x) { second = x; });
+    Frames(1);
+    ASSERT_NE(second, 0);
+    MusicPlayer::Play(second);
+    const double firstAt = MusicPlayer::PositionMs(h);
+    EXPECT_FALSE(MusicPlayer::IsPlaying(h));
+    EXPECT_GT(Poll(second, 200), 100);
+    EXPECT_EQ(MusicPlayer::PositionMs(h), firstAt);
+    MusicPlayer::Play(h);
+    double backFrom = 0;
+    EXPECT_GT(Poll(h, 200, &backFrom), firstAt + 100);
+    EXPECT_GE(backFrom, firstAt);
+
+    MusicPlayer::Release(h);
+    EXPECT_EQ(MusicPlayer::PositionMs(h), 0);
+}
+
+TEST_F(SdlAudio, AFileThatIsNotAudioFailsNamingTheFile) {
+    WriteFile(t_.path() / "data" / "mp3" / "2.mp3", std::string(5000, 'x'));
+    std::string error;
+    MusicHandle failed = 0;
+    const MusicHandle h = MusicPlayer::Load("mp3/2.mp3", AudioRoot::PrivateStorage, [](MusicHandle) { ADD_FAILURE(); },
+                                            [&](MusicHandle x, const std::string& e) { failed = x, error = e; });
+    Frames(1);
+    EXPECT_EQ(failed, h);
+    EXPECT_NE(error.find((t_.path() / "data" / "mp3" / "2.mp3").string()), std::string::npos) << error;
+}
+
+TEST_F(SdlAudio, ClipsPlayOnSources) {
+    WriteFile(t_.path() / "res" / "Resources" / "Audio" / "btn1.wav", audio_fixtures::MakeWav(0.1, 22050));
+    WriteFile(t_.path() / "data" / "audition" / "1.mp3", song_);
+    std::string err;
+    auto btn = eng::Audio::LoadClip("Audio/btn1", &err);
+    ASSERT_TRUE(btn) << err;
+    EXPECT_NEAR(btn->lengthMs(), 100, 1);
+    auto preview = eng::Audio::LoadClipFile("audition/1.mp3", AudioRoot::PrivateStorage, &err);
+    ASSERT_TRUE(preview) << err;
+    EXPECT_NEAR(preview->lengthMs(), 3000, 80);
+    WriteFile(t_.path() / "res" / "Resources" / "Audio" / "bad.wav", "RIFF....WAVEnope");
+    EXPECT_FALSE(eng::Audio::LoadClip("Audio/bad", &err));
+    EXPECT_NE(err.find("bad.wav"), std::string::npos) << err;
+
+    eng::Node* n = eng::Node::Create("Audio Source");
+    auto* music = n->AddComponent<eng::AudioSource>();
+    auto* shot = n->AddComponent<eng::AudioSource>();
+    music->clip = btn;
+    music->Play();
+    EXPECT_TRUE(music->isPlaying());
+    shot->PlayOneShot(btn, 0.5f);
+    EXPECT_FALSE(shot->isPlaying()) << "one-shots are not the source's clip";
+    const Uint64 end = SDL_GetTicks64() + 1000;
+    while (music->isPlaying() && SDL_GetTicks64() < end) SDL_Delay(5);
+    EXPECT_FALSE(music->isPlaying()) << "a 100 ms clip still plays after a second";
+    music->clip = preview;
+    music->loop = true;
+    music->Play();
+    music->Pause();
+    EXPECT_FALSE(music->isPlaying());
+    music->UnPause();
+    EXPECT_TRUE(music->isPlaying());
+    music->Stop();
+    EXPECT_FALSE(music->isPlaying());
+}
+
+// No output to open: the game runs on the null player, saying so once.
+TEST(SdlAudioFallback, LauncherWarnsOnceAndRunsWithoutSound) {
+    testing_support::TempDir t;
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const std::string cmd = testing_support::LauncherPath().string() + " --headless --frames 5 --data-dir " +
+                            (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string() + " 2>&1";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = ::pclose(p);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(status, 0) << out;
+    const auto first = out.find("no audio output");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("no audio output", first + 1), std::string::npos) << out;
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "engine/storage.h"
+#include "tests/support/game_fixture.h"
+
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+void Write(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << s;
+}
+}  // namespace
+
+TEST(Storage, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaries) {
+    TempDir t;
+    const fs::path f = t.path() / "json" / "userData.json";
+    ASSERT_TRUE(eng::WriteFileAtomic(f, "first"));
+    ASSERT_TRUE(eng::WriteFileAtomic(f, "second, longer"));
+    EXPECT_EQ(eng::ReadFile(f).value_or(""), "second, longer");
+    std::size_t entries = 0;
+    for (auto& e : fs::directory_iterator(f.parent_path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1u);
+    // A parent that is a file: a clear failure, nothing written.
+    Write(t.path() / "plain", "x");
+    std::string err;
+    EXPECT_FALSE(eng::WriteFileAtomic(t.path() / "plain" / "x", "y", &err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST(Storage, DataDirMustBeWritable) {
+    TempDir t;
+    Write(t.path() / "plain", "x");
+    std::string err;
+    EXPECT_FALSE(eng::Storage::SetDataDir(t.path() / "plain" / "d", &err));
+    EXPECT_NE(err.find("plain"), std::string::npos);
+    EXPECT_TRUE(eng::Storage::SetDataDir(t.path() / "new" / "dir", &err)) << err;
+    EXPECT_TRUE(fs::is_directory(t.path() / "new" / "dir"));
+}
+
+TEST(Resources, OverlayWinsFileByFileAndPathsStayInside) {
+    TempDir base, overlay;
+    Write(base.path() / "Resources" / "csv" / "a.csv", "base-a");
+    Write(base.path() / "Resources" / "csv" / "b.csv", "base-b");
+    Write(overlay.path() / "Resources" / "csv" / "a.csv", "overlay-a");
+    Write(base.path() / "secret.txt", "no");
+    Write(base.path() / "StreamingAssets" / "mp3" / "0.mp3", "m");
+    eng::Resources::SetRoots(base.path(), overlay.path());
+    EXPECT_EQ(eng::Resources::LoadText("csv/a").value_or(""), "overlay-a");
+    EXPECT_EQ(eng::Resources::LoadText("csv/b").value_or(""), "base-b");
+    EXPECT_FALSE(eng::Resources::LoadText("csv/c"));
+    EXPECT_FALSE(eng::Resources::LoadText("../secret"));
+    EXPECT_FALSE(eng::Resources::LoadText("/etc/passwd"));
+    EXPECT_TRUE(eng::Resources::StreamingFile("mp3/0.mp3"));
+    EXPECT_FALSE(eng::Resources::StreamingFile("../Resources/csv/a.csv"));
+}
+
+TEST(Settings, LoadResults) {
+    TempDir t;
+    std::string msg;
+    EXPECT_EQ(eng::Settings::Load(t.path() / "none.json", &msg), eng::Settings::LoadResult::Missing);
+    EXPECT_NE(msg.find("none.json"), std::string::npos);
+    Write(t.path() / "ok.json", R"({"logEnabled": true, "audioOffsetMs": 40, "songServerBaseUrl": 5})");
+    EXPECT_EQ(eng::Settings::Load(t.path() / "ok.json", &msg), eng::Settings::LoadResult::Ok);
+    EXPECT_TRUE(eng::Settings::Get("logEnabled", false));
+    EXPECT_EQ(eng::Settings::Get("audioOffsetMs", 0), 40);
+    // A value of the wrong type takes the default.
+    EXPECT_EQ(eng::Settings::Get<std::string>("songServerBaseUrl", "d"), "d");
+    Write(t.path() / "arr.json", "[1, 2]");
+    EXPECT_EQ(eng::Settings::Load(t.path() / "arr.json", &msg), eng::Settings::LoadResult::Invalid);
+    Write(t.path() / "bad.json", "{\n  \"a\": 1,\n  oops\n}");
+    EXPECT_EQ(eng::Settings::Load(t.path() / "bad.json", &msg), eng::Settings::LoadResult::Invalid);
+    EXPECT_NE(msg.find("bad.json"), std::string::npos);
+    EXPECT_NE(msg.find("at byte"), std::string::npos);
+}
+
+TEST(Storage, StartSweepsTemporariesOfInterruptedWrites) {
+    TempDir t;
+    Write(t.path() / "json" / ".userData.json.a1B2c3", "torn");
+    Write(t.path() / "mp3" / ".3001.mp3.Zz9yX8", "half");
+    Write(t.path() / "json" / "userData.json", "{}");
+    Write(t.path() / "json" / ".keep", "mine");
+    std::string err;
+    ASSERT_TRUE(eng::Storage::SetDataDir(t.path(), &err)) << err;
+    EXPECT_FALSE(fs::exists(t.path() / "json" / ".userData.json.a1B2c3"));
+    EXPECT_FALSE(fs::exists(t.path() / "mp3" / ".3001.mp3.Zz9yX8"));
+    EXPECT_TRUE(fs::exists(t.path() / "json" / "userData.json"));
+    EXPECT_TRUE(fs::exists(t.path() / "json" / ".keep"));
+}

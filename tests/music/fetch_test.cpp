@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/net/md5.h"
+#include "engine/settings.h"
+#include "music/LoadMgrSongChain.h"
+#include "music/SongServerConfig.h"
+#include "music/UrlPath.h"
+#include "music/WebLoadMgr.h"
+#include "tests/music/fetch_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fetch_support;
+
+std::tm At(int y, int mo, int d, int h, int mi) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    return tm;
+}
+
+// Files in a cache directory, temporary ones included.
+std::size_t FilesIn(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return 0;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST_F(FetchTest, UrlOfAnOldStampIsRetriedWithTheFixedStamp) {
+    Boot();
+    UrlPath& up = UrlPath::Instance();
+    up.localNow = [] { return At(2024, 3, 5, 9, 7); };
+    const std::string b = server->baseUrl();
+    struct Case {
+        bool audition;
+        std::string path;
+    } cases[] = {{false, "/mp3/2100.mp3"}, {true, "/mp3/reviewList/2100r.mp3"}};
+    for (const auto& c : cases) {
+        std::string got;
+        int errors = 0;
+        up.Geturl(2100, false, [&](int, const std::string& url) { got = url; }, [&](int) { ++errors; }, c.audition);
+        const std::string first = b + "202403050907/" + eng::net::Md5Hex(std::string(kKey) + "202403050907" + c.path) + c.path;
+        EXPECT_EQ(CountLog("First  : " + first), 1) << c.path;
+        EXPECT_EQ(eng::Log::history().back().level, eng::LogLevel::Error);
+        // The server refuses the expired stamp; the time service is asked and its time ignored.
+        ASSERT_TRUE(RunUntil([&] { return !got.empty() || errors; })) << c.path;
+        EXPECT_EQ(got, b + "208809090806/" + eng::net::Md5Hex(std::string(kKey) + "208809090806" + c.path) + c.path);
+        EXPECT_EQ(errors, 0);
+    }
+    EXPECT_EQ(server->CountRequests("GET", "/time"), 2u);
+    EXPECT_EQ(server->CountRequests("HEAD", "/mp3/2100.mp3"), 1u);
+}
+
+TEST_F(FetchTest, UrlThatPassesItsCheckIsUsedAsIs) {
+    Boot();
+    std::string got;
+    UrlPath::Instance().Geturl(2100, false, [&](int, const std::string& url) { got = url; }, nullptr, false);
+    ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(CountLog("First  : " + got), 1);
+    EXPECT_EQ(server->CountRequests("GET", "/time"), 0u);
+    // The check asks for the status only; the song itself is not fetched.
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/2100.mp3"), 0u);
+}
+
+TEST_F(FetchTest, SilentTimeServiceFailsOnceAfterThirtySeconds) {
+    Boot({}, {.delayMs = 120000});
+    UrlPath::Instance().localNow = [] { return At(2024, 3, 5, 9, 7); };
+    int errors = 0, urls = 0;
+    UrlPath::Instance().Geturl(2100, false, [&](int, const std::string&) { ++urls; }, [&](int) { ++errors; }, false);
+    ASSERT_TRUE(RunUntil([&] { return server->CountRequests("HEAD", "/mp3/2100.mp3") == 1; }));
+    game->RunMs(29000);
+    EXPECT_EQ(errors, 0);
+    game->RunMs(2000);
+    EXPECT_EQ(errors, 1);
+    game->RunMs(10000);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(urls, 0);
+    EXPECT_EQ(CountLog("失败"), 1);
+}
+
+TEST(UrlPath, TimeAnswerAndStamps) {
+    EXPECT_EQ(UrlPath::Md5Sum("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(UrlPath::FormatStamp(2024, 3, 5, 9, 7), "202403050907");
+    auto t = UrlPath::GetTimeDataByString(R"({"api":"time","v":"1.0","ret":["SUCCESS"],"data":{"t":"1709600820123"}})");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->data.t, "1709600820123");
+    EXPECT_EQ(t->ret, std::vector<std::string>{"SUCCESS"});
+    for (const char* bad : {"", "not json", "[]", R"({"data":{}})", R"({"data":{"t":5}})"})
+        EXPECT_FALSE(UrlPath::GetTimeDataByString(bad)) << bad;
+
+    // 1709600820 s is 2024-03-05 01:07 UTC, 09:07 at UTC+8.
+    auto tm = UrlPath::StampToDateTime("1709600820123");
+    ASSERT_TRUE(tm);
+    EXPECT_EQ(tm->tm_year + 1900, 2024);
+    EXPECT_EQ(tm->tm_mon + 1, 3);
+    EXPECT_EQ(tm->tm_mday, 5);
+    EXPECT_EQ(tm->tm_hour, 9);
+    EXPECT_EQ(tm->tm_min, 7);
+    EXPECT_FALSE(UrlPath::StampToDateTime("17096x0820"));
+    EXPECT_FALSE(UrlPath::StampToDateTime("123"));
+}
+
+TEST_F(FetchTest, FailedDownloadsLeaveNoCacheFile) {
+    Boot();
+    const std::string url = UrlPath::Instance().SignedUrl(UrlPath::FallbackStamp(), 3001, false);
+    struct Case {
+        const char* name;
+        songserver::Faults faults;
+        const char* reason;
+    } cases[] = {
+        {"not found", {.status = 404}, "下载失败 HTTP 404"},
+        {"server error", {.status = 500}, "下载失败 HTTP 500"},
+        {"truncated", {.truncate = true}, "下载失败 "},
+        {"dropped", {.drop = true}, "下载失败 "},
+    };
+    int successes = 0;
+    for (const auto& c : cases) {
+        server->SetFileFaults(c.faults);
+        const int before = CountLogPrefix("下载失败 ");
+        WebLoadMgr::Instance().LoadFile(3001, url, [&](int) { ++successes; });
+        ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > before; })) << c.name;
+        EXPECT_EQ(CountLogPrefix(c.reason), c.reason == std::string("下载失败 ") ? before + 1 : 1) << c.name;
+        EXPECT_FALSE(fs::exists(Cached("mp3/3001.mp3"))) << c.name;
+        EXPECT_EQ(FilesIn(Cached("mp3")), 0u) << c.name;
+    }
+    // Nobody listening any more.
+    server.reset();
+    const int before = CountLogPrefix("下载失败 ");
+    WebLoadMgr::Instance().LoadFile(3001, url, [&](int) { ++successes; });
+    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > before; }));
+    EXPECT_EQ(FilesIn(Cached("mp3")), 0u);
+    EXPECT_EQ(successes, 0);
+    // A job that ended in a network error shows no progress.
+    EXPECT_EQ(WebLoadMgr::Instance().webLoads.back()->GetDownloadProgress(), 0.0f);
+}
+
+TEST_F(FetchTest, ABodyThatIsNotAudioIsDroppedFromTheCache) {
+    Boot();
+    std::shared_ptr<eng::AudioClip> clip;
+    LoadMgrSongChain::Instance().LoadMp3(3002, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
+    const std::string failText = " Resource   - >  DownLoad  - >  Read   persistentDataPath  fail ID 3002";
+    ASSERT_TRUE(RunUntil([&] { return CountLog(failText) == 1; }));
+    EXPECT_FALSE(clip);
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3002.mp3"), 1u);
+    EXPECT_FALSE(fs::exists(Cached("mp3/3002.mp3")));
+}
+
+TEST_F(FetchTest, TheLatestCallbackServesBothDownloads) {
+    Boot();
+    std::vector<std::string> calls;
+    UrlPath& up = UrlPath::Instance();
+    WebLoadMgr& mgr = WebLoadMgr::Instance();
+    mgr.LoadFile(3001, up.SignedUrl(UrlPath::FallbackStamp(), 3001, false), [&](int id) { calls.push_back("first " + std::to_string(id)); });
+    mgr.LoadFile(3003, up.SignedUrl(UrlPath::FallbackStamp(), 3003, false), [&](int id) { calls.push_back("second " + std::to_string(id)); });
+    EXPECT_EQ(mgr.GetDownloadProgress(3001), 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return calls.size() == 2; }));
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"second 3001", "second 3003"}));
+    EXPECT_EQ(mgr.GetDownloadProgress(3001), 1.0f);
+    EXPECT_EQ(mgr.webLoads.size(), 2u);
+    mgr.RemoveWebLoad(3001);
+    EXPECT_EQ(mgr.webLoads.size(), 1u);
+    EXPECT_EQ(mgr.GetDownloadProgress(3001), 0.0f);
+}
+
+TEST_F(FetchTest, PreviewIsCachedUnderAudition) {
+    Boot();
+    int done = 0;
+    WebLoadMgr::Instance().LoadAudition(2100, UrlPath::Instance().SignedUrl(UrlPath::FallbackStamp(), 2100, true),
+                                        [&](int id) { done = id; });
+    ASSERT_TRUE(RunUntil([&] { return done == 2100; }));
+    std::shared_ptr<eng::AudioClip> clip;
+    IEnumeratorMgr::Instance->PersistentLoadAudition(2100, [&](std::shared_ptr<eng::AudioClip> c) { clip = c; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return clip != nullptr; }));
+    EXPECT_GT(clip->lengthMs(), 0);
+    EXPECT_EQ(IEnumeratorMgr::Instance->loadRequestAudition->file, "audition/2100r.mp3");
+}
+
+// Fresh install: no song server in the settings, so the game runs its own over the song set.
+TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
+    testing_support::TempDir songs, overlay;
+    WriteSongSet(songs.path());
+    // A packed song, to show it never reaches the server.
+    eng::WriteFileAtomic(overlay.path() / "StreamingAssets" / "mp3" / "2016.mp3", testing_support::MakeMp3(8000));
+    testing_support::GameOptions g;
+    g.settings = {{"logEnabled", true}, {"songServerRoot", songs.path().string()}};
+    g.resourcesOverlay = overlay.path();
+    testing_support::Game game(g);
+    game.Frames(1);
+    auto runUntil = [&](const std::function<bool()>& pred) {
+        for (int i = 0; i < 3000 && !pred(); ++i) {
+            eng::net::Http::Wait(2);
+            game.Frames(1);
+        }
+        return pred();
+    };
+
+    int fetched = 0;
+    LoadMgrSongChain::Instance().LoadHttpMp3(3001, [&](int id) { fetched = id; });
+    songserver::SongServer* server = SongServerConfig::Embedded();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->baseUrl().rfind("http://127.0.0.1:", 0), 0u);
+    ASSERT_TRUE(runUntil([&] { return fetched == 3001; }));
+    EXPECT_EQ(eng::ReadFile(game.dataDir() / "mp3" / "3001.mp3"), eng::ReadFile(songs.path() / "mp3" / "3001.mp3"));
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 1u);
+
+    // Packed, cached, fetched: the second request finds the cached file.
+    for (int id : {3001, 2016}) {
+        std::shared_ptr<eng::AudioClip> clip;
+        LoadMgrSongChain::Instance().LoadMp3(id, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
+        ASSERT_TRUE(runUntil([&] { return clip != nullptr; })) << id;
+        EXPECT_GT(clip->lengthMs(), 0) << id;
+    }
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 1u);
+    EXPECT_EQ(server->CountRequests("HEAD", "/mp3/3001.mp3"), 1u);
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/2016.mp3") + server->CountRequests("HEAD", "/mp3/2016.mp3"), 0u);
+    // The key never reaches the log.
+    for (const auto& l : eng::Log::history()) EXPECT_EQ(l.text.find(SongServerConfig::kDefaultKey), std::string::npos) << l.text;
+}
+
+}  // namespace

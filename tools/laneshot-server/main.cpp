@@ -1,0 +1,92 @@
+// laneshot-server: the song server stand-in.
+//   laneshot-server --root DIR --key KEY [--port N] [--host ADDR] [--valid-minutes M]
+//                   [--delay-ms N] [--status N] [--truncate] [--drop]
+//                   [--time-delay-ms N] [--time-status N]
+// Port 0 (the default) picks a free port; the chosen one is printed.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "engine/storage.h"
+#include "tools/laneshot-server/song_server.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "laneshot-server: %s\n", why.c_str());
+    std::fprintf(stderr,
+                 "usage: laneshot-server --root DIR (--key KEY | --key-file FILE) [--port N] [--host ADDR]\n"
+                 "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop]\n"
+                 "       [--time-delay-ms N] [--time-status N]\n");
+    return 2;
+}
+
+bool ToInt(const std::string& s, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || v < 0 || v > 1000000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    songserver::Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto number = [&](int& out) {
+            std::string v;
+            return value(v) && ToInt(v, out);
+        };
+        std::string v;
+        if (a == "--root" && value(v)) o.root = v;
+        else if (a == "--key" && value(v)) o.key = v;
+        else if (a == "--key-file" && value(v)) {
+            // Keeps the key out of the process list.
+            auto text = eng::ReadFile(v);
+            if (!text) return Usage("cannot read " + v);
+            while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+            o.key = *text;
+        } else if (a == "--host" && value(v)) o.host = v;
+        else if (a == "--port" && number(o.port)) {}
+        else if (a == "--valid-minutes" && number(o.validityMinutes)) {}
+        else if (a == "--delay-ms" && number(o.files.delayMs)) {}
+        else if (a == "--status" && number(o.files.status)) {}
+        else if (a == "--truncate") o.files.truncate = true;
+        else if (a == "--drop") o.files.drop = true;
+        else if (a == "--time-delay-ms" && number(o.time.delayMs)) {}
+        else if (a == "--time-status" && number(o.time.status)) {}
+        else return Usage("bad or incomplete option '" + a + "'");
+    }
+    if (o.root.empty()) return Usage("--root is required");
+    if (o.key.empty()) return Usage("--key or --key-file is required");
+    o.logSink = [](const std::string& line) {
+        std::fprintf(stdout, "%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    songserver::SongServer server(o);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "laneshot-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("laneshot-server: serving %s on %s (port %d)\n", o.root.string().c_str(), server.baseUrl().c_str(),
+                server.port());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!gStop) ::pause();
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The song server stand-in. Serves files under a root directory by signed URL
+//   /<T>/<H>/<path under the root>
+// where T is a 12-digit local time stamp YYYYMMDDHHMM and H = MD5(key + T + "/" + path). A URL
+// is valid until T plus the validity window (so a stamp in the future is valid). A wrong or
+// expired signature, or a path that would leave the root, answers 403; a missing file 404.
+// Also answers the time service at /time. Runs on its own listening thread.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace songserver {
+
+// Faults to inject, for tests.
+struct Faults {
+    int delayMs = 0;        // wait before answering
+    int status = 0;         // answer with this status and a short text body instead
+    bool truncate = false;  // announce the full length, send half, close
+    bool drop = false;      // no length (chunked), send half, close
+};
+
+struct Options {
+    std::filesystem::path root;
+    std::string key;
+    std::string host = "127.0.0.1";
+    int port = 0;                 // 0: a free port
+    int validityMinutes = 30;
+    Faults files;                 // applied to signed file requests
+    Faults time;                  // applied to /time (delay and status)
+    // Each request is also handed here (the executable prints them).
+    std::function<void(const std::string& line)> logSink;
+};
+
+struct LogEntry {
+    std::string method, path;
+    int status = 0;
+    std::uint64_t bytes = 0;
+    std::string Line() const;  // "GET /path 200 1234"
+};
+
+class SongServer {
+public:
+    explicit SongServer(Options options);
+    ~SongServer();
+    SongServer(const SongServer&) = delete;
+    SongServer& operator=(const SongServer&) = delete;
+
+    // Binds and starts serving; false with a reason.
+    bool Start(std::string* error);
+    void Stop();
+    int port() const { return port_; }
+    std::string baseUrl() const;  // "http://host:port/"
+    std::string timeUrl() const;  // baseUrl() + "time"
+
+    void SetFileFaults(const Faults& f);
+    void SetTimeFaults(const Faults& f);
+    std::vector<LogEntry> log() const;
+    // Requests whose path ends with suffix.
+    std::size_t CountRequests(std::string_view method, std::string_view suffix) const;
+
+    // The verdict for a decoded request path at a given time: 200 (file set), 403 or 404.
+    int Check(std::string_view path, std::time_t now, std::filesystem::path* file) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Options options_;
+    int port_ = 0;
+};
+
+}  // namespace songserver

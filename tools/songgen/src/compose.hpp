@@ -1,0 +1,95 @@
+// A song as the composer lays it out: its character, sections, the events the
+// synthesiser plays, and the beat-map notes picked from those events.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tables.hpp"
+
+namespace songgen {
+
+// One unit is 1/32 of a beat, the beat map's own grid.
+inline constexpr int kUnitsPerBeat = 32;
+inline constexpr int kUnitsPerBar = 4 * kUnitsPerBeat;
+inline constexpr int kUnitsPer16th = kUnitsPerBeat / 4;
+
+enum class Inst { Kick, Snare, Clap, HatClosed, HatOpen, Crash, Bass, Pad, Stab, Pluck, Lead, Riser };
+
+struct Event {
+    Inst inst;
+    int unit;      // start on the unit grid
+    int length;    // held length in units (0 for one-shots)
+    int pitch;     // MIDI note (unused by drums)
+    float vel;     // 0..1
+};
+
+enum class Section { Intro, Verse, Build, Drop, Break, Outro };
+
+struct SectionPlan {
+    Section kind;
+    int startBar;
+    int bars;
+    double energy;  // 0..1
+};
+
+enum class DrumStyle { FourFloor, Breakbeat, HalfTime, Pop };
+enum class ChordStyle { Pad, Stab, Pluck };
+
+struct Character {
+    int key = 0;                  // tonic pitch class
+    int scale = 0;                // 0 major, 1 minor, 2 dorian
+    std::vector<int> progression; // scale degrees, one chord per bar
+    std::vector<int> dropProgression;
+    DrumStyle drums = DrumStyle::FourFloor;
+    ChordStyle chords = ChordStyle::Pad;
+    int bassPattern = 0;
+    int bassWave = 0;             // Osc::Wave
+    double bassCutoff = 500;
+    int leadTimbre = 0;           // 0 square, 1 supersaw, 2 bell, 3 flute
+    int leadOctave = 5;
+    double kickStart = 150, kickEnd = 48, kickDecay = 0.3;
+    double snareTone = 190, snareNoiseHz = 2500, snareDecay = 0.15;
+    bool clap = false;
+    double hatDecay = 0.04;
+    bool sixteenthHats = false;
+    double reverb = 0.3;
+    double delayBeats = 0.75;
+    double padCutoff = 2200;
+    double density = 1.0;         // song's own note-density factor
+    double longNoteChance = 0.5;
+    std::uint64_t seed = 0;
+};
+
+struct BeatNote {
+    int unit;
+    int length;  // > 16 only for held notes
+    int lane;    // 0..4 hint from the pitch; only the object-bearing reader uses it
+};
+
+struct SongPlan {
+    SongSpec spec;
+    Character ch;
+    std::vector<SectionPlan> sections;
+    int musicUnits = 0;     // where the last bar ends
+    int totalUnits = 0;     // with the ring-out tail
+    std::vector<Event> events;
+    std::vector<BeatNote> notes;
+    bool menu = false;      // menu music: looped, no beat map
+    double secondsPerUnit() const { return 60.0 / (spec.bpm * kUnitsPerBeat); }
+    double seconds() const { return totalUnits * secondsPerUnit(); }
+};
+
+// Lays out a whole song deterministically from the spec and the global seed.
+SongPlan compose(const SongSpec& spec, std::uint64_t globalSeed);
+// The menu loop: calm, bar-aligned so it loops.
+SongPlan composeMenu(std::uint64_t globalSeed);
+
+// The beat-map entry string for the plan's notes.
+std::string beatMapEntries(const SongPlan& plan);
+// The whole beat-map JSON text.
+std::string beatMapJson(const SongPlan& plan);
+
+std::string describe(const SongPlan& plan);
+
+}  // namespace songgen

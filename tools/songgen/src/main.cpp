@@ -1,0 +1,184 @@
+// laneshot-songgen: makes every song, preview, beat map, the menu music and
+// the short sounds from the song tables, deterministically.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio_io.hpp"
+#include "compose.hpp"
+#include "render.hpp"
+#include "sfx.hpp"
+#include "tables.hpp"
+
+using namespace songgen;
+
+namespace {
+
+struct Options {
+    std::string songList, difficulty, equipList, out, wavDir;
+    std::uint64_t seed = 1;
+    unsigned jobs = 0;
+    std::set<int> only;
+    bool quiet = false;
+};
+
+void usage(std::FILE* to) {
+    std::fputs(
+        "usage: laneshot-songgen --song-list FILE --difficulty FILE --out DIR\n"
+        "                        [--equip-list FILE] [--seed N] [--jobs N] [--only ID[,ID...]]\n"
+        "                        [--wav-dir DIR] [--quiet]\n"
+        "Writes under DIR: assets/StreamingAssets/mp3/ (packed songs, menu music 0.mp3),\n"
+        "songserver/mp3/ (other songs) and songserver/mp3/reviewList/ (previews),\n"
+        "assets/Resources/Json/song/ID_all.json (beat maps), assets/Resources/Audio/*.wav.\n",
+        to);
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+            dst = argv[++i];
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (a == "--song-list") value(o.songList);
+        else if (a == "--difficulty") value(o.difficulty);
+        else if (a == "--equip-list") value(o.equipList);
+        else if (a == "--out") value(o.out);
+        else if (a == "--wav-dir") value(o.wavDir);
+        else if (a == "--quiet") o.quiet = true;
+        else if (a == "--seed") {
+            value(v);
+            o.seed = std::stoull(v);
+        } else if (a == "--jobs") {
+            value(v);
+            o.jobs = static_cast<unsigned>(std::stoul(v));
+        } else if (a == "--only") {
+            value(v);
+            std::stringstream ss(v);
+            for (std::string id; std::getline(ss, id, ',');) o.only.insert(std::stoi(id));
+        } else throw std::invalid_argument("unknown argument " + a);
+    }
+    if (o.songList.empty() || o.difficulty.empty() || o.out.empty())
+        throw std::invalid_argument("--song-list, --difficulty and --out are required");
+    return true;
+}
+
+void runParallel(std::vector<std::function<void()>>& tasks, unsigned jobs) {
+    std::atomic<std::size_t> next{0};
+    std::mutex errMutex;
+    std::string firstError;
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next++;
+            if (i >= tasks.size()) return;
+            try {
+                tasks[i]();
+            } catch (const std::exception& e) {
+                std::lock_guard lock(errMutex);
+                if (firstError.empty()) firstError = e.what();
+                next = tasks.size();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+    if (!firstError.empty()) throw std::runtime_error(firstError);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    try {
+        parse(argc, argv, o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "laneshot-songgen: %s\n", e.what());
+        usage(stderr);
+        return 2;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<SongPlan> plans;
+    std::vector<std::string> shots;
+    try {
+        // Every row is checked and composed before anything is written.
+        for (const auto& spec : loadSongs(o.songList, o.difficulty))
+            if (o.only.empty() || o.only.count(spec.id)) plans.push_back(compose(spec, o.seed));
+        if (!o.equipList.empty()) shots = loadShotSounds(o.equipList);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "laneshot-songgen: %s\n", e.what());
+        return 1;
+    }
+    if (shots.empty()) shots = fallbackShotNames();
+
+    const std::string assets = o.out + "/assets";
+    const std::string server = o.out + "/songserver/mp3";
+    std::mutex printMutex;
+    auto say = [&](const std::string& line) {
+        if (o.quiet) return;
+        std::lock_guard lock(printMutex);
+        std::cout << line << '\n';
+    };
+
+    // Longest songs first keeps the threads evenly busy.
+    std::stable_sort(plans.begin(), plans.end(),
+                     [](const SongPlan& a, const SongPlan& b) { return a.seconds() > b.seconds(); });
+    std::vector<std::function<void()>> tasks;
+    for (const auto& plan : plans) {
+        tasks.emplace_back([&, &plan = plan] {
+            const Bus mix = render(plan);
+            const std::string id = std::to_string(plan.spec.id);
+            const std::string song = (plan.spec.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
+            writeFile(song, encodeMp3(mix, 160));
+            const std::size_t from = loudestStretch(plan, mix, 30.0);
+            writeFile(server + "/reviewList/" + id + "r.mp3", encodeMp3(excerpt(mix, from, 30.0, 0.3, 2.0), 128));
+            writeText(assets + "/Resources/Json/song/" + id + "_all.json", beatMapJson(plan));
+            if (!o.wavDir.empty()) writeFile(o.wavDir + "/" + id + ".wav", encodeWavStereo(mix));
+            say(describe(plan));
+        });
+    }
+    if (o.only.empty()) {
+        tasks.emplace_back([&] {
+            const SongPlan menu = composeMenu(o.seed);
+            const Bus mix = render(menu);
+            writeFile(assets + "/StreamingAssets/mp3/0.mp3", encodeMp3(mix, 128));
+            if (!o.wavDir.empty()) writeFile(o.wavDir + "/0.wav", encodeWavStereo(mix));
+            say("menu music: " + describe(menu));
+        });
+        tasks.emplace_back([&] {
+            for (const auto& name : interfaceSoundNames())
+                writeFile(assets + "/Resources/Audio/" + name + ".wav", encodeWav(interfaceSound(name, o.seed)));
+            for (std::size_t i = 0; i < shots.size(); ++i)
+                writeFile(assets + "/Resources/Audio/" + shots[i] + ".wav", encodeWav(shotSound(shots[i], i, o.seed)));
+            std::string names;
+            for (const auto& s : shots) names += ' ' + s;
+            say("sounds: 9 interface sounds and shots" + names);
+        });
+    }
+    unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    try {
+        runParallel(tasks, jobs);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "laneshot-songgen: %s\n", e.what());
+        return 1;
+    }
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    say("laneshot-songgen: " + std::to_string(plans.size()) + " songs in " + std::to_string(secs) + " s");
+    return 0;
+}

@@ -1,0 +1,20 @@
+// Turns a composed song into stereo samples.
+#pragma once
+#include "compose.hpp"
+#include "dsp.hpp"
+
+namespace songgen {
+
+// Sample index of a unit on the song's grid; the beat map uses the same grid.
+std::size_t unitSample(const SongPlan& plan, int unit);
+
+// The whole mix, peak-limited to about -1 dBFS.
+Bus render(const SongPlan& plan);
+
+// Start sample of the most energetic stretch of `seconds`, on a bar line.
+std::size_t loudestStretch(const SongPlan& plan, const Bus& mix, double seconds);
+
+// A copy of [start, start + seconds) with short fades at both ends.
+Bus excerpt(const Bus& mix, std::size_t start, double seconds, double fadeIn, double fadeOut);
+
+}  // namespace songgen
