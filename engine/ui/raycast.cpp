@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/camera.h"
 #include "engine/screen.h"
@@ -34,8 +35,37 @@ struct Projector {
     }
 };
 
+// What a component is, found by dynamic_cast once per concrete type and then by its type_info:
+// a hit test walks every component of a screen, and casts dominate otherwise.
+enum : unsigned { kCanvas = 1, kGroup = 2, kMask = 4, kGraphic = 8, kRaycaster = 16, kRect = 32 };
+unsigned Kinds(const Component* c) {
+    static std::vector<std::pair<const std::type_info*, unsigned>> known;
+    const std::type_info* t = &typeid(*c);
+    for (const auto& [ti, k] : known)
+        if (ti == t) return k;
+    unsigned k = 0;
+    if (dynamic_cast<const Canvas*>(c)) k |= kCanvas;
+    if (dynamic_cast<const CanvasGroup*>(c)) k |= kGroup;
+    if (dynamic_cast<const RectMask*>(c)) k |= kMask;
+    if (dynamic_cast<const Graphic*>(c)) k |= kGraphic;
+    if (dynamic_cast<const GraphicRaycaster*>(c)) k |= kRaycaster;
+    if (dynamic_cast<const RectTransform*>(c)) k |= kRect;
+    known.push_back({t, k});
+    return k;
+}
+
+// The rect a rect transform has inside a parent rect (RectTransform::rect without the lookup).
+Rect RectIn(const RectTransform* rt, const Rect& pr) {
+    const Vec2 amin = rt->anchorMin(), amax = rt->anchorMax(), pv = rt->pivot(), sd = rt->sizeDelta();
+    const float w = pr.width * (amax.x - amin.x) + sd.x;
+    const float h = pr.height * (amax.y - amin.y) + sd.y;
+    return {-pv.x * w, -pv.y * h, w, h};
+}
+
 struct Ctx {
     Mat4 m;
+    const RectTransform* rt = nullptr;  // this node's, if any
+    Rect rect;                          // its rect (zero when it has none)
     const Projector* proj = nullptr;
     Canvas* canvas = nullptr;
     bool raycastOk = false;
@@ -63,10 +93,17 @@ void SortedRoots(std::vector<Canvas*>& out) {
     out.clear();
     World& w = World::Get();
     for (std::size_t i = 0; i < w.rootCount(); ++i) FindRoots(w.root(i), out);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable and, unlike std::stable_sort, allocation-free (a touch must not
+    // allocate).
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 Mat4 ParentMatrix(const Node* n) { return n->parent() ? n->parent()->localToWorld() : Mat4{}; }
+Rect ParentRectOf(const Node* n) {
+    const RectTransform* pr = RectTransform::Of(n->parent());
+    return pr ? pr->rect() : Rect{};
+}
 
 Rect Bounds(const Vec2 c[4]) {
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -85,8 +122,8 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void Corners(const Ctx& c, const RectTransform* rt, Vec2 out[4]) {
-    const Rect r = rt->rect();
+void Corners(const Ctx& c, Vec2 out[4]) {
+    const Rect& r = c.rect;
     const Vec3 l[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
     for (int i = 0; i < 4; ++i) out[i] = (*c.proj)(c.m.MultiplyPoint(l[i]));
 }
@@ -117,19 +154,34 @@ bool Enter(Node* n, const Ctx& parent, Ctx& c) {
     if (!n->activeSelf() || n->destroyed()) return false;
     c = parent;
     c.m = parent.m * Mat4::TRS(n->localPosition(), n->localRotation(), n->localScale());
+    c.rt = nullptr;
+    for (const auto& comp : n->components())
+        if (Kinds(comp.get()) & kRect) {
+            c.rt = static_cast<const RectTransform*>(comp.get());
+            break;
+        }
+    // A node without a rect has no size; its children are laid out against nothing.
+    c.rect = c.rt ? RectIn(c.rt, parent.rect) : Rect{};
     for (const auto& comp : n->components()) {
         if (!comp->enabled()) continue;
-        if (auto* cv = dynamic_cast<Canvas*>(comp.get())) {
-            c.canvas = cv;
-            auto* rc = n->GetComponent<GraphicRaycaster>();
+        const unsigned kind = Kinds(comp.get());
+        if (kind & kCanvas) {
+            c.canvas = static_cast<Canvas*>(comp.get());
+            GraphicRaycaster* rc = nullptr;
+            for (const auto& other : n->components())
+                if (Kinds(other.get()) & kRaycaster) {
+                    rc = static_cast<GraphicRaycaster*>(other.get());
+                    break;
+                }
             c.raycastOk = rc && rc->enabled() && rc->AcceptsRaycasts();
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(comp.get())) {
+        } else if (kind & kGroup) {
+            auto* g = static_cast<CanvasGroup*>(comp.get());
             c.alpha = (g->ignoreParentGroups ? 1 : c.alpha) * g->alpha;
             c.blocks = (g->ignoreParentGroups || c.blocks) && g->blocksRaycasts;
-        } else if (dynamic_cast<RectMask*>(comp.get())) {
-            if (auto* rt = RectTransform::Of(n)) {
+        } else if (kind & kMask) {
+            if (c.rt) {
                 Vec2 q[4];
-                Corners(c, rt, q);
+                Corners(c, q);
                 const Rect r = Bounds(q);
                 c.clip = c.clipped ? Intersect(c.clip, r) : r;
                 c.clipped = true;
@@ -145,14 +197,14 @@ void CollectNode(Node* n, const Ctx& parent, std::vector<UIDrawItem>& out) {
     if (c.canvas && c.canvas->node() == n && c.canvas->eventCamera() &&
         !(c.canvas->eventCamera()->cullingMask & (1u << static_cast<unsigned>(n->layer()))))
         return;  // this canvas is on a layer its camera does not draw
-    if (auto* rt = RectTransform::Of(n)) {
+    if (c.rt) {
         for (const auto& comp : n->components()) {
-            auto* g = dynamic_cast<Graphic*>(comp.get());
-            if (!g || !g->enabled()) continue;
+            if (!(Kinds(comp.get()) & kGraphic) || !comp->enabled()) continue;
+            auto* g = static_cast<Graphic*>(comp.get());
             UIDrawItem item;
             item.graphic = g;
             item.canvas = c.canvas;
-            Corners(c, rt, item.corners);
+            Corners(c, item.corners);
             item.alpha = g->color.a * c.alpha;
             item.clipped = c.clipped && g->maskable;
             item.clip = c.clip;
@@ -168,17 +220,17 @@ bool HitNode(Node* n, const Ctx& parent, Vec2 p, UIRaycastHit* hit) {
     for (std::size_t i = n->childCount(); i-- > 0;)
         if (HitNode(n->child(i), c, p, hit)) return true;
     if (!c.raycastOk || !c.blocks) return false;
-    auto* rt = RectTransform::Of(n);
-    if (!rt) return false;
+    if (!c.rt) return false;
     for (const auto& comp : n->components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (!g || !g->enabled() || !g->raycastTarget) continue;
+        if (!(Kinds(comp.get()) & kGraphic) || !comp->enabled()) continue;
+        auto* g = static_cast<Graphic*>(comp.get());
+        if (!g->raycastTarget) continue;
         if (g->maskable && c.clipped && !c.clip.Contains(p)) continue;
         Vec2 q[4];
-        Corners(c, rt, q);
+        Corners(c, q);
         float u = 0, v = 0;
         if (!InQuad(p, q, &u, &v)) continue;
-        const Rect r = rt->rect();
+        const Rect& r = c.rect;
         if (!g->IsRaycastLocationValid({r.x + u * r.width, r.y + v * r.height})) continue;
         hit->graphic = g;
         hit->node = n;
@@ -202,6 +254,7 @@ void CollectDrawList(std::vector<UIDrawItem>& out) {
         const Projector proj(root->eventCamera());
         Ctx base;
         base.m = ParentMatrix(root->node());
+        base.rect = ParentRectOf(root->node());
         base.proj = &proj;
         CollectNode(root->node(), base, out);
     }
@@ -215,6 +268,7 @@ bool Raycast(Vec2 screen, UIRaycastHit* hit) {
         const Projector proj(root->eventCamera());
         Ctx base;
         base.m = ParentMatrix(root->node());
+        base.rect = ParentRectOf(root->node());
         base.proj = &proj;
         UIRaycastHit h;
         if (HitNode(root->node(), base, screen, &h)) {
@@ -234,8 +288,10 @@ bool ScreenRectOf(const RectTransform* rt, Rect* out) {
     c.m = rt->node()->parent() ? rt->node()->parent()->localToWorld() : Mat4{};
     c.m = c.m * Mat4::TRS(rt->node()->localPosition(), rt->node()->localRotation(), rt->node()->localScale());
     c.proj = &proj;
+    c.rt = rt;
+    c.rect = rt->rect();
     Vec2 q[4];
-    Corners(c, rt, q);
+    Corners(c, q);
     *out = Bounds(q);
     return true;
 }
