@@ -61,8 +61,13 @@ void ViewBase::Open() {
     if (_ui) DIYTool::UIScale(_ui, 1.05f, 1, 0.05f);
 }
 
+// Dialogs share the one dimming image: any of them leaving turns it off.
+static void DimOffFor(const ViewBase& v) {
+    if (v._root() && v._root() == CommonComs::SecondUIRoot && CommonComs::TipsImage) CommonComs::TipsImage->set_enabled(false);
+}
+
 void ViewBase::CloseFrom() {
-    if (_root() && _root() == CommonComs::SecondUIRoot && CommonComs::TipsImage) CommonComs::TipsImage->set_enabled(false);
+    DimOffFor(*this);
     Close();
 }
 
@@ -75,7 +80,7 @@ void ViewBase::Close() {
 }
 
 void ViewBase::DisposeFrom() {
-    if (_root() && _root() == CommonComs::SecondUIRoot && CommonComs::TipsImage) CommonComs::TipsImage->set_enabled(false);
+    DimOffFor(*this);
     Dispose();
 }
 

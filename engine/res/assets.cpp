@@ -120,51 +120,51 @@ std::shared_ptr<const TextAsset> Assets::LoadText(std::string_view path) {
     return t;
 }
 
-std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view path, std::string* error) {
+namespace {
+// A JSON resource read once and cached by path; parse turns the file into the resource or
+// explains why it cannot (its message names the resource).
+template <class T, class Parse>
+std::shared_ptr<const T> LoadJsonCached(const char* kind, std::string_view path,
+                                        std::unordered_map<std::string, std::shared_ptr<const T>>& slot, Parse parse,
+                                        std::string* error) {
     const std::string key(path);
-    if (auto it = cache().templates.find(key); it != cache().templates.end()) return it->second;
+    if (auto it = slot.find(key); it != slot.end()) return it->second;
     auto file = Resources::Resolve(path, {".json"});
     if (!file) {
-        Missing("template", path, error);
+        Missing(kind, path, error);
         return nullptr;
     }
     std::string why;
     auto tree = ReadJson(*file, &why);
-    std::shared_ptr<const Template> t;
-    if (!tree) {
-        why = "template \"" + key + "\" (" + file->string() + "): " + why;
-    } else {
-        t = Template::FromJson(key, std::move(*tree), &why);
-    }
-    if (!t) {
+    std::shared_ptr<const T> r;
+    if (!tree) why = std::string(kind) + " \"" + key + "\" (" + file->string() + "): " + why;
+    else r = parse(key, std::move(*tree), *file, &why);
+    if (!r) {
         Log::Error(why);
         if (error) *error = why;
         return nullptr;
     }
-    cache().templates[key] = t;
-    return t;
+    slot[key] = r;
+    return r;
+}
+}  // namespace
+
+std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view path, std::string* error) {
+    return LoadJsonCached<Template>(
+        "template", path, cache().templates,
+        [](const std::string& key, json tree, const std::filesystem::path&, std::string* why) {
+            return Template::FromJson(key, std::move(tree), why);
+        },
+        error);
 }
 
 std::shared_ptr<const SpriteAtlas> Assets::LoadAtlas(std::string_view path, std::string* error) {
-    const std::string key(path);
-    if (auto it = cache().atlases.find(key); it != cache().atlases.end()) return it->second;
-    auto file = Resources::Resolve(path, {".json"});
-    if (!file) {
-        Missing("atlas", path, error);
-        return nullptr;
-    }
-    std::string why;
-    auto index = ReadJson(*file, &why);
-    std::shared_ptr<const SpriteAtlas> a;
-    if (!index) why = "atlas \"" + key + "\": " + why;
-    else a = SpriteAtlas::FromJson(key, *index, file->parent_path().string(), &why);
-    if (!a) {
-        Log::Error(why);
-        if (error) *error = why;
-        return nullptr;
-    }
-    cache().atlases[key] = a;
-    return a;
+    return LoadJsonCached<SpriteAtlas>(
+        "atlas", path, cache().atlases,
+        [](const std::string& key, json index, const std::filesystem::path& file, std::string* why) {
+            return std::shared_ptr<const SpriteAtlas>(SpriteAtlas::FromJson(key, index, file.parent_path().string(), why));
+        },
+        error);
 }
 
 std::shared_ptr<const Sprite> Assets::LoadSprite(std::string_view ref) {

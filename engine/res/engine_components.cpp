@@ -23,13 +23,17 @@ void PaddingProp(PropReader& r, Padding& p) {
     p = {v[0], v[1], v[2], v[3]};
 }
 
-void StackProps(HorizontalOrVerticalLayoutGroup& g, PropReader& r) {
-    PaddingProp(r, g.padding);
-    r.Float("spacing", g.spacing);
-    r.Enum("childAlignment", g.childAlignment,
+void AnchorProp(PropReader& r, const char* key, TextAnchor& a) {
+    r.Enum(key, a,
            {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
             {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
             {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight}});
+}
+
+void StackProps(HorizontalOrVerticalLayoutGroup& g, PropReader& r) {
+    PaddingProp(r, g.padding);
+    r.Float("spacing", g.spacing);
+    AnchorProp(r, "childAlignment", g.childAlignment);
     r.Bool("childControlWidth", g.childControlWidth);
     r.Bool("childControlHeight", g.childControlHeight);
     r.Bool("childForceExpandWidth", g.childForceExpandWidth);
@@ -103,11 +107,7 @@ void RegisterEngineComponents() {
         r.Float("fontSize", t.fontSize);
         r.Float("lineSpacing", t.lineSpacing);
         r.Bool("richText", t.richText);
-        r.Enum("alignment", t.alignment,
-               {{"UpperLeft", Text::Anchor::UpperLeft}, {"UpperCenter", Text::Anchor::UpperCenter}, {"UpperRight", Text::Anchor::UpperRight},
-                {"MiddleLeft", Text::Anchor::MiddleLeft}, {"MiddleCenter", Text::Anchor::MiddleCenter},
-                {"MiddleRight", Text::Anchor::MiddleRight}, {"LowerLeft", Text::Anchor::LowerLeft},
-                {"LowerCenter", Text::Anchor::LowerCenter}, {"LowerRight", Text::Anchor::LowerRight}});
+        AnchorProp(r, "alignment", t.alignment);
     });
     ComponentRegistry::Register<Button>("Button", [](Button& b, PropReader& r) {
         r.Bool("interactable", b.interactable);

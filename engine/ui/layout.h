@@ -6,6 +6,7 @@
 // child's size sets it from the child's min/preferred/flexible sizes.
 #include "engine/node.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
 
 namespace eng {
 
@@ -14,8 +15,6 @@ struct Padding {
     float horizontal() const { return left + right; }
     float vertical() const { return top + bottom; }
 };
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 // Overrides the sizes a node reports to its layout group (negative: no override).
 class LayoutElement : public Component {

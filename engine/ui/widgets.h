@@ -15,6 +15,9 @@ namespace eng {
 class Camera;
 class Graphic;
 
+// Where content sits in its box (texts, layout groups).
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
 // A canvas root. Nested canvases draw in sibling order with the rest of their root canvas;
 // a canvas is drawn only when its node's layer is in the camera's culling mask.
 class Canvas : public Component {
@@ -89,7 +92,7 @@ public:
 
 class Text : public Graphic {
 public:
-    enum class Anchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+    using Anchor = TextAnchor;
 
     std::string text;
     std::string font;
