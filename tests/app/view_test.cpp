@@ -6,6 +6,7 @@
 
 #include "app/AppSet.h"
 #include "app/CommonComs.h"
+#include "app/DIYTool.h"
 #include "app/M_GraphicRaycaster.h"
 #include "app/ScriptSupport.h"
 #include "app/ViewCtrl.h"
@@ -272,4 +273,20 @@ TEST(ScreenTable, NamesIdsAndRoots) {
     UIManager::Instance().Open(UIView::StoreView);
     EXPECT_EQ(UIManager::Instance().GetView(UIView::StoreView), nullptr);
     EXPECT_EQ(eng::Log::history().back().text, "no view class for screen StoreView");
+}
+
+TEST(DIYTool, RectPositionInAnotherRectThroughTheUICamera) {
+    Game game;
+    game.Frames(1);
+    auto box = [](eng::Vec2 pos) {
+        auto* rt = eng::Node::Create("box", CommonComs::CanvasRoot)->AddComponent<eng::RectTransform>();
+        rt->SetSize(100, 100);
+        rt->set_anchoredPosition(pos);
+        return rt;
+    };
+    eng::RectTransform* parent = box({100, 50});
+    eng::RectTransform* cur = box({150, 80});
+    const eng::Vec2 p = DIYTool::GetRectPosToOtherRect(parent, cur);
+    EXPECT_NEAR(p.x, 50, 1e-3);
+    EXPECT_NEAR(p.y, 30, 1e-3);
 }
