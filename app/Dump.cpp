@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/ScriptSupport.h"
 #include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/storage.h"
@@ -15,6 +16,7 @@ nlohmann::json BuildDump() {
     d["lastState"] = nullptr;
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
+    d["screens"] = ScriptSupport::Screens();
     // The player's coins and songs as the save file holds them (read at first use, like
     // start-up does).
     d["coins"] = nullptr;

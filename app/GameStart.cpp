@@ -3,6 +3,7 @@
 #include "app/AppConstant.h"
 #include "app/AppSet.h"
 #include "app/CommonComs.h"
+#include "app/GameComponents.h"
 #include "app/MainScript.h"
 #include "app/RootTools.h"
 #include "app/TimeMgr.h"
@@ -21,6 +22,7 @@
 
 void GameStart::Phase1(MainScript& script) {
     eng::Log::SetEnabled(script.logEnabled);
+    RegisterGameComponents();
     AppSet::AppConstSet();
     AddScripts();
     AppLayers::InitLayers();

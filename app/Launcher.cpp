@@ -10,6 +10,7 @@
 
 #include "app/AppConstant.h"
 #include "app/Dump.h"
+#include "app/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
 #include "engine/audio/audio_system.h"
@@ -214,6 +215,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     if (!o.script.empty()) {
         eng::ScriptHooks hooks;
         hooks.dump = [] { return BuildDump(); };
+        ScriptSupport::Install(hooks);
         if (auto* hh = dynamic_cast<eng::HeadlessHost*>(host.get()))
             hooks.longFrame = [hh](double ms) { hh->InjectLongFrame(ms); };
         status = script.Run(hooks, frame);

@@ -2,6 +2,7 @@
 
 #include "app/AppConstant.h"
 #include "app/CommonComs.h"
+#include "app/LoadMgr.h"
 #include "engine/node.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
@@ -20,8 +21,7 @@ eng::Image* RootTools::CreateImage(eng::Node* parent) {
     auto* rt = n->AddComponent<eng::RectTransform>();
     rt->SetSize(AppConstant::CanvasWidth, AppConstant::CanvasHeight);
     auto* img = n->AddComponent<eng::Image>();
-    img->atlas = "Atlas/Common";
-    img->sprite = "zhezhao";
+    img->sprite = AtlasMgr::GetCommonSprite("zhezhao");
     img->maskable = false;
     img->set_enabled(false);
     return img;

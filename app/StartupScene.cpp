@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/node.h"
+#include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
@@ -41,6 +42,8 @@ eng::Node* BuildStartupScene() {
     crt->SetSize(AppConstant::ResolutionWidth, AppConstant::ResolutionHeight);
     canvas->AddComponent<eng::Canvas>();
     canvas->AddComponent<eng::GraphicRaycaster>();
+
+    eng::Node::Create("EventSystem", root)->AddComponent<eng::EventSystem>();
 
     eng::Node* reporter = eng::Node::Create("Reporter", root);
     reporter->SetActive(false);

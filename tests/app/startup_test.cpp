@@ -93,7 +93,9 @@ TEST(StartUp, PhaseTwoFillsReferencesAndStacksTheRoots) {
     EXPECT_NE(CommonComs::MainImage2->node()->GetComponent<eng::Canvas>(), nullptr);
     EXPECT_EQ(CommonComs::TipsImage->node()->parent(), CommonComs::SecondUIRoot);
     EXPECT_FALSE(CommonComs::TipsImage->enabled());
-    EXPECT_EQ(CommonComs::TipsImage->sprite, "zhezhao");
+    ASSERT_TRUE(CommonComs::TipsImage->sprite);
+    EXPECT_EQ(CommonComs::TipsImage->sprite->name, "zhezhao");
+    EXPECT_EQ(CommonComs::TipsImage->sprite->atlasPath, "Atlas/Common");
     EXPECT_EQ(CommonComs::CanMoveImage->color.a, 0.0f);
     EXPECT_TRUE(CommonComs::CanMoveImage->raycastTarget);
     EXPECT_NE(CommonComs::UICanMoveRoot->GetComponent<eng::GraphicRaycaster>(), nullptr);

@@ -1,0 +1,14 @@
+#include "app/GameComponents.h"
+
+#include "app/M_GraphicRaycaster.h"
+#include "engine/res/template.h"
+#include "screens/common/ListWidgets.h"
+
+void RegisterGameComponents() {
+    static const bool done = [] {
+        eng::ComponentRegistry::Register<M_GraphicRaycaster>("M_GraphicRaycaster", nullptr);
+        RegisterListWidgets();
+        return true;
+    }();
+    (void)done;
+}

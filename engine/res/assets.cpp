@@ -1,0 +1,242 @@
+#include "engine/res/assets.h"
+
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/log.h"
+#include "engine/reset.h"
+#include "engine/resources.h"
+#include "engine/storage.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+struct Cache {
+    std::unordered_map<std::string, std::shared_ptr<const TextAsset>> texts;
+    std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
+    std::unordered_map<std::string, std::shared_ptr<const SpriteAtlas>> atlases;
+    std::unordered_map<std::string, std::shared_ptr<const Texture>> textures;
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+// Roots change between tests, so cached files go with the reset.
+const bool registered = (OnReset([] { Assets::ClearCache(); }), true);
+
+std::shared_ptr<const TextAsset> Missing(std::string_view kind, std::string_view path, std::string* error = nullptr) {
+    const std::string msg = std::string(kind) + " not found: " + std::string(path);
+    Log::Error(msg);
+    if (error) *error = msg;
+    return nullptr;
+}
+
+std::optional<json> ReadJson(const std::filesystem::path& file, std::string* why) {
+    auto text = ReadFile(file);
+    if (!text) {
+        *why = "cannot be read";
+        return std::nullopt;
+    }
+    try {
+        return json::parse(*text);
+    } catch (const json::parse_error& e) {
+        *why = "invalid JSON at byte " + std::to_string(e.byte);
+        return std::nullopt;
+    }
+}
+
+bool Rect4(const json& v, float out[4]) {
+    if (!v.is_array() || v.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return out[2] >= 0 && out[3] >= 0;
+}
+
+// Width and height from a PNG's header; 0 x 0 when it is not a PNG.
+void PngSize(const std::filesystem::path& f, int* w, int* h) {
+    std::ifstream in(f, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), 24) || b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return;
+    *w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    *h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+}
+
+}  // namespace
+
+std::shared_ptr<const Sprite> SpriteAtlas::GetSprite(std::string_view name) const {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) return nullptr;
+    // Shares ownership with the atlas, so the sprite keeps it alive.
+    return std::shared_ptr<const Sprite>(shared_from_this(), &it->second);
+}
+
+std::vector<std::string> SpriteAtlas::spriteNames() const {
+    std::vector<std::string> out;
+    for (const auto& [n, s] : sprites_) out.push_back(n);
+    return out;
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json& index, std::string dir, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "atlas \"" + path + "\": " + why;
+        return nullptr;
+    };
+    if (!index.is_object() || !index.contains("sprites") || !index["sprites"].is_object())
+        return fail("the index needs a \"sprites\" object");
+    auto a = std::make_shared<SpriteAtlas>();
+    a->path_ = path;
+    if (index.contains("texture")) {
+        if (!index["texture"].is_string()) return fail("\"texture\" must be a file name");
+        a->texture_ = dir.empty() ? index["texture"].get<std::string>() : dir + "/" + index["texture"].get<std::string>();
+    }
+    for (auto it = index["sprites"].begin(); it != index["sprites"].end(); ++it) {
+        float r[4];
+        if (!Rect4(it.value(), r)) return fail("sprite \"" + it.key() + "\" must be [x, y, width, height]");
+        Sprite s;
+        s.name = it.key();
+        s.atlasPath = path;
+        s.texturePath = a->texture_;
+        s.x = r[0];
+        s.y = r[1];
+        s.width = r[2];
+        s.height = r[3];
+        a->sprites_.emplace(it.key(), std::move(s));
+    }
+    return a;
+}
+
+std::shared_ptr<const TextAsset> Assets::LoadText(std::string_view path) {
+    const std::string key(path);
+    if (auto it = cache().texts.find(key); it != cache().texts.end()) return it->second;
+    auto text = Resources::LoadText(path);
+    if (!text) return Missing("text", path);
+    auto t = std::make_shared<TextAsset>(TextAsset{key, std::move(*text)});
+    cache().texts[key] = t;
+    return t;
+}
+
+namespace {
+// A JSON resource read once and cached by path; parse turns the file into the resource or
+// explains why it cannot (its message names the resource).
+template <class T, class Parse>
+std::shared_ptr<const T> LoadJsonCached(const char* kind, std::string_view path,
+                                        std::unordered_map<std::string, std::shared_ptr<const T>>& slot, Parse parse,
+                                        std::string* error) {
+    const std::string key(path);
+    if (auto it = slot.find(key); it != slot.end()) return it->second;
+    auto file = Resources::Resolve(path, {".json"});
+    if (!file) {
+        Missing(kind, path, error);
+        return nullptr;
+    }
+    std::string why;
+    auto tree = ReadJson(*file, &why);
+    std::shared_ptr<const T> r;
+    if (!tree) why = std::string(kind) + " \"" + key + "\" (" + file->string() + "): " + why;
+    else r = parse(key, std::move(*tree), *file, &why);
+    if (!r) {
+        Log::Error(why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    slot[key] = r;
+    return r;
+}
+}  // namespace
+
+std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view path, std::string* error) {
+    return LoadJsonCached<Template>(
+        "template", path, cache().templates,
+        [](const std::string& key, json tree, const std::filesystem::path&, std::string* why) {
+            return Template::FromJson(key, std::move(tree), why);
+        },
+        error);
+}
+
+std::shared_ptr<const SpriteAtlas> Assets::LoadAtlas(std::string_view path, std::string* error) {
+    return LoadJsonCached<SpriteAtlas>(
+        "atlas", path, cache().atlases,
+        [](const std::string& key, json index, const std::filesystem::path& file, std::string* why) {
+            return std::shared_ptr<const SpriteAtlas>(SpriteAtlas::FromJson(key, index, file.parent_path().string(), why));
+        },
+        error);
+}
+
+std::shared_ptr<const Sprite> Assets::LoadSprite(std::string_view ref) {
+    const auto colon = ref.rfind(':');
+    if (colon == std::string_view::npos) {
+        Log::Error("sprite reference without an atlas: " + std::string(ref));
+        return nullptr;
+    }
+    auto atlas = LoadAtlas(ref.substr(0, colon));
+    if (!atlas) return nullptr;
+    auto s = atlas->GetSprite(ref.substr(colon + 1));
+    if (!s) Log::Error("sprite not found: " + std::string(ref));
+    return s;
+}
+
+std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::string* error) {
+    auto file = Resources::Resolve(path, {".json", ".mat"});
+    if (!file) {
+        Missing("material", path, error);
+        return nullptr;
+    }
+    std::string why;
+    auto j = ReadJson(*file, &why);
+    auto m = std::make_shared<Material>();
+    const std::string p(path);
+    m->name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+    if (j && j->is_object()) {
+        if (j->contains("shader") && (*j)["shader"].is_string()) m->shader = (*j)["shader"].get<std::string>();
+        if (j->contains("texture") && (*j)["texture"].is_string()) m->texture = (*j)["texture"].get<std::string>();
+        if (j->contains("color")) {
+            const json& c = (*j)["color"];
+            if (c.is_array() && c.size() == 4 && c[0].is_number() && c[1].is_number() && c[2].is_number() && c[3].is_number())
+                m->color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+            else
+                why = "\"color\" must be [r, g, b, a]";
+        }
+    } else if (j) {
+        why = "a material is a JSON object";
+    }
+    if (!why.empty()) {
+        const std::string msg = "material \"" + p + "\": " + why;
+        Log::Error(msg);
+        if (error) *error = msg;
+        return nullptr;
+    }
+    return m;
+}
+
+std::shared_ptr<const Texture> Assets::LoadTexture(std::string_view path) {
+    const std::string key(path);
+    if (auto it = cache().textures.find(key); it != cache().textures.end()) return it->second;
+    auto file = Resources::Resolve(path, {".png", ".jpg"});
+    if (!file) {
+        Missing("texture", path);
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->path = key;
+    t->file = *file;
+    PngSize(*file, &t->width, &t->height);
+    cache().textures[key] = t;
+    return t;
+}
+
+Node* Assets::Instantiate(std::string_view templatePath, Node* parent) {
+    auto t = LoadTemplate(templatePath);
+    return t ? t->Instantiate(parent) : nullptr;
+}
+
+void Assets::ClearCache() {
+    (void)registered;
+    cache() = Cache{};
+}
+
+}  // namespace eng

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the list widgets' template component types.
+void RegisterListWidgets();

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Writes the placeholder sprite atlases (a strip of flat-coloured cells and its JSON index)
+under assets/Resources/Atlas. Each screen adds the sprites it names; rerun after editing."""
+import json, os, struct, zlib
+
+ATLASES = {
+    "Common": ["zhezhao", "button3", "x", "white"],
+    "Song": ["play", "stop", "button3", "button4", "hot", "sole", "clear", "difficulty", "js_lb", "dujia_di", "liebiaodi"],
+    "SingIn": ["qiandao_1", "qiandao_2"],
+    "Main": ["white"],
+    "Equip": ["white", "BG", "Sign"],
+    "account": ["white"],
+}
+CELL = 16
+
+def png(w, h, rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+def colour(i):
+    # The dimming cell is translucent black; the rest cycle through distinct hues.
+    hues = [(230, 90, 90), (90, 200, 120), (90, 140, 230), (230, 200, 80), (180, 110, 220), (80, 200, 210)]
+    return hues[i % len(hues)] + (255,)
+
+def main():
+    out = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Atlas")
+    os.makedirs(out, exist_ok=True)
+    for name, sprites in ATLASES.items():
+        w, h = CELL * len(sprites), CELL
+        rows = []
+        for _y in range(h):
+            row = []
+            for i, s in enumerate(sprites):
+                px = (0, 0, 0, 160) if s == "zhezhao" else (255, 255, 255, 255) if s == "white" else colour(i)
+                row.extend(px * CELL)
+            rows.append(row)
+        with open(os.path.join(out, name + ".png"), "wb") as f:
+            f.write(png(w, h, rows))
+        index = {"texture": name + ".png", "sprites": {s: [i * CELL, 0, CELL, CELL] for i, s in enumerate(sprites)}}
+        with open(os.path.join(out, name + ".json"), "w") as f:
+            json.dump(index, f, indent=1)
+            f.write("\n")
+
+if __name__ == "__main__":
+    main()
