@@ -5,13 +5,14 @@
 #include <string>
 #include <type_traits>
 
+#include "app/LoadMode.h"
 #include "app/Singleton.h"
 #include "engine/audio/audio_system.h"
 #include "engine/log.h"
 #include "engine/res/assets.h"
+#include "music/IEnumeratorMgr.h"
+#include "music/WebLoad.h"
 
-enum class LoadMode { None = 0, Resouces = 1, WebRequest = 2 };
-enum class LoadPath { Resources = 0, StreamingAssetsPath = 1, DataPath = 2, PersistentDataPath = 3 };
 
 // Loaded resources are shared and read-only, but for clips, which sources play.
 template <class T>
@@ -52,6 +53,22 @@ public:
     // The path a load path roots: packed-resource paths stay as given, the others get the
     // directory prefix (and so never name a packed resource).
     static std::string FullPath(LoadPath _loadPath, const std::string& _path);
+
+    // Song files: fetch by signed URL, cache, then downLoadSucces(songID).
+    void LoadHttpMp3(int songID, DownLoadSuccess downLoadSucces);
+    void ToLoad(int songID, const std::string& url);
+    void DownLoadMp3Succes(int songID);
+    void GetUrlFail(int songID);
+    // As clips: packed, then cached, then fetched; ReadSuccess gets the clip.
+    void LoadMp3(int id, ReadMp3Success ReadSuccess);
+    void LoadHttpMp3(int songID);
+    void DownLoadMp3(int songID, const std::string& url);
+    void DownLoadSucces(int songId);
+    void FinallyFail(int id);
+
+private:
+    DownLoadSuccess downLoadSucces_;
+    ReadMp3Success readSuccess_;
 };
 
 class AtlasMgr : public Singleton<AtlasMgr> {

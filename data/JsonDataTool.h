@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/Fields.h"
-#include "data/LoadMode.h"
+#include "app/LoadMode.h"
 
 namespace json_record {
 

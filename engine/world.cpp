@@ -74,13 +74,14 @@ void World::RemoveLateUpdate(Updatable* u) {
 void World::RunPendingStarts() {
     // Start may add components; those wait for the next frame's pass.
     if (pendingStart_.empty()) return;
-    std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    for (Component* c : batch)
-        if (c && !c->started_) {
+    // Both buffers keep their capacity, so a steady stream of new components allocates nothing.
+    startBatch_.swap(pendingStart_);
+    for (std::size_t i = 0; i < startBatch_.size(); ++i)
+        if (Component* c = startBatch_[i]; c && !c->started_) {
             c->started_ = true;
             c->Start();
         }
+    startBatch_.clear();
 }
 
 // Removed entries are nulled during a pass and compacted after it, so an updater can remove
@@ -107,6 +108,7 @@ void World::BroadcastApplicationPause(bool paused) {
 
 void World::ForgetComponent(Component* c) {
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(startBatch_.begin(), startBatch_.end(), c, static_cast<Component*>(nullptr));
     if (auto* u = dynamic_cast<Updatable*>(c)) {
         RemoveUpdatable(u);
         RemoveLateUpdate(u);
@@ -117,6 +119,7 @@ void World::Clear() {
     while (!roots_.empty()) roots_.back()->Destroy();
     graveyard_.clear();
     pendingStart_.clear();
+    startBatch_.clear();
     updatables_.clear();
     lateUpdates_.clear();
     layerNames_ = {};

@@ -64,6 +64,7 @@ private:
     std::vector<std::unique_ptr<Node>> roots_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;  // the Starts being run
     std::vector<Updatable*> updatables_;
     std::vector<Updatable*> lateUpdates_;
     std::array<std::string, 32> layerNames_{};

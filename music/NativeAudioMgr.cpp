@@ -5,7 +5,7 @@
 #include "app/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "engine/log.h"
-#include "music/LoadMgrSongChain.h"
+#include "app/LoadMgr.h"
 #include "music/SongFiles.h"
 
 NativeAudioMgr::NativeAudioMgr() {
@@ -33,7 +33,7 @@ void NativeAudioMgr::LoadAAudio(int songID, AudioLoadSucce audioReadSuccess) {
         DownLoadSuccess(songID);
         return;
     }
-    LoadMgrSongChain::Instance().LoadHttpMp3(songID, [this](int id) { DownLoadSuccess(id); });
+    LoadMgr::Instance().LoadHttpMp3(songID, [this](int id) { DownLoadSuccess(id); });
 }
 
 void NativeAudioMgr::DownLoadSuccess(int songID) { LoadFrom(songID, eng::AudioRoot::PrivateStorage); }

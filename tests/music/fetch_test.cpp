@@ -4,7 +4,7 @@
 
 #include "engine/net/md5.h"
 #include "engine/settings.h"
-#include "music/LoadMgrSongChain.h"
+#include "app/LoadMgr.h"
 #include "music/SongServerConfig.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
@@ -143,7 +143,7 @@ TEST_F(FetchTest, FailedDownloadsLeaveNoCacheFile) {
 TEST_F(FetchTest, ABodyThatIsNotAudioIsDroppedFromTheCache) {
     Boot();
     std::shared_ptr<eng::AudioClip> clip;
-    LoadMgrSongChain::Instance().LoadMp3(3002, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
+    LoadMgr::Instance().LoadMp3(3002, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
     const std::string failText = " Resource   - >  DownLoad  - >  Read   persistentDataPath  fail ID 3002";
     ASSERT_TRUE(RunUntil([&] { return CountLog(failText) == 1; }));
     EXPECT_FALSE(clip);
@@ -202,7 +202,7 @@ TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
     };
 
     int fetched = 0;
-    LoadMgrSongChain::Instance().LoadHttpMp3(3001, [&](int id) { fetched = id; });
+    LoadMgr::Instance().LoadHttpMp3(3001, [&](int id) { fetched = id; });
     songserver::SongServer* server = SongServerConfig::Embedded();
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->baseUrl().rfind("http://127.0.0.1:", 0), 0u);
@@ -213,7 +213,7 @@ TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
     // Packed, cached, fetched: the second request finds the cached file.
     for (int id : {3001, 2016}) {
         std::shared_ptr<eng::AudioClip> clip;
-        LoadMgrSongChain::Instance().LoadMp3(id, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
+        LoadMgr::Instance().LoadMp3(id, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
         ASSERT_TRUE(runUntil([&] { return clip != nullptr; })) << id;
         EXPECT_GT(clip->lengthMs(), 0) << id;
     }

@@ -1,4 +1,5 @@
-#include "music/LoadMgrSongChain.h"
+// The song-file chain of the resource loader.
+#include "app/LoadMgr.h"
 
 #include "data/CsvTables.h"
 #include "engine/log.h"
@@ -9,29 +10,29 @@
 // Analytics events below are sent once the analytics gateway exists:
 // FireBaseMgr::Instance().LoginEvent(...) with the names in the comments.
 
-void LoadMgrSongChain::LoadHttpMp3(int songID, DownLoadSuccess downLoadSucces) {
+void LoadMgr::LoadHttpMp3(int songID, DownLoadSuccess downLoadSucces) {
     // Analytics: LoginEvent("Download_" + songID + "Start").
     downLoadSucces_ = std::move(downLoadSucces);
     UrlPath::Instance().Geturl(
         songID, false, [this](int id, const std::string& url) { ToLoad(id, url); }, [this](int id) { GetUrlFail(id); }, false);
 }
 
-void LoadMgrSongChain::ToLoad(int songID, const std::string& url) {
+void LoadMgr::ToLoad(int songID, const std::string& url) {
     WebLoadMgr::Instance().LoadFile(songID, url, [this](int id) { DownLoadMp3Succes(id); });
 }
 
-void LoadMgrSongChain::DownLoadMp3Succes(int songID) {
+void LoadMgr::DownLoadMp3Succes(int songID) {
     // Analytics: LoginEvent("Download_" + songID + "Success").
     if (downLoadSucces_) downLoadSucces_(songID);
 }
 
-void LoadMgrSongChain::GetUrlFail(int songID) {
+void LoadMgr::GetUrlFail(int songID) {
     // Analytics: LoginEvent("Download_" + songID + "Fail").
     // Loading dialog, once it exists: LoadingMp3Ctrl::Instance().SetTitle(1, songID, 1).
     eng::Log::Warning("song " + std::to_string(songID) + ": no download address");
 }
 
-void LoadMgrSongChain::LoadMp3(int id, ReadMp3Success ReadSuccess) {
+void LoadMgr::LoadMp3(int id, ReadMp3Success ReadSuccess) {
     readSuccess_ = std::move(ReadSuccess);
     IEnumeratorMgr* host = IEnumeratorMgr::Instance;
     if (!host) return;
@@ -42,7 +43,7 @@ void LoadMgrSongChain::LoadMp3(int id, ReadMp3Success ReadSuccess) {
         host->PersistentLoadMp3(id, readSuccess_, fetch);
 }
 
-void LoadMgrSongChain::LoadHttpMp3(int songID) {
+void LoadMgr::LoadHttpMp3(int songID) {
     // Analytics: LoginEvent("Download_" + songID + "Start").
     // Loading dialog, once it exists: LoadingMp3Ctrl::Instance().netloading = true.
     UrlPath::Instance().Geturl(
@@ -50,16 +51,16 @@ void LoadMgrSongChain::LoadHttpMp3(int songID) {
         false);
 }
 
-void LoadMgrSongChain::DownLoadMp3(int songID, const std::string& url) {
+void LoadMgr::DownLoadMp3(int songID, const std::string& url) {
     WebLoadMgr::Instance().LoadFile(songID, url, [this](int id) { DownLoadSucces(id); });
 }
 
-void LoadMgrSongChain::DownLoadSucces(int songId) {
+void LoadMgr::DownLoadSucces(int songId) {
     // Analytics: LoginEvent("Download_" + songId + "Success").
     if (IEnumeratorMgr* host = IEnumeratorMgr::Instance)
         host->PersistentLoadMp3(songId, readSuccess_, [this](int id) { FinallyFail(id); });
 }
 
-void LoadMgrSongChain::FinallyFail(int id) {
+void LoadMgr::FinallyFail(int id) {
     eng::Log::Info(" Resource   - >  DownLoad  - >  Read   persistentDataPath  fail ID " + std::to_string(id));
 }
