@@ -2,12 +2,14 @@
 
 #include "app/M_GraphicRaycaster.h"
 #include "engine/res/template.h"
+#include "music/LoadingMp3.h"
 #include "screens/common/ListWidgets.h"
 
 void RegisterGameComponents() {
     static const bool done = [] {
         eng::ComponentRegistry::Register<M_GraphicRaycaster>("M_GraphicRaycaster", nullptr);
         RegisterListWidgets();
+        ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
         return true;
     }();
     (void)done;

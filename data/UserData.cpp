@@ -1,4 +1,5 @@
 #include "data/UserData.h"
+#include "music/LoadingMp3.h"
 
 #include <algorithm>
 
@@ -68,7 +69,7 @@ bool UserDataCtrl::BuySong(int id, int num) {
 
 bool UserDataCtrl::AdGetSong(int id) {
     if (data().HasSong(id)) return false;
-    // The song-loading dialog opens here for the unlocked song: LoadingMp3Ctrl::SetTitle(1, id, 0).
+    LoadingMp3Ctrl::Instance().SetTitle(true, id, false);
     data().AddNewSong(id);
     Mark();
     return true;

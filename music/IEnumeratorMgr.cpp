@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/storage.h"
+#include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 #include "music/TimeoutAsyncOperationHelper.h"
 #include "music/WebLoad.h"
@@ -114,8 +115,7 @@ Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
     file->Discard();
     if (!failure.empty()) {
         eng::Log::Info("下载失败 " + failure);
-        // Songs only, once the loading dialog exists: LoadingMp3Ctrl::Instance().SetTitle(1, job->SongID, 1)
-        // ("Network link failure").
+        if (song) LoadingMp3Ctrl::Instance().SetTitle(true, job->SongID, true);
         co_return;
     }
     if (job->writeSuccess) job->writeSuccess(job);

@@ -3,6 +3,7 @@
 
 #include "data/CsvTables.h"
 #include "engine/log.h"
+#include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
@@ -28,7 +29,7 @@ void LoadMgr::DownLoadMp3Succes(int songID) {
 
 void LoadMgr::GetUrlFail(int songID) {
     // Analytics: LoginEvent("Download_" + songID + "Fail").
-    // Loading dialog, once it exists: LoadingMp3Ctrl::Instance().SetTitle(1, songID, 1).
+    LoadingMp3Ctrl::Instance().SetTitle(true, songID, true);
     eng::Log::Warning("song " + std::to_string(songID) + ": no download address");
 }
 
@@ -45,7 +46,7 @@ void LoadMgr::LoadMp3(int id, ReadMp3Success ReadSuccess) {
 
 void LoadMgr::LoadHttpMp3(int songID) {
     // Analytics: LoginEvent("Download_" + songID + "Start").
-    // Loading dialog, once it exists: LoadingMp3Ctrl::Instance().netloading = true.
+    LoadingMp3Ctrl::Instance().netloading = true;
     UrlPath::Instance().Geturl(
         songID, false, [this](int id, const std::string& url) { DownLoadMp3(id, url); }, [this](int id) { GetUrlFail(id); },
         false);

@@ -6,6 +6,7 @@
 #include "data/CsvTables.h"
 #include "engine/log.h"
 #include "app/LoadMgr.h"
+#include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 
 NativeAudioMgr::NativeAudioMgr() {
@@ -47,7 +48,7 @@ eng::MusicHandle NativeAudioMgr::LoadFrom(int songID, eng::AudioRoot root) {
             // next try fetches it again.
             std::error_code ec;
             if (cached) std::filesystem::remove(SongFiles::CachedSong(songID), ec);
-            // With the loading dialog: LoadingMp3Ctrl::SetTitle(1, songID, 1) ("Network link failure").
+            LoadingMp3Ctrl::Instance().SetTitle(true, songID, true);
         });
     musicID = h;
     Dic[songID] = h;

@@ -1,4 +1,5 @@
 #include "music/WebLoadMgr.h"
+#include "music/LoadingMp3.h"
 
 #include <algorithm>
 
@@ -35,8 +36,8 @@ void WebLoadMgr::LoadFile(int songId, std::string url, DownLoadSuccess succes) {
 }
 
 void WebLoadMgr::WriteSuccess(std::shared_ptr<WebLoad> job) {
-    // Once the loading dialog exists: no callback when the player closed it by hand
-    // (LoadingMp3Ctrl::Instance().closeByHand); the file stays cached either way.
+    // A dialog closed by hand gave the song up: it stays cached but does not start a run.
+    if (LoadingMp3Ctrl::Instance().closeByHand) return;
     if (downLoadSuccess) downLoadSuccess(job->SongID);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <set>
 
@@ -7,6 +9,7 @@
 #include "data/AppSetData.h"
 #include "engine/audio.h"
 #include "engine/audio/null_audio.h"
+#include "engine/audio/sdl_audio.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 #include "music/AudioMgr.h"
@@ -148,4 +151,42 @@ TEST_F(Players, CachedSongThatDoesNotPlayIsRemoved) {
     bool named = false;
     for (const auto& l : eng::Log::history()) named = named || (l.level == eng::LogLevel::Error && l.text.find("3006.mp3") != std::string::npos);
     EXPECT_TRUE(named);
+}
+
+// The generated songs on SDL_mixer (dummy output driver): a packed one and a downloaded one.
+TEST(PlayersOnSdl, GeneratedSongsLoadAndPlay) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        Game game;
+        game.Frames(1);
+        std::string err;
+        auto backend = eng::SdlAudioBackend::Open(&err);
+        ASSERT_TRUE(backend) << err;
+        eng::Audio::SetBackend(std::move(backend));
+        const fs::path served = testing_support::AssetsDir().parent_path() / "songserver" / "mp3" / "3001.mp3";
+        ASSERT_TRUE(fs::exists(served));
+        fs::create_directories(game.dataDir() / "mp3");
+        fs::copy_file(served, game.dataDir() / "mp3" / "3001.mp3");
+        NativeAudioMgr& n = NativeAudioMgr::Instance();
+        for (int id : {2016, 3001}) {
+            int loaded = 0;
+            n.LoadAAudio(id, [&](int song) { loaded = song; });
+            for (int i = 0; i < 10 && loaded != id; ++i) game.Frames(1);
+            ASSERT_EQ(loaded, id);
+            n.Play();
+            EXPECT_GT(n.ClipLength, 60000) << id;  // every song runs a minute or more
+            double last = -1;
+            for (int i = 0; i < 30; ++i) {
+                SDL_Delay(10);
+                game.Frames(1);
+                const int p = n.getCurrentPosition();
+                EXPECT_GE(p, last) << id;
+                last = p;
+            }
+            EXPECT_GT(last, 0) << id;
+            n.Pause();
+        }
+    }
+    eng::Audio::Shutdown();
+    unsetenv("SDL_AUDIODRIVER");
 }
