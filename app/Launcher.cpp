@@ -75,6 +75,22 @@ fs::path DefaultResources() {
 
 void Err(const std::string& line) { std::fprintf(stderr, "laneshot: %s\n", line.c_str()); }
 
+// What a headless run did, for a person reading the terminal.
+void PrintSummary() {
+    const nlohmann::json d = BuildDump();
+    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount),
+                eng::Time::time);
+    std::string screens;
+    for (const auto& s : d.value("screens", nlohmann::json::array()))
+        screens += " " + s.value("name", std::string("?")) + (s.value("open", false) ? " (open)" : " (closed)");
+    std::printf("laneshot: screens:%s\n", screens.empty() ? " none yet" : screens.c_str());
+    if (d.contains("coins") && d["coins"].is_number())
+        std::printf("laneshot: coins %lld, %zu songs owned\n", d["coins"].get<long long>(), d["songs"].size());
+    std::string saves;
+    for (const auto& f : d["saveFiles"]) saves += " " + f.get<std::string>();
+    std::printf("laneshot: save files in %s/json:%s\n", eng::Storage::DataDir().c_str(), saves.empty() ? " none" : saves.c_str());
+}
+
 }  // namespace
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string* error) {
@@ -235,8 +251,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
-    if (host->headless())
-        std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount), eng::Time::time);
+    if (host->headless()) PrintSummary();
     eng::Audio::Shutdown();
     loop.SetHost(nullptr);
     return status;
