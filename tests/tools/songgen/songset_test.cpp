@@ -20,11 +20,11 @@ namespace {
 const std::string kOut = SONGSET_OUT;
 const std::string kCsv = SONGSET_CSV_DIR;
 
-std::vector<songgen::SongSpec> songs() {
+std::vector<songgen::SongSetup> songs() {
     return songgen::loadSongs(kCsv + "/song_list.csv", kCsv + "/difficulty.csv");
 }
 
-std::string songPath(const songgen::SongSpec& s) {
+std::string songPath(const songgen::SongSetup& s) {
     return kOut + (s.packed ? "/assets/StreamingAssets/mp3/" : "/songserver/mp3/") + std::to_string(s.id) + ".mp3";
 }
 

@@ -132,8 +132,8 @@ void Composer::drums(const SectionPlan& s, int bar, int barInSection) {
     if (s.kind == Section::Intro) {
         const bool late = barInSection >= s.bars / 2;
         for (int slot = 2; slot < 16; slot += 4) add(Inst::HatClosed, at(slot), 0, 0, late ? 0.55f : 0.35f);
-        if (late || p_.spec.tutorial) {
-            for (int slot = 0; slot < 16; slot += p_.spec.tutorial ? 4 : 8) add(Inst::Kick, at(slot), 0, 0, 0.8f);
+        if (late || p_.setup.tutorial) {
+            for (int slot = 0; slot < 16; slot += p_.setup.tutorial ? 4 : 8) add(Inst::Kick, at(slot), 0, 0, 0.8f);
             if (late) add(snare, at(12), 0, 0, 0.6f);
         }
         return;
@@ -555,7 +555,7 @@ std::vector<BeatNote> pickNotes(const SongPlan& p, double densityScale, Rng rng)
         const double seconds = (end - begin) * spu;
         const double nps = p.ch.density * densityScale * (0.45 + 2.6 * std::pow(s.energy, 1.2));
         const auto target = static_cast<std::size_t>(std::lround(nps * seconds));
-        const int minGap = (s.energy >= 0.9 && p.spec.bpm < 110) ? minGapFast : minGapNormal;
+        const int minGap = (s.energy >= 0.9 && p.setup.bpm < 110) ? minGapFast : minGapNormal;
         std::vector<std::pair<int, int>> taken;  // [from, to) spans
         auto isFree = [&](int from, int to) {
             for (const auto& [a, b] : taken)
@@ -624,7 +624,7 @@ void chooseCharacter(SongPlan& p, Rng& rng) {
     c.dropProgression =
         rng.chance(0.5) ? c.progression
                         : progs[static_cast<std::size_t>(rng.between(0, static_cast<int>(progs.size()) - 1))];
-    const double bpm = p.spec.bpm;
+    const double bpm = p.setup.bpm;
     if (bpm >= 150)
         c.drums = rng.chance(0.6) ? DrumStyle::HalfTime : DrumStyle::Breakbeat;
     else if (bpm >= 115)
@@ -667,38 +667,38 @@ std::string durationLetters(int units) {
 
 }  // namespace
 
-SongPlan compose(const SongSpec& spec, std::uint64_t globalSeed) {
+SongPlan compose(const SongSetup& setup, std::uint64_t globalSeed) {
     SongPlan p;
-    p.spec = spec;
-    Rng rng(mixSeed(globalSeed, static_cast<std::uint64_t>(spec.id)));
+    p.setup = setup;
+    Rng rng(mixSeed(globalSeed, static_cast<std::uint64_t>(setup.id)));
     p.ch.seed = rng.next();
     chooseCharacter(p, rng);
-    if (spec.tutorial) {
+    if (setup.tutorial) {
         p.ch.drums = DrumStyle::FourFloor;
         p.ch.chords = ChordStyle::Stab;
         p.ch.density = 1.0;
         p.ch.longNoteChance = 0.3;
     }
 
-    const double barSec = 4 * 60.0 / spec.bpm;
+    const double barSec = 4 * 60.0 / setup.bpm;
     const double tail = std::max(3.0, 2 * barSec * 0.75);
-    const double lo = std::max({kMinSongSeconds + 1, spec.shortSongTime + 12.0, spec.tutorial ? 86.0 : 70.0});
+    const double lo = std::max({kMinSongSeconds + 1, setup.shortSongTime + 12.0, setup.tutorial ? 86.0 : 70.0});
     const double hi = kMaxSongSeconds - 2;
     if (lo > hi)
-        throw TableError("song " + std::to_string(spec.id) + ": ShortSongTime " + std::to_string(spec.shortSongTime) +
+        throw TableError("song " + std::to_string(setup.id) + ": ShortSongTime " + std::to_string(setup.shortSongTime) +
                          " s leaves no room in a song of at most " + std::to_string(static_cast<int>(hi)) + " s");
-    const double target = spec.tutorial ? 90.0 : rng.range(lo, std::min(hi, std::max(lo, 140.0)));
+    const double target = setup.tutorial ? 90.0 : rng.range(lo, std::min(hi, std::max(lo, 140.0)));
     const int phrase = barSec > 2.6 ? 2 : 4;
     const int targetBars = std::max(8, static_cast<int>((target - tail) / barSec));
-    p.sections = layoutSections(targetBars, phrase, spec.tutorial, false, rng);
+    p.sections = layoutSections(targetBars, phrase, setup.tutorial, false, rng);
     int bars = 0;
     for (const auto& s : p.sections) bars = std::max(bars, s.startBar + s.bars);
     p.musicUnits = bars * kUnitsPerBar;
     p.totalUnits = p.musicUnits + static_cast<int>(std::ceil(tail / p.secondsPerUnit()));
     const double len = p.seconds();
-    if (len < kMinSongSeconds || len > kMaxSongSeconds || len < spec.shortSongTime + 8.0) {
+    if (len < kMinSongSeconds || len > kMaxSongSeconds || len < setup.shortSongTime + 8.0) {
         std::ostringstream msg;
-        msg << "song " << spec.id << ": at " << spec.bpm << " BPM the song would last " << len
+        msg << "song " << setup.id << ": at " << setup.bpm << " BPM the song would last " << len
             << " s, outside what the tables allow";
         throw TableError(msg.str());
     }
@@ -708,26 +708,26 @@ SongPlan compose(const SongSpec& spec, std::uint64_t globalSeed) {
 
     double scale = 1.0;
     p.notes = pickNotes(p, scale, Rng(p.ch.seed ^ 0x5A5Au));
-    if (spec.tutorial) {
+    if (setup.tutorial) {
         // The tutorial run stops after 129 blocks inside its 75 s; leave margin.
         for (int i = 0; i < 30 && countBefore(p, 69.0) < 136; ++i) {
             scale *= 1.1;
             p.notes = pickNotes(p, scale, Rng(p.ch.seed ^ 0x5A5Au));
         }
         if (countBefore(p, 69.0) < 129)
-            throw TableError("song 2015: cannot place 129 notes in the first 70 s at " + std::to_string(spec.bpm) +
+            throw TableError("song 2015: cannot place 129 notes in the first 70 s at " + std::to_string(setup.bpm) +
                              " BPM");
     }
-    if (p.notes.empty()) throw TableError("song " + std::to_string(spec.id) + ": no notes could be placed");
+    if (p.notes.empty()) throw TableError("song " + std::to_string(setup.id) + ": no notes could be placed");
     return p;
 }
 
 SongPlan composeMenu(std::uint64_t globalSeed) {
     SongPlan p;
     p.menu = true;
-    p.spec.id = 0;
-    p.spec.name = "menu";
-    p.spec.bpm = 92;
+    p.setup.id = 0;
+    p.setup.name = "menu";
+    p.setup.bpm = 92;
     Rng rng(mixSeed(globalSeed, 0));
     p.ch.seed = rng.next();
     chooseCharacter(p, rng);
@@ -767,13 +767,13 @@ std::string beatMapEntries(const SongPlan& p) {
 
 std::string beatMapJson(const SongPlan& p) {
     nlohmann::ordered_json period = {{"main", beatMapEntries(p)}, {"second", ""}};
-    nlohmann::ordered_json chapter = {{"bpm", static_cast<float>(p.spec.bpm)},
+    nlohmann::ordered_json chapter = {{"bpm", static_cast<float>(p.setup.bpm)},
                                       {"beats", "4/4"},
                                       {"baseBeats", "1/32"},
                                       {"periods", nlohmann::ordered_json::array({period})}};
-    nlohmann::ordered_json root = {{"id", p.spec.id},
-                                   {"name", p.spec.name},
-                                   {"author", p.spec.author},
+    nlohmann::ordered_json root = {{"id", p.setup.id},
+                                   {"name", p.setup.name},
+                                   {"author", p.setup.author},
                                    {"chapters", nlohmann::ordered_json::array({chapter})}};
     return root.dump() + "\n";
 }
@@ -787,7 +787,7 @@ std::string describe(const SongPlan& p) {
     int longNotes = 0;
     for (const auto& n : p.notes) longNotes += n.length > 16;
     std::ostringstream o;
-    o << p.spec.id << ": " << names[p.ch.key] << ' ' << scales[p.ch.scale] << ", " << p.spec.bpm << " BPM, "
+    o << p.setup.id << ": " << names[p.ch.key] << ' ' << scales[p.ch.scale] << ", " << p.setup.bpm << " BPM, "
       << drums[static_cast<int>(p.ch.drums)] << ", " << chords[static_cast<int>(p.ch.chords)] << ", "
       << leads[p.ch.leadTimbre] << " lead, " << p.sections.size() << " sections, " << p.seconds() << " s";
     if (!p.menu) o << ", " << p.notes.size() << " notes (" << longNotes << " long)";

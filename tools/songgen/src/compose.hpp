@@ -68,7 +68,7 @@ struct BeatNote {
 };
 
 struct SongPlan {
-    SongSpec spec;
+    SongSetup setup;
     Character ch;
     std::vector<SectionPlan> sections;
     int musicUnits = 0;     // where the last bar ends
@@ -76,12 +76,12 @@ struct SongPlan {
     std::vector<Event> events;
     std::vector<BeatNote> notes;
     bool menu = false;      // menu music: looped, no beat map
-    double secondsPerUnit() const { return 60.0 / (spec.bpm * kUnitsPerBeat); }
+    double secondsPerUnit() const { return 60.0 / (setup.bpm * kUnitsPerBeat); }
     double seconds() const { return totalUnits * secondsPerUnit(); }
 };
 
-// Lays out a whole song deterministically from the spec and the global seed.
-SongPlan compose(const SongSpec& spec, std::uint64_t globalSeed);
+// Lays out a whole song deterministically from the setup and the global seed.
+SongPlan compose(const SongSetup& setup, std::uint64_t globalSeed);
 // The menu loop: calm, bar-aligned so it loops.
 SongPlan composeMenu(std::uint64_t globalSeed);
 

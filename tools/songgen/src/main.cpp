@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> shots;
     try {
         // Every row is checked and composed before anything is written.
-        for (const auto& spec : loadSongs(o.songList, o.difficulty))
-            if (o.only.empty() || o.only.count(spec.id)) plans.push_back(compose(spec, o.seed));
+        for (const auto& setup : loadSongs(o.songList, o.difficulty))
+            if (o.only.empty() || o.only.count(setup.id)) plans.push_back(compose(setup, o.seed));
         if (!o.equipList.empty()) shots = loadShotSounds(o.equipList);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "laneshot-songgen: %s\n", e.what());
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     for (const auto& plan : plans) {
         tasks.emplace_back([&, &plan = plan] {
             const Bus mix = render(plan);
-            const std::string id = std::to_string(plan.spec.id);
-            const std::string song = (plan.spec.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
+            const std::string id = std::to_string(plan.setup.id);
+            const std::string song = (plan.setup.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
             writeFile(song, encodeMp3(mix, 160));
             const std::size_t from = loudestStretch(plan, mix, 30.0);
             writeFile(server + "/reviewList/" + id + "r.mp3", encodeMp3(excerpt(mix, from, 30.0, 0.3, 2.0), 128));

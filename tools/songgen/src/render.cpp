@@ -288,7 +288,7 @@ Bus Renderer::mix() {
     Bus out(n);
     Reverb reverb(0.82, 0.35);
     reverb.process(b_.reverbSend, out, static_cast<float>(c_.reverb * 2.0));
-    const auto delay = static_cast<std::size_t>(c_.delayBeats * 60.0 / p_.spec.bpm * kRate);
+    const auto delay = static_cast<std::size_t>(c_.delayBeats * 60.0 / p_.setup.bpm * kRate);
     pingPong(b_.delaySend, out, delay, 0.4f, 0.5f);
     for (std::size_t i = 0; i < n; ++i) {
         const float sc = sc_[i];

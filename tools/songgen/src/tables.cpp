@@ -80,7 +80,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string& path, std::vect
     return rows;
 }
 
-std::vector<SongSpec> loadSongs(const std::string& songListPath, const std::string& difficultyPath) {
+std::vector<SongSetup> loadSongs(const std::string& songListPath, const std::string& difficultyPath) {
     constexpr std::size_t kSongColumns = 18;
     constexpr std::size_t kDifficultyColumns = 9;
 
@@ -133,29 +133,29 @@ std::vector<SongSpec> loadSongs(const std::string& songListPath, const std::stri
         if (!difficulty.emplace(row.id, row).second) throw TableError(ctx + ": duplicate id");
     }
 
-    std::vector<SongSpec> specs;
+    std::vector<SongSetup> setups;
     for (const auto& s : songs) {
         const auto d = difficulty.find(s.id);
         if (d == difficulty.end())
             throw TableError(where(songListPath, s.line, std::to_string(s.id)) + ": no row in " + difficultyPath);
-        SongSpec spec;
-        spec.id = s.id;
-        spec.name = s.name;
-        spec.author = s.author;
-        spec.bpm = d->second.newBpm;
-        spec.shortSongTime = s.shortSongTime;
-        spec.packed = isPackedSong(s.id);
-        spec.tutorial = s.id == kTutorialSong;
-        if (spec.tutorial && spec.bpm > 120.0)
+        SongSetup setup;
+        setup.id = s.id;
+        setup.name = s.name;
+        setup.author = s.author;
+        setup.bpm = d->second.newBpm;
+        setup.shortSongTime = s.shortSongTime;
+        setup.packed = isPackedSong(s.id);
+        setup.tutorial = s.id == kTutorialSong;
+        if (setup.tutorial && setup.bpm > 120.0)
             throw TableError(where(difficultyPath, d->second.line, std::to_string(s.id)) +
                              ": the tutorial song needs a gentle tempo (at most 120), not " +
-                             std::to_string(spec.bpm));
-        specs.push_back(spec);
+                             std::to_string(setup.bpm));
+        setups.push_back(setup);
     }
     for (int id : {2015, 2016, 2002, 2023, 2037, 2059})
-        if (std::none_of(specs.begin(), specs.end(), [id](const SongSpec& s) { return s.id == id; }))
+        if (std::none_of(setups.begin(), setups.end(), [id](const SongSetup& s) { return s.id == id; }))
             throw TableError(songListPath + ": packed song " + std::to_string(id) + " is missing");
-    return specs;
+    return setups;
 }
 
 std::vector<std::string> loadShotSounds(const std::string& equipListPath) {

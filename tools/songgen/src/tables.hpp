@@ -22,7 +22,7 @@ struct DifficultyRow {
     int line = 0;
 };
 
-struct SongSpec {
+struct SongSetup {
     int id = 0;
     std::string name;
     std::string author;
@@ -53,7 +53,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string& path, std::vect
 
 // Reads both tables and checks every row against what the generator can
 // make; throws TableError naming the file, line and id of the first bad row.
-std::vector<SongSpec> loadSongs(const std::string& songListPath, const std::string& difficultyPath);
+std::vector<SongSetup> loadSongs(const std::string& songListPath, const std::string& difficultyPath);
 
 // soundName column of the weapon table; empty when the file does not exist.
 std::vector<std::string> loadShotSounds(const std::string& equipListPath);
