@@ -7,6 +7,7 @@
 #include "data/GradeData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
+#include "music/LoadingMp3.h"
 #include "tests/data/data_test_util.h"
 
 using data_test::BusProbe;
@@ -94,8 +95,18 @@ TEST_F(RecordsTest, BuyingChecksTheBalance) {
     c.dataChange = false;
     c.AddGold(0);  // nothing at all
     EXPECT_FALSE(c.dataChange);
+    bus.got.clear();
     EXPECT_TRUE(c.AdGetSong(3002));
+    EXPECT_TRUE(c.data().HasSong(3002));
+    EXPECT_EQ(bus.got, (Got{{kSong, 3002}}));
+    // The loading dialog opens for the unlocked song as a network load, not as a failure.
+    const LoadingMp3Ctrl& dialog = LoadingMp3Ctrl::Instance();
+    EXPECT_TRUE(dialog.IsOpen);
+    EXPECT_EQ(dialog.ShowLoadingSongId, 3002);
+    EXPECT_TRUE(dialog.netloading);
+    EXPECT_TRUE(dialog.NetWork);
     EXPECT_FALSE(c.AdGetSong(3002));
+    EXPECT_EQ(bus.got.size(), 1u);
     EXPECT_TRUE(c.dataChange);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/net/md5.h"
 #include "engine/settings.h"
 #include "app/LoadMgr.h"
+#include "engine/ui/widgets.h"
+#include "music/LoadingMp3.h"
 #include "music/SongServerConfig.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
@@ -23,6 +25,12 @@ std::tm At(int y, int mo, int d, int h, int mi) {
     tm.tm_hour = h;
     tm.tm_min = mi;
     return tm;
+}
+
+// The loading dialog's line, or "" while it has no view.
+std::string DialogText() {
+    const auto* v = LoadingMp3Ctrl::Instance().ViewAs<LoadingMp3View>();
+    return v && v->loadingText ? v->loadingText->text : "";
 }
 
 // Files in a cache directory, temporary ones included.
@@ -120,15 +128,31 @@ TEST_F(FetchTest, FailedDownloadsLeaveNoCacheFile) {
         {"dropped", {.drop = true}, "下载失败 "},
     };
     int successes = 0;
+    LoadingMp3Ctrl& dialog = LoadingMp3Ctrl::Instance();
     for (const auto& c : cases) {
         server->SetFileFaults(c.faults);
+        dialog.CloseFrom();
         const int before = CountLogPrefix("下载失败 ");
         WebLoadMgr::Instance().LoadFile(3001, url, [&](int) { ++successes; });
         ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > before; })) << c.name;
         EXPECT_EQ(CountLogPrefix(c.reason), c.reason == std::string("下载失败 ") ? before + 1 : 1) << c.name;
         EXPECT_FALSE(fs::exists(Cached("mp3/3001.mp3"))) << c.name;
         EXPECT_EQ(FilesIn(Cached("mp3")), 0u) << c.name;
+        // The loading dialog tells the player.
+        EXPECT_TRUE(dialog.IsOpen) << c.name;
+        EXPECT_FALSE(dialog.NetWork) << c.name;
+        EXPECT_EQ(dialog.ShowLoadingSongId, 3001) << c.name;
+        EXPECT_EQ(DialogText(), "Network link failure") << c.name;
     }
+    // A preview that fails only logs: the song list stays as it is.
+    dialog.CloseFrom();
+    int previews = 0;
+    const int beforePreview = CountLogPrefix("下载失败 ");
+    WebLoadMgr::Instance().LoadAudition(2100, UrlPath::Instance().SignedUrl(UrlPath::FallbackStamp(), 2100, true),
+                                        [&](int) { ++previews; });
+    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > beforePreview; }));
+    EXPECT_FALSE(dialog.IsOpen);
+    EXPECT_EQ(previews, 0);
     // Nobody listening any more.
     server.reset();
     const int before = CountLogPrefix("下载失败 ");
@@ -138,6 +162,25 @@ TEST_F(FetchTest, FailedDownloadsLeaveNoCacheFile) {
     EXPECT_EQ(successes, 0);
     // A job that ended in a network error shows no progress.
     EXPECT_EQ(WebLoadMgr::Instance().webLoads.back()->GetDownloadProgress(), 0.0f);
+}
+
+// No address for the song (its check fails and so does the time service): the loading dialog
+// shows the failure and nothing is downloaded.
+TEST_F(FetchTest, SongWithoutAnAddressShowsTheDialogsFailure) {
+    Boot({}, {.status = 500});
+    UrlPath::Instance().localNow = [] { return At(2024, 3, 5, 9, 7); };
+    int fetched = 0;
+    LoadMgr::Instance().LoadHttpMp3(3001, [&](int id) { fetched = id; });
+    LoadingMp3Ctrl& dialog = LoadingMp3Ctrl::Instance();
+    ASSERT_TRUE(RunUntil([&] { return dialog.IsOpen; }));
+    EXPECT_FALSE(dialog.NetWork);
+    EXPECT_EQ(dialog.ShowLoadingSongId, 3001);
+    EXPECT_EQ(DialogText(), "Network link failure");
+    game->Frames(5);
+    EXPECT_EQ(fetched, 0);
+    EXPECT_EQ(server->CountRequests("GET", "/time"), 1u);
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 0u);
+    EXPECT_FALSE(fs::exists(Cached("mp3/3001.mp3")));
 }
 
 TEST_F(FetchTest, ABodyThatIsNotAudioIsDroppedFromTheCache) {
