@@ -155,6 +155,35 @@ TEST(RecyclingList, ChainEditsAndTheLoopGuard) {
     end->Next = nullptr;
 }
 
+// The guards count moves along Next: 101 moves may still end on the last row.
+TEST(RecyclingList, LoopGuardsAllowAHundredAndOneMoves) {
+    struct Case {
+        int rows;
+        bool endFound;
+    } cases[] = {{102, true}, {103, false}};
+    for (const auto& c : cases) {
+        ListScene s;
+        std::vector<std::string> errors;
+        eng::Log::SetSink([&](const eng::LogLine& l) {
+            if (l.level == eng::LogLevel::Error) errors.push_back(l.text);
+        });
+        s.list->ItemHeight = 1;  // every data row gets a live row
+        s.list->SetItemCount(c.rows);
+        ASSERT_EQ(s.list->liveRows(), c.rows);
+        VerticalItem* end = s.list->EndItem();
+        ASSERT_EQ(end != nullptr, c.endFound) << c.rows;
+        if (end) {
+            EXPECT_EQ(end->dataIndex, c.rows - 1);
+            s.list->RemoveEnd();
+            EXPECT_EQ(s.list->liveRows(), c.rows - 1);
+            EXPECT_TRUE(errors.empty()) << c.rows << ": " << errors.front();
+        } else {
+            EXPECT_EQ(errors, (std::vector<std::string>{" 死循环检测 ， 超过 100 次了 "}));
+        }
+        eng::Log::SetSink(nullptr);
+    }
+}
+
 TEST(ListView, EntrySlideRunsInSiblingOrder) {
     Scene s;
     std::vector<ItemView*> rows;
