@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -238,4 +240,61 @@ TEST(MScrollRect, ReportsWhenAHorizontalFlingStopsAndCanBePaused) {
     sr->set_velocity({-500, 0});
     s.Frames(10);
     EXPECT_FLOAT_EQ(sr->content->anchoredPosition().x, x);
+}
+
+TEST(MScrollRect, InertiaSnapsHorizontalSpeedsUnderFiftyAndVerticalOnesUnderOne) {
+    struct Case {
+        bool horizontal;
+        float slowestLo, slowestHi;  // the slowest speed still moving
+        int stops;
+    } cases[] = {{true, 50, 60, 1}, {false, 1, 1.2f, 0}};
+    for (const auto& c : cases) {
+        Scene s;
+        eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
+        view->AddComponent<eng::Image>();
+        auto* sr = view->AddComponent<M_ScrollRect>();
+        sr->horizontal = c.horizontal;
+        sr->vertical = !c.horizontal;
+        sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
+        sr->content = eng::Node::Create("Content", view)->AddComponent<eng::RectTransform>();
+        sr->content->SetSize(3000, 3000);
+        int stops = 0;
+        sr->InertiaStop = [&] { ++stops; };
+        sr->set_velocity(c.horizontal ? eng::Vec2{-300, 0} : eng::Vec2{0, 300});
+        float slowest = 1e9f;
+        for (int f = 0; f < 600; ++f) {
+            s.Frames();
+            const float v = std::fabs(c.horizontal ? sr->velocity().x : sr->velocity().y);
+            if (v > 0) slowest = std::min(slowest, v);
+        }
+        EXPECT_EQ(sr->velocity(), (eng::Vec2{0, 0}));
+        EXPECT_GE(slowest, c.slowestLo) << c.horizontal;
+        EXPECT_LT(slowest, c.slowestHi) << c.horizontal;
+        EXPECT_EQ(stops, c.stops) << c.horizontal;
+    }
+}
+
+TEST(MScrollRect, SetPostionUpdateRebasesADragAfterCodeMovedTheContent) {
+    Scene s;
+    eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
+    view->AddComponent<eng::Image>();
+    auto* sr = view->AddComponent<M_ScrollRect>();
+    sr->vertical = false;
+    sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
+    sr->content = eng::Node::Create("Content", view)->AddComponent<eng::RectTransform>();
+    sr->content->SetSize(3000, 400);
+    eng::Input::QueueTouchDown({500, 780});
+    s.Frames();
+    for (int i = 1; i <= 3; ++i) {
+        eng::Input::QueueTouchMove({500 - 20.0f * static_cast<float>(i), 780});
+        s.Frames();
+    }
+    const float dragged = sr->content->anchoredPosition().x;
+    sr->content->set_anchoredPosition({dragged - 400, 0});  // the store jumps to another page
+    sr->SetPostionUpdate();
+    eng::Input::QueueTouchMove({420, 780});  // 20 px further
+    s.Frames();
+    EXPECT_NEAR(sr->content->anchoredPosition().x, dragged - 420, 0.01f);
+    eng::Input::QueueTouchUp();
+    s.Frames();
 }
