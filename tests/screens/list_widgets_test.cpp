@@ -68,6 +68,19 @@ struct ListScene : Scene {
     }
 };
 
+// The store's scroll view: 600 x 400 in the middle of the screen, free to scroll on one axis.
+M_ScrollRect* StoreScroll(Scene& s, bool horizontal, float contentW, float contentH) {
+    eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
+    view->AddComponent<eng::Image>();
+    auto* sr = view->AddComponent<M_ScrollRect>();
+    sr->horizontal = horizontal;
+    sr->vertical = !horizontal;
+    sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
+    sr->content = eng::Node::Create("Content", view)->AddComponent<eng::RectTransform>();
+    sr->content->SetSize(contentW, contentH);
+    return sr;
+}
+
 }  // namespace
 
 TEST(RecyclingList, FewerRowsThanFitBuildsOneEachAndNeverChanges) {
@@ -210,14 +223,7 @@ TEST(ListView, EntrySlideRunsInSiblingOrder) {
 
 TEST(MScrollRect, ReportsWhenAHorizontalFlingStopsAndCanBePaused) {
     Scene s;
-    eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
-    view->AddComponent<eng::Image>();
-    auto* sr = view->AddComponent<M_ScrollRect>();
-    sr->vertical = false;
-    sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
-    eng::Node* content = eng::Node::Create("Content", view);
-    sr->content = content->AddComponent<eng::RectTransform>();
-    sr->content->SetSize(3000, 400);
+    M_ScrollRect* sr = StoreScroll(s, true, 3000, 400);
     int stops = 0;
     sr->InertiaStop = [&] { ++stops; };
     eng::Input::QueueTouchDown({500, 780});
@@ -250,14 +256,7 @@ TEST(MScrollRect, InertiaSnapsHorizontalSpeedsUnderFiftyAndVerticalOnesUnderOne)
     } cases[] = {{true, 50, 60, 1}, {false, 1, 1.2f, 0}};
     for (const auto& c : cases) {
         Scene s;
-        eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
-        view->AddComponent<eng::Image>();
-        auto* sr = view->AddComponent<M_ScrollRect>();
-        sr->horizontal = c.horizontal;
-        sr->vertical = !c.horizontal;
-        sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
-        sr->content = eng::Node::Create("Content", view)->AddComponent<eng::RectTransform>();
-        sr->content->SetSize(3000, 3000);
+        M_ScrollRect* sr = StoreScroll(s, c.horizontal, 3000, 3000);
         int stops = 0;
         sr->InertiaStop = [&] { ++stops; };
         sr->set_velocity(c.horizontal ? eng::Vec2{-300, 0} : eng::Vec2{0, 300});
@@ -276,13 +275,7 @@ TEST(MScrollRect, InertiaSnapsHorizontalSpeedsUnderFiftyAndVerticalOnesUnderOne)
 
 TEST(MScrollRect, SetPostionUpdateRebasesADragAfterCodeMovedTheContent) {
     Scene s;
-    eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
-    view->AddComponent<eng::Image>();
-    auto* sr = view->AddComponent<M_ScrollRect>();
-    sr->vertical = false;
-    sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
-    sr->content = eng::Node::Create("Content", view)->AddComponent<eng::RectTransform>();
-    sr->content->SetSize(3000, 400);
+    M_ScrollRect* sr = StoreScroll(s, true, 3000, 400);
     eng::Input::QueueTouchDown({500, 780});
     s.Frames();
     for (int i = 1; i <= 3; ++i) {
