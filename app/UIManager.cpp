@@ -39,10 +39,10 @@ void UIManager::Open(UIView view) {
             eng::Log::Error(std::string("no view class for screen ") + UIViewName(view));
             return;
         }
+        // Kept only once built: while its Init runs, the screen does not exist yet.
         std::unique_ptr<ViewBase> v = (*f)();
-        ViewBase* raw = v.get();
+        v->Init();
         it = viewDic_.emplace(view, std::move(v)).first;
-        raw->Init();
     }
     it->second->OpenFrom();
 }

@@ -104,13 +104,13 @@ void M_VerticalScrollRect::SetItemCount(int n) {
 VerticalItem* M_VerticalScrollRect::EndItem() const {
     VerticalItem* cur = FirstItem;
     if (!cur) return nullptr;
-    int steps = 0;
-    while (cur->Next) {
-        cur = cur->Next;
-        if (++steps > 100) {
+    // A step is one move along Next; 101 of them that still leave rows behind mean a loop.
+    for (int steps = 0; cur->Next; ++steps) {
+        if (steps == 101) {
             eng::Log::Error(" 死循环检测 ， 超过 100 次了 ");
             return nullptr;
         }
+        cur = cur->Next;
     }
     return cur;
 }
@@ -207,9 +207,10 @@ void M_VerticalScrollRect::RemoveEnd() {
     VerticalItem* last = EndItem();
     if (!last) return;
     Park(last);
+    // Counted in moves along Next, as in EndItem.
     int steps = 0;
-    for (VerticalItem* cur = FirstItem; cur; cur = cur->Next) {
-        if (++steps > 100) eng::Log::Error(" 移除最后一个  死循环检测 ， 超过 100 次了 ");
+    for (VerticalItem* cur = FirstItem; cur; cur = cur->Next, ++steps) {
+        if (steps > 100) eng::Log::Error(" 移除最后一个  死循环检测 ， 超过 100 次了 ");
         if (cur->Next == last) {
             cur->Next = nullptr;
             break;

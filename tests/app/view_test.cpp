@@ -44,12 +44,14 @@ void WriteTemplate(const fs::path& overlay, const std::string& path, const std::
 
 int gPlayClicks = 0;
 int gFullCtrlMade = 0;
+bool gFullFoundWhileBuilding = false;
 
 // A full screen under MainUIRoot (the Loading id) whose Play button opens the dialog by message.
 class FullView : public ViewBase {
 public:
     UIView _UIType() const override { return UIView::LoadingView; }
     void InitCommponent() override {
+        gFullFoundWhileBuilding = UIManager::Instance().GetView(UIView::LoadingView) != nullptr;
         _ui->Find("Panel/Play")->GetComponent<eng::Button>()->onClick.AddListener([] {
             ++gPlayClicks;
             MessageSend::Send(MainMes::SettingClick);
@@ -101,6 +103,7 @@ struct Screens : testing::Test {
     void SetUp() override {
         gPlayClicks = 0;
         gFullCtrlMade = 0;
+        gFullFoundWhileBuilding = false;
         WriteTemplate(overlay.path(), "Prefabs/UI/Loading/Loading", ScreenJson("Loading", "Play", 0, -200));
         WriteTemplate(overlay.path(), "Prefabs/UI/GameOver/SongInforView", ScreenJson("SongInfor", "Close", 0, 300));
         WriteTemplate(overlay.path(), "Prefabs/UI/Tips/Coins", ScreenJson("Coins", "Get", 0, 0));
@@ -209,6 +212,7 @@ TEST_F(Screens, OpeningAnOpenScreenRunsTheOpenStepsAgainWithoutASecondView) {
 
 TEST_F(Screens, CloseKeepsStateDisposeRebuildsWithAFreshController) {
     FullCtrl::Instance().OpenFrom();
+    EXPECT_FALSE(gFullFoundWhileBuilding);  // a screen exists once its view is built
     ViewBase* v = FullCtrl::Instance().View;
     eng::Node* ui = v->_ui;
     ui->Find("Panel/Label")->GetComponent<eng::Text>()->text = "changed";

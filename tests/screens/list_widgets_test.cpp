@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -65,6 +67,19 @@ struct ListScene : Scene {
         Frames();
     }
 };
+
+// The store's scroll view: 600 x 400 in the middle of the screen, free to scroll on one axis.
+M_ScrollRect* StoreScroll(Scene& s, bool horizontal, float contentW, float contentH) {
+    eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
+    view->AddComponent<eng::Image>();
+    auto* sr = view->AddComponent<M_ScrollRect>();
+    sr->horizontal = horizontal;
+    sr->vertical = !horizontal;
+    sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
+    sr->content = eng::Node::Create("Content", view)->AddComponent<eng::RectTransform>();
+    sr->content->SetSize(contentW, contentH);
+    return sr;
+}
 
 }  // namespace
 
@@ -155,6 +170,35 @@ TEST(RecyclingList, ChainEditsAndTheLoopGuard) {
     end->Next = nullptr;
 }
 
+// The guards count moves along Next: 101 moves may still end on the last row.
+TEST(RecyclingList, LoopGuardsAllowAHundredAndOneMoves) {
+    struct Case {
+        int rows;
+        bool endFound;
+    } cases[] = {{102, true}, {103, false}};
+    for (const auto& c : cases) {
+        ListScene s;
+        std::vector<std::string> errors;
+        eng::Log::SetSink([&](const eng::LogLine& l) {
+            if (l.level == eng::LogLevel::Error) errors.push_back(l.text);
+        });
+        s.list->ItemHeight = 1;  // every data row gets a live row
+        s.list->SetItemCount(c.rows);
+        ASSERT_EQ(s.list->liveRows(), c.rows);
+        VerticalItem* end = s.list->EndItem();
+        ASSERT_EQ(end != nullptr, c.endFound) << c.rows;
+        if (end) {
+            EXPECT_EQ(end->dataIndex, c.rows - 1);
+            s.list->RemoveEnd();
+            EXPECT_EQ(s.list->liveRows(), c.rows - 1);
+            EXPECT_TRUE(errors.empty()) << c.rows << ": " << errors.front();
+        } else {
+            EXPECT_EQ(errors, (std::vector<std::string>{" 死循环检测 ， 超过 100 次了 "}));
+        }
+        eng::Log::SetSink(nullptr);
+    }
+}
+
 TEST(ListView, EntrySlideRunsInSiblingOrder) {
     Scene s;
     std::vector<ItemView*> rows;
@@ -179,14 +223,7 @@ TEST(ListView, EntrySlideRunsInSiblingOrder) {
 
 TEST(MScrollRect, ReportsWhenAHorizontalFlingStopsAndCanBePaused) {
     Scene s;
-    eng::Node* view = Box(s.canvas, "Store", 360, 780, 600, 400);
-    view->AddComponent<eng::Image>();
-    auto* sr = view->AddComponent<M_ScrollRect>();
-    sr->vertical = false;
-    sr->movementType = eng::ScrollRect::MovementType::Unrestricted;
-    eng::Node* content = eng::Node::Create("Content", view);
-    sr->content = content->AddComponent<eng::RectTransform>();
-    sr->content->SetSize(3000, 400);
+    M_ScrollRect* sr = StoreScroll(s, true, 3000, 400);
     int stops = 0;
     sr->InertiaStop = [&] { ++stops; };
     eng::Input::QueueTouchDown({500, 780});
@@ -209,4 +246,48 @@ TEST(MScrollRect, ReportsWhenAHorizontalFlingStopsAndCanBePaused) {
     sr->set_velocity({-500, 0});
     s.Frames(10);
     EXPECT_FLOAT_EQ(sr->content->anchoredPosition().x, x);
+}
+
+TEST(MScrollRect, InertiaSnapsHorizontalSpeedsUnderFiftyAndVerticalOnesUnderOne) {
+    struct Case {
+        bool horizontal;
+        float slowestLo, slowestHi;  // the slowest speed still moving
+        int stops;
+    } cases[] = {{true, 50, 60, 1}, {false, 1, 1.2f, 0}};
+    for (const auto& c : cases) {
+        Scene s;
+        M_ScrollRect* sr = StoreScroll(s, c.horizontal, 3000, 3000);
+        int stops = 0;
+        sr->InertiaStop = [&] { ++stops; };
+        sr->set_velocity(c.horizontal ? eng::Vec2{-300, 0} : eng::Vec2{0, 300});
+        float slowest = 1e9f;
+        for (int f = 0; f < 600; ++f) {
+            s.Frames();
+            const float v = std::fabs(c.horizontal ? sr->velocity().x : sr->velocity().y);
+            if (v > 0) slowest = std::min(slowest, v);
+        }
+        EXPECT_EQ(sr->velocity(), (eng::Vec2{0, 0}));
+        EXPECT_GE(slowest, c.slowestLo) << c.horizontal;
+        EXPECT_LT(slowest, c.slowestHi) << c.horizontal;
+        EXPECT_EQ(stops, c.stops) << c.horizontal;
+    }
+}
+
+TEST(MScrollRect, SetPostionUpdateRebasesADragAfterCodeMovedTheContent) {
+    Scene s;
+    M_ScrollRect* sr = StoreScroll(s, true, 3000, 400);
+    eng::Input::QueueTouchDown({500, 780});
+    s.Frames();
+    for (int i = 1; i <= 3; ++i) {
+        eng::Input::QueueTouchMove({500 - 20.0f * static_cast<float>(i), 780});
+        s.Frames();
+    }
+    const float dragged = sr->content->anchoredPosition().x;
+    sr->content->set_anchoredPosition({dragged - 400, 0});  // the store jumps to another page
+    sr->SetPostionUpdate();
+    eng::Input::QueueTouchMove({420, 780});  // 20 px further
+    s.Frames();
+    EXPECT_NEAR(sr->content->anchoredPosition().x, dragged - 420, 0.01f);
+    eng::Input::QueueTouchUp();
+    s.Frames();
 }
