@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/storage.h"
@@ -43,15 +44,15 @@ State& Loaded() {
         Log::Error("preferences " + file.string() + " could not be read; starting without them");
         return s;
     }
-    try {
-        const auto j = nlohmann::json::parse(*text);
-        if (!j.is_object()) throw std::runtime_error("not a JSON object");
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.value().is_string()) s.values[it.key()] = it.value().get<std::string>();
-    } catch (const std::exception& e) {
-        s.values.clear();
-        Log::Error("preferences " + file.string() + " are damaged (" + e.what() + "); starting without them");
+    std::string why;
+    const auto j = ParseJson(*text, file.string(), &why);
+    if (j && !j->is_object()) why = file.string() + ": not a JSON object";
+    if (!j || !j->is_object()) {
+        Log::Error("preferences " + file.string() + " are damaged (" + why + "); starting without them");
+        return s;
     }
+    for (auto it = j->begin(); it != j->end(); ++it)
+        if (it.value().is_string()) s.values[it.key()] = it.value().get<std::string>();
     return s;
 }
 

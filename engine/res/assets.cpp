@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/resources.h"
@@ -40,19 +41,15 @@ std::optional<json> ReadJson(const std::filesystem::path& file, std::string* why
         *why = "cannot be read";
         return std::nullopt;
     }
-    try {
-        return json::parse(*text);
-    } catch (const json::parse_error& e) {
-        *why = "invalid JSON at byte " + std::to_string(e.byte);
-        return std::nullopt;
-    }
+    return ParseJson(*text, "", why);
 }
 
 bool Rect4(const json& v, float out[4]) {
     if (!v.is_array() || v.size() != 4) return false;
     for (int i = 0; i < 4; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        const auto f = JsonNumber<float>(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return out[2] >= 0 && out[3] >= 0;
 }
@@ -196,8 +193,15 @@ std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::strin
         if (j->contains("texture") && (*j)["texture"].is_string()) m->texture = (*j)["texture"].get<std::string>();
         if (j->contains("color")) {
             const json& c = (*j)["color"];
-            if (c.is_array() && c.size() == 4 && c[0].is_number() && c[1].is_number() && c[2].is_number() && c[3].is_number())
-                m->color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+            float rgba[4];
+            bool fits = c.is_array() && c.size() == 4;
+            for (std::size_t i = 0; fits && i < 4; ++i) {
+                const auto f = JsonNumber<float>(c[i]);
+                fits = f.has_value();
+                if (fits) rgba[i] = *f;
+            }
+            if (fits)
+                m->color = {rgba[0], rgba[1], rgba[2], rgba[3]};
             else
                 why = "\"color\" must be [r, g, b, a]";
         }
@@ -205,7 +209,7 @@ std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::strin
         why = "a material is a JSON object";
     }
     if (!why.empty()) {
-        const std::string msg = "material \"" + p + "\": " + why;
+        const std::string msg = "material \"" + p + "\" (" + file->string() + "): " + why;
         Log::Error(msg);
         if (error) *error = msg;
         return nullptr;
