@@ -4,6 +4,8 @@
 #include <map>
 
 #include "app/UIManager.h"
+#include "engine/json_read.h"
+#include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/raycast.h"

@@ -1,5 +1,9 @@
 #include "engine/json_read.h"
 
+#include <utility>
+
+#include "engine/log.h"
+
 namespace eng {
 
 namespace {
@@ -51,7 +55,44 @@ std::string Reason(const json::exception& e) {
     return w.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Compact JSON text, stopping once past max bytes (a step may hold a 100 MB string).
+void PutBounded(const json& v, std::string& out, std::size_t max) {
+    if (out.size() > max) return;
+    auto quoted = [&](const std::string& s) {
+        out += json(s.substr(0, max + 1)).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    if (v.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= max; ++it) {
+            if (!std::exchange(first, false)) out += ',';
+            quoted(it.key());
+            out += ':';
+            PutBounded(it.value(), out, max);
+        }
+        out += '}';
+    } else if (v.is_array()) {
+        out += '[';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= max; ++it) {
+            if (!std::exchange(first, false)) out += ',';
+            PutBounded(*it, out, max);
+        }
+        out += ']';
+    } else if (v.is_string()) {
+        quoted(v.get_ref<const std::string&>());
+    } else {
+        out += v.dump();
+    }
+}
+
 }  // namespace
+
+std::string JsonForLine(const json& value, std::size_t max) {
+    std::string out;
+    PutBounded(value, out, max);
+    return ClipForLine(out, max);
+}
 
 std::string DescribeJsonError(std::string_view text, std::string_view source, const json::exception& e) {
     std::size_t byte = 0;

@@ -23,6 +23,10 @@ std::string DescribeJsonError(std::string_view text, std::string_view source, co
 // False (error set) when arrays and objects nest deeper than kMaxJsonDepth.
 bool CheckJsonDepth(std::string_view text, std::string_view source, std::string* error);
 
+// A JSON value as compact text for a message line, at most max bytes (see ClipForLine),
+// built without printing the whole value.
+std::string JsonForLine(const nlohmann::json& value, std::size_t max = 200);
+
 // The document, or nullopt with the error set.
 template <class J = nlohmann::json>
 std::optional<J> ParseJson(std::string_view text, std::string_view source, std::string* error) {

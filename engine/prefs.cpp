@@ -41,14 +41,14 @@ State& Loaded() {
     if (!fs::exists(file, ec)) return s;
     const auto text = ReadFile(file);
     if (!text) {
-        Log::Error("preferences " + file.string() + " could not be read; starting without them");
+        Log::Alert(LogLevel::Error, "preferences " + file.string() + " could not be read; starting without them");
         return s;
     }
     std::string why;
-    const auto j = ParseJson(*text, file.string(), &why);
-    if (j && !j->is_object()) why = file.string() + ": not a JSON object";
+    const auto j = ParseJson(*text, "", &why);
+    if (j && !j->is_object()) why = "not a JSON object";
     if (!j || !j->is_object()) {
-        Log::Error("preferences " + file.string() + " are damaged (" + why + "); starting without them");
+        Log::Alert(LogLevel::Error, "preferences " + file.string() + " are damaged (" + why + "); starting without them");
         return s;
     }
     for (auto it = j->begin(); it != j->end(); ++it)
@@ -82,6 +82,12 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
 bool Prefs::HasKey(std::string_view key) {
     const State& s = Loaded();
     return s.values.find(key) != s.values.end();
+}
+
+std::vector<std::string> Prefs::Keys() {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : Loaded().values) out.push_back(k);
+    return out;
 }
 
 bool Prefs::SetString(std::string_view key, std::string_view value, std::string* error) {

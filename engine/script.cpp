@@ -1,7 +1,5 @@
 #include "engine/script.h"
 
-#include <utility>
-
 #include "engine/input.h"
 #include "engine/json_read.h"
 #include "engine/log.h"
@@ -12,45 +10,7 @@ namespace eng {
 
 using nlohmann::json;
 
-std::string ClipForLine(std::string_view text, std::size_t max) {
-    if (text.size() <= max) return std::string(text);
-    std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut)) + "...";
-}
-
 namespace {
-
-// Compact JSON text, stopping once past max bytes (a step may hold a 100 MB string).
-void PutBounded(const json& v, std::string& out, std::size_t max) {
-    if (out.size() > max) return;
-    auto quoted = [&](const std::string& s) {
-        out += json(s.substr(0, max + 1)).dump(-1, ' ', false, json::error_handler_t::replace);
-    };
-    if (v.is_object()) {
-        out += '{';
-        bool first = true;
-        for (auto it = v.begin(); it != v.end() && out.size() <= max; ++it) {
-            if (!std::exchange(first, false)) out += ',';
-            quoted(it.key());
-            out += ':';
-            PutBounded(it.value(), out, max);
-        }
-        out += '}';
-    } else if (v.is_array()) {
-        out += '[';
-        bool first = true;
-        for (auto it = v.begin(); it != v.end() && out.size() <= max; ++it) {
-            if (!std::exchange(first, false)) out += ',';
-            PutBounded(*it, out, max);
-        }
-        out += ']';
-    } else if (v.is_string()) {
-        quoted(v.get_ref<const std::string&>());
-    } else {
-        out += v.dump();
-    }
-}
 
 std::string StepName(std::size_t i, const json& s) { return "step " + std::to_string(i + 1) + " " + JsonForLine(s); }
 
@@ -85,12 +45,6 @@ constexpr Action kActions[] = {
 };
 
 }  // namespace
-
-std::string JsonForLine(const json& value, std::size_t max) {
-    std::string out;
-    PutBounded(value, out, max);
-    return ClipForLine(out, max);
-}
 
 ScriptRunner::LoadResult ScriptRunner::Load(const std::filesystem::path& file, std::string* error) {
     auto text = ReadFile(file);

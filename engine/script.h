@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -48,12 +47,6 @@ private:
     ConditionCheck checkCondition_;
     std::string failure_;
 };
-
-// Outside text quoted in one message line: at most max bytes, cut on a character boundary,
-// "..." marking the cut.
-std::string ClipForLine(std::string_view text, std::size_t max = 200);
-// A JSON value as compact text for a message line, clipped the same way.
-std::string JsonForLine(const nlohmann::json& value, std::size_t max = 200);
 
 // Writes a dump file (atomically); false with a reason.
 bool WriteDump(const std::filesystem::path& file, const nlohmann::json& dump, std::string* error);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/json_read.h"
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "tests/support/game_fixture.h"
 
@@ -81,4 +82,11 @@ TEST(JsonRead, SettingsErrorsKeepTheSigningKeySecret) {
     EXPECT_EQ(eng::Settings::Get("gmSwipeBandPx", 9.5f), 9.5f);
     EXPECT_EQ(eng::Settings::Get("logEnabled", false), false);
     EXPECT_EQ(eng::Settings::Get("audioOffsetMs", 1.0), 1e20);
+}
+
+TEST(JsonRead, MessageLinesAreClippedOnACharacterBoundary) {
+    EXPECT_EQ(eng::ClipForLine("short"), "short");
+    const std::string clipped = eng::ClipForLine("ab\xC3\xA9" "cd", 3);
+    EXPECT_EQ(clipped, "ab...");
+    EXPECT_EQ(eng::JsonForLine(json{{"tap", std::string(1000, 'y')}}, 20).size(), 23u);
 }

@@ -119,10 +119,3 @@ TEST(Script, WaitForThatDidNotHoldFails) {
     ASSERT_TRUE(r.runner.LoadFromJson(json::parse(R"([{"wait_ms": 1000}, {"wait_ms": 1000}])"), &err));
     EXPECT_EQ(r.Run(), 0);
 }
-
-TEST(Script, MessageLinesAreClippedOnACharacterBoundary) {
-    EXPECT_EQ(eng::ClipForLine("short"), "short");
-    const std::string clipped = eng::ClipForLine("ab\xC3\xA9" "cd", 3);
-    EXPECT_EQ(clipped, "ab...");
-    EXPECT_EQ(eng::JsonForLine(json{{"tap", std::string(1000, 'y')}}, 20).size(), 23u);
-}
