@@ -160,6 +160,8 @@ TEST(Launcher, BadScriptStepsAreReported) {
     EXPECT_NE(r.out.find("absent.json could not be read"), std::string::npos) << r.out;
 }
 
+// Checks only that the window backend writes a PNG of the design size: a blank picture passes.
+// The renderer's screenshot tests replace it with checks of what a player sees.
 TEST(Launcher, WindowBackendWritesAScreenshot) {
     TempDir t;
     const auto png = t.path() / "shot.png";
