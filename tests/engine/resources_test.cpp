@@ -97,6 +97,9 @@ TEST(Templates, BadFilesAreRefusedNamingFileAndNode) {
         {R"({"name": "A", "components": [{"type": "Image", "imageType": "Round"}]})", R"(is not one of the allowed names)"},
         {R"({"name": "A", )", "invalid JSON"},
         {R"({"name": "A", "position": [1e400, 0, 0]})", "invalid JSON at byte 32 (line 1, column 32): number out of range"},
+        {R"({"name": "A", "position": [1e300, 0, 0]})", R"(node "A": "position" must be [x, y, z])"},
+        {R"({"name": "A", "layer": 4294967301})", R"("layer" must name a defined layer)"},
+        {R"({"name": "A", "components": [{"type": "Image", "fillAmount": -1e39}]})", R"("fillAmount" must be a number)"},
     };
     for (const auto& c : cases) {
         Roots r;
