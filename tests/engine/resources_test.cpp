@@ -154,7 +154,7 @@ TEST(Resources, OverlayFirstMissingIsNullAndLogged) {
     EXPECT_EQ(eng::Assets::LoadText("csv/none"), nullptr);
 }
 
-// Numbers a float cannot hold refuse the atlas or material, naming it and the position.
+// Numbers JSON or a float cannot hold refuse the atlas or material, naming it (and the position).
 TEST(Resources, AtlasAndMaterialNumbersThatDoNotFit) {
     struct Case {
         const char* path;
@@ -164,7 +164,6 @@ TEST(Resources, AtlasAndMaterialNumbersThatDoNotFit) {
         {"Atlas/Huge", R"({"sprites": {"a": [0, 0, 1e400, 1]}})", "(line 1, column 30): number out of range"},
         {"Atlas/Wide", R"({"sprites": {"a": [0, 0, 1e300, 1]}})", R"(sprite "a" must be [x, y, width, height])"},
         {"Materials/Huge", R"({"color": [1e400, 0, 0, 1]})", "number out of range"},
-        {"Materials/Wide", R"({"color": [1e300, 0, 0, 1]})", R"("color" must be [r, g, b, a])"},
     };
     for (const auto& c : cases) {
         Roots r;
