@@ -213,12 +213,12 @@ std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::strin
     return m;
 }
 
-std::shared_ptr<const Texture> Assets::LoadTexture(std::string_view path) {
+std::shared_ptr<const Texture> Assets::LoadTexture(std::string_view path, std::string* error) {
     const std::string key(path);
     if (auto it = cache().textures.find(key); it != cache().textures.end()) return it->second;
     auto file = Resources::Resolve(path, {".png", ".jpg"});
     if (!file) {
-        Missing("texture", path);
+        Missing("texture", path, error);
         return nullptr;
     }
     auto t = std::make_shared<Texture>();
