@@ -49,6 +49,8 @@ public:
     static float WrapTime(float t, float length, WrapMode mode);
     // Sets every curve's property at clip time t (not wrapped) on the nodes below root.
     void Sample(Node* root, float t) const;
+    // The same at a clip time already inside [0, length].
+    void SampleAt(Node* root, float clipTime) const;
 
     static std::shared_ptr<const AnimationClip> FromJson(const std::string& path, const nlohmann::json& j, std::string* error);
     static std::size_t ValueCount(AnimProperty p);

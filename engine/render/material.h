@@ -41,6 +41,9 @@ struct Material {
     bool Parse(const nlohmann::json& j, std::string* why);
 };
 
+// "Red" -> "Materials/Red"; a path already under "Materials/" stays as it is.
+std::string MaterialPath(std::string_view name);
+
 // Per-renderer overrides of material properties, so renderers sharing one material can show
 // different textures or colours. Names as in shaders: "_MainTex", "_Color".
 class MaterialPropertyBlock {

@@ -116,5 +116,7 @@ private:
 
 // Registers the engine's own component types (done on first use of the registry).
 void RegisterEngineComponents();
+// The world components of engine/render (meshes, particles, lines, animation).
+void RegisterRenderComponents();
 
 }  // namespace eng
