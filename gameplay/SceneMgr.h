@@ -14,10 +14,10 @@
 #include "gameplay/SceneType.h"
 #include "music/IEnumeratorMgr.h"
 
+#include "engine/node_ref.h"
 #include "engine/render/material.h"
 
 namespace eng {
-class Node;
 class MeshRenderer;
 }  // namespace eng
 class SceneMove;
@@ -44,11 +44,12 @@ public:
     std::string sceneName;
     bool ISNewScene = false;
     ::SceneType SceneType = ::SceneType::None;
-    std::vector<SceneMove*> sceneMoves;
-    eng::Node* ColorChange = nullptr;
-    eng::Node* BGs = nullptr;
-    eng::Node* MediumShots = nullptr;
-    eng::Node* Pandings = nullptr;
+    std::vector<SceneMove*> sceneMoves;  // a scroller leaves the list when it is destroyed
+    // The scene's parts; they read as null once a scene change destroyed them.
+    eng::NodeRef ColorChange;
+    eng::NodeRef BGs;
+    eng::NodeRef MediumShots;
+    eng::NodeRef Pandings;
     eng::Vec3 StartBGScale{1, 1, 1};
     eng::Vec3 StartMediumScale{1, 1, 1};
     float changBGScale1 = 1.5f;
@@ -64,6 +65,7 @@ public:
     bool backX = false, backZ = false;
     // Renderers in the order the walk met them, each with its three sets.
     std::vector<std::pair<eng::MeshRenderer*, SceneMaterials>> meshMaterials;
+    static constexpr float repaintDelay = 0.2f;  // seconds from a colour change to the repaint
     eng::MaterialPropertyBlock propertyBlock;  // swaps the main texture of each renderer
     int aphlaChangTimes = 1;                   // which set (1-3) is showing
 
@@ -89,11 +91,19 @@ public:
 
     void RandomPanPosX();
     void RandomPanPosZ();
-    // The Share-lane step: the judgement-line wobble.
+    // The Share-lane step: the judgement-line wobble and due repaints.
     void Update(int i, float t2);
+    // Puts texture set `aphlaChangTimes` on every renderer that has it.
+    void Repaint();
 
     // The scene actually loaded (the fallback when the requested one has no file).
     static const std::string& ActiveSceneName();
     // The first old-style scene of the scene table that has a scene file; empty when none.
     static std::string FallbackSceneName();
+
+private:
+    void Complete(const std::string& requested);
+    // Game times at which repaints are due; a fixed ring so colour changes allocate nothing.
+    std::array<double, 8> repaintsDue_{};
+    int repaintCount_ = 0;
 };
