@@ -2,6 +2,7 @@
 // Animates a weapon's first line display as a wavy, jittering polyline trailing from the
 // node: each point follows the one before it, offset by a wave and a random jitter turned
 // towards the span's direction.
+#include <random>
 #include <vector>
 
 #include "engine/math.h"
@@ -28,4 +29,8 @@ public:
     void Start() override;
     void OnDestroy() override;
     void EngineUpdate(float dt) override;
+
+private:
+    float Jitter(float amplitude);  // uniform in [-amplitude, amplitude]
+    std::minstd_rand rng_;
 };

@@ -2,7 +2,10 @@
 
 #include <fstream>
 
+#include "engine/backend/headless/headless_host.h"
 #include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/render/particles.h"
 #include "engine/render/animation.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -185,4 +188,24 @@ TEST(PlayableDirector, PlayPauseResumeStopAndLoop) {
     d->set_enabled(false);
     d->set_enabled(true);  // playOnAwake only once
     EXPECT_FALSE(d->isPlaying());
+}
+
+TEST(WorldComponents, StepOnTheFramesDeltaBeforeTheTweens) {
+    eng::HeadlessHost host(50);
+    eng::FrameLoop::Get().SetHost(&host);
+    Rig rig;
+    auto* a = rig.root->AddComponent<eng::Animator>();
+    a->clip = Clip(eng::WrapMode::Loop);
+    a->Play();
+    auto* d = rig.img->AddComponent<eng::PlayableDirector>();
+    d->clip = a->clip;
+    auto* ps = rig.flag->AddComponent<eng::ParticleSystem>();
+    float seenByTweens = -1;
+    eng::FrameLoop::Get().tweens = [&](float) { seenByTweens = a->time(); };
+    for (int i = 0; i < 10; ++i) eng::FrameLoop::Get().Frame();
+    EXPECT_NEAR(a->time(), 0.2f, 1e-5f);
+    EXPECT_NEAR(seenByTweens, 0.2f, 1e-5f);
+    EXPECT_NEAR(d->time(), 0.2f, 1e-5f);
+    EXPECT_NEAR(ps->time(), 0.2f, 1e-5f);
+    eng::FrameLoop::Get().SetHost(nullptr);
 }
