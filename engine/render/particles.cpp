@@ -205,7 +205,9 @@ void ParticleSystem::Simulate(float dt) {
                     ++burstsDone_[b];
                 }
             }
-            emitDebt_ += std::max(0.0f, rate) * (to - from);
+            // Within one cycle the step's own length counts, free of the clock's rounding.
+            const float span = pass == 0 && time_ < duration ? dt : to - from;
+            emitDebt_ += std::max(0.0f, rate) * span;
             const int n = static_cast<int>(emitDebt_);
             emitDebt_ -= static_cast<float>(n);
             Emit(n);

@@ -10,11 +10,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/math.h"
-
-class BlockBase;
-class BombBase;
 
 enum class BotLevel { Perfect, Good, Poor };
 
@@ -35,17 +33,32 @@ public:
 
 private:
     struct Choice {
-        bool skip = false;  // lets this one pass
-        bool aimAt = false; // a bomb taken for a block
+        bool skip = false;   // lets this block or coin pass
+        bool aimAt = false;  // takes this bomb for a block
     };
-    std::optional<float> TargetX();
-    bool Safe(float rootX, float tipOffsetX) const;
+    struct Seen {
+        float z = 0;  // where it was last seen
+        Choice choice;
+    };
+    struct Hazard {
+        float x, nextX;  // now and after the track's next step
+        bool bomb;
+    };
+
+    float TipXFor(float rootX) const;
+    float RootXFor(float tipX) const;
+    float TargetTipX(float tipZ, float tipNow);
+    bool Safe(float tipX, bool strict) const;
+    const Choice& ChoiceFor(const void* entity, float z, bool bomb);
+    void Prune();
     float Draw01();
-    const Choice& ChoiceFor(const void* entity, int index, bool bomb);
 
     BotLevel level_;
     std::mt19937_64 rng_;
     bool touching_ = false;
     eng::Vec2 finger_{};
-    std::unordered_map<const void*, std::pair<int, Choice>> choices_;
+    eng::Vec3 tipLocal_{};
+    std::uint64_t frame_ = 0;
+    std::vector<Hazard> hazards_;
+    std::unordered_map<const void*, Seen> choices_;
 };
