@@ -1,5 +1,7 @@
 #include "gameplay/GameLogic.h"
 
+#include "gameplay/PlayerLogic.h"
+
 #include "app/TimeMgr.h"
 #include "app/VibrateTool.h"
 #include "data/AppSetData.h"
@@ -7,6 +9,7 @@
 #include "engine/input.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameRunData.h"
+#include "gameplay/PlayerLogic.h"
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
@@ -127,7 +130,8 @@ void GameLogic::OnApplicationPause(bool paused) {
 
 void GameLogic::Background() {
     GamePause();
-    // With the in-run screen: show the pause window. With aiming: tell PlayerLogic.
+    // With the in-run screen: show the pause window.
+    PlayerLogic::Instance().AppPause();
 }
 
 void GameLogic::BackKey(float ms) {
