@@ -162,3 +162,21 @@ TEST(Autoplay, BadSongsAndMissingMusic) {
     EXPECT_EQ(r.report["result"], "failed");
     EXPECT_EQ(r.report["hits"], 0);
 }
+
+TEST(Autoplay, AScriptHandsTheWaitingRunToTheBot) {
+    TempDir t;  // a first launch: the tutorial's song is made ready by itself
+    const fs::path dump = t.path() / "dump.json";
+    std::ofstream(t.path() / "script.json")
+        << nlohmann::json::array({{{"wait_ms", 7000}}, {{"autoplay", true}}, {{"wait_ms", 90000}}, {{"dump", dump.string()}}})
+               .dump();
+    std::ofstream(t.path() / "settings.json") << "{}";
+    const auto p = RunLauncher("--headless --bot perfect --data-dir " + (t.path() / "data").string() + " --settings " +
+                               (t.path() / "settings.json").string() + " --script " + (t.path() / "script.json").string());
+    ASSERT_EQ(p.status, 0) << p.out;
+    std::ifstream in(dump);
+    const nlohmann::json d = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(d["state"], "Wind");  // past the coin run and the gun's exit
+    EXPECT_EQ(d["stars"], 3);
+    EXPECT_EQ(d["hitGold"], 50);
+    EXPECT_GT(d["score"].get<int>(), 0);
+}
