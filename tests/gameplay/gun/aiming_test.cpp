@@ -3,14 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "app/AppConstant.h"
+#include "app/CommonComs.h"
+#include "app/MainScript.h"
+#include "app/PoolMgr.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/reset.h"
 #include "engine/tween/tween.h"
+#include "gameplay/BlockLogic.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
+#include "gameplay/GoldLogic.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/entities/Blocks.h"
+#include "gameplay/entities/Bombs.h"
+#include "gameplay/entities/Gold.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -39,6 +48,19 @@ struct Gun {
         player._Update(16, 16);
     }
     float X() const { return gun->_Pos().x; }
+    // Pooled entities of a kind, placed right at the gun's tip.
+    template <class T>
+    T* AtTip(PoolType type) {
+        T* e = static_cast<T*>(PoolMgr::Get(type));
+        e->SetPosition(gun->grandSonPos());
+        return e;
+    }
+    BlockBase* BlockAtTip() {
+        auto* b = AtTip<BlockBase>(PoolType::Block_Blue);
+        b->Init(8, 20, 0, false, b->_Pos().x, 0);
+        BlockLogic::Instance().Blocks.push_back(b);
+        return b;
+    }
 };
 
 }  // namespace
@@ -210,4 +232,78 @@ TEST(Gun, TheInnerPartPushesForwardOnlyInTheBlockRun) {
     for (int i = 0; i < 120; ++i) g.gun->_Update(16, 1000.0f / 60);
     EXPECT_FLOAT_EQ(g.gun->SonPos().z, 1.5f);
     EXPECT_EQ(g.gun->bulletforwardOrRetreat, Bullet::BulletForwardOrRetreat::None);
+}
+
+TEST(Aiming, OnlyTheFourOldestUnmissedBlocksAreTestedInAFrame) {
+    Gun g;
+    g.State(GameState::BlockRun);
+    BlockLogic& track = BlockLogic::Instance();
+    BlockBase* missed = g.BlockAtTip();
+    missed->isMiss = true;  // passed the player: skipped, and not counted
+    for (int i = 0; i < 6; ++i) g.BlockAtTip();
+    g.player.Hit(16);
+    EXPECT_EQ(g.player.tally.hits, 4);
+    EXPECT_EQ(g.player.combo, 4);
+    // Struck blocks stay listed until the track's next pass and still take up the four.
+    g.player.Hit(16);
+    EXPECT_EQ(g.player.tally.hits, 4);
+    std::erase_if(track.Blocks, [](BlockBase* b) { return !b->IsActive(); });
+    g.player.Hit(16);
+    EXPECT_EQ(g.player.tally.hits, 6);
+    EXPECT_TRUE(missed->IsActive());
+}
+
+TEST(Aiming, CoinsAreTestedOnlyInTheCoinRunAndBlocksOnlyInTheBlockRun) {
+    Gun g;
+    Gold* coin = g.AtTip<Gold>(PoolType::Gold);
+    GoldLogic::Instance().Golds.push_back(coin);
+    g.BlockAtTip();
+    g.State(GameState::GoldRun);
+    g.player.Hit(16);
+    EXPECT_EQ(g.player.tally.hits, 0);
+    EXPECT_EQ(GameRunData::Instance().hitGoldCount, 1);
+    EXPECT_FALSE(coin->IsActive());
+    Gold* next = g.AtTip<Gold>(PoolType::Gold);
+    GoldLogic::Instance().Golds.push_back(next);
+    g.State(GameState::BlockRun);
+    g.player.Hit(16);
+    EXPECT_EQ(g.player.tally.hits, 1);
+    EXPECT_EQ(GameRunData::Instance().hitGoldCount, 1);
+    EXPECT_TRUE(next->IsActive());
+}
+
+TEST(Aiming, ABombCostsTheHealthButNotInTheTutorialWithInvincibleOrTheFirstTime) {
+    const struct {
+        const char* name;
+        int firstLogic, firstDied;
+        bool invincible;
+        int health;
+        GameState state;
+    } cases[] = {
+        {"tutorial", 0, 1, false, 3, GameState::BlockRun},
+        {"invincible", 1, 1, true, 3, GameState::BlockRun},
+        {"first death ever", 1, 0, false, 3, GameState::Pause},
+        {"otherwise", 1, 1, false, 0, GameState::Died},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::ResetAll();
+        Gun g;
+        UserData& user = UserDataCtrl::Instance().data();
+        user.FirstLogic = c.firstLogic;
+        user.FirstDied = c.firstDied;
+        CommonComs::MainScript->Invincible = c.invincible;
+        g.State(GameState::BlockRun);
+        GameRunData::Instance().Reset();
+        auto* bomb = g.AtTip<BombBase>(PoolType::Bomb);
+        bomb->Init(8, 20, bomb->_Pos().x);
+        BlockLogic::Instance().Bombs.push_back(bomb);
+        g.player.Hit(16);
+        EXPECT_EQ(g.player.tally.bombsStruck, 1);
+        EXPECT_TRUE(BlockLogic::Instance().Bombs.empty());
+        EXPECT_FALSE(bomb->IsActive());
+        EXPECT_EQ(GameRunData::Instance().health, c.health);
+        EXPECT_EQ(GameLogic::Instance().State(), c.state);
+        EXPECT_FALSE(UserDataCtrl::Instance().IsFirstDied());
+    }
 }
