@@ -11,12 +11,37 @@
 #include "engine/res/scene.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "gameplay/BlockLogic.h"
+#include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
+#include "gameplay/PlayerLogic.h"
+#include "gameplay/entities/BlockBase.h"
+#include "gameplay/entities/Bombs.h"
 
 nlohmann::json BuildDump() {
     nlohmann::json d = nlohmann::json::object();
-    // The run state machine fills these once it exists; null means "no run state yet".
+    // The run state and tally; null before start-up made them.
     d["state"] = nullptr;
     d["lastState"] = nullptr;
+    if (const GameLogic* game = GameLogic::InstanceOrNull()) {
+        d["state"] = GameStateName(game->State());
+        d["lastState"] = GameStateName(game->LastState());
+    }
+    if (const GameRunData* run = GameRunData::InstanceOrNull()) {
+        d["score"] = run->sorce;
+        d["health"] = run->health;
+        d["stars"] = run->nowstarCount();
+        d["hitGold"] = run->hitGoldCount;
+    }
+    if (const PlayerLogic* player = PlayerLogic::InstanceOrNull()) d["combo"] = player->combo;
+    // Live entities on the track.
+    if (const BlockLogic* track = BlockLogic::InstanceOrNull()) {
+        int blocks = 0, bombs = 0;
+        for (const BlockBase* b : track->Blocks) blocks += b->IsActive() ? 1 : 0;
+        for (const BombBase* b : track->Bombs) bombs += b->IsActive() ? 1 : 0;
+        d["blocks"] = blocks;
+        d["bombs"] = bombs;
+    }
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
     d["screens"] = ScriptSupport::Screens();

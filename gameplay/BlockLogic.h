@@ -89,6 +89,8 @@ public:
     float blockSpeed() const { return startBockSpeed * speedScale; }
 
     void PrepareBlockAndSong(int songId);
+    // The track's half of the preparation: beat map, tempo, speed, reset (no music).
+    void PrepareBlock(int songId);
     void CheckSong(int songID);
     void LoadScene(int songID);
     void SceneInit();

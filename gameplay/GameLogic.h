@@ -14,6 +14,9 @@ public:
     float timer = 0;              // s, back-key window clock
     float intervelTime = 0.5f;    // s, back-key window
     bool cutDown = false;         // a back press is within its window
+    // The gun's exit told the run its reward phase is over (RewardEnd); cleared when the
+    // next run becomes ready. Until the results screen exists this is what shows it.
+    bool runRewardEnded = false;
 
     GameState State() const { return _state; }
     // Copies the old value into LastState first, so LastState is always the state before

@@ -9,7 +9,4 @@ public:
     static bool IsNoviceGuide();
     // Starts the tutorial song (start-up, when the tutorial is active).
     static void PlaySong();
-    // Remote values "Get_NewbieReward" and "Default_Useweapon"; no run logic consults them.
-    static bool IsA1();
-    static bool IsA2();
 };

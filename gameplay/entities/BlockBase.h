@@ -1,9 +1,8 @@
 #pragma once
 // Blocks and long-block pieces: forward speed, the optional sideways sweep between two x
 // positions, and colour-run markers.
+#include "gameplay/EffectType.h"
 #include "gameplay/entities/EntityBase.h"
-
-enum class EffectType;
 
 class BlockBase : public EntityBase {
 public:

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/StartupScene.h"
+#include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/resources.h"
@@ -64,6 +65,7 @@ Game::Game(GameOptions o) {
     host_ = std::make_unique<eng::HeadlessHost>(o.fps);
     eng::FrameLoop::Get().SetHost(host_.get());
     BuildStartupScene();
+    if (!o.firstRun) UserDataCtrl::Instance().data().FirstLogic = 1;
 }
 
 Game::~Game() { eng::FrameLoop::Get().SetHost(nullptr); }
