@@ -1,5 +1,7 @@
 #include "gameplay/GameLogic.h"
 
+#include "gameplay/PlayerLogic.h"
+
 #include "app/TimeMgr.h"
 #include "app/VibrateTool.h"
 #include "data/AppSetData.h"
