@@ -4,7 +4,10 @@
 #include "engine/res/template.h"
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
 #include "screens/common/ListWidgets.h"
+#include "services/AdsLoadView.h"
 
 void RegisterGameComponents() {
     static const bool done = [] {
@@ -12,6 +15,9 @@ void RegisterGameComponents() {
         RegisterListWidgets();
         RegisterWorldTypes();
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
+        ViewRegistry::Register<MainView>(UIView::MainView);
+        ViewRegistry::Register<SongView>(UIView::SongView);
+        ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         return true;
     }();
     (void)done;

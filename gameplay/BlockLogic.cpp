@@ -33,6 +33,7 @@
 #include "music/LoadingMp3.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
+#include "services/GoogleAdsMgr.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
 // results, analytics, advertisements), the call is made there once that subsystem exists.
@@ -199,7 +200,7 @@ void BlockLogic::GameStart() {
     GoldLogic::Instance().ReadyGold();
     if (playCount % 2 == 0 && playCount != 0) {
         eng::Log::Error("+++++++++ Preload");
-        // With advertising: GoogleAdsMgr preloads an interstitial here.
+        GoogleAdsMgr::Instance().PrelodInterstitial();
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;

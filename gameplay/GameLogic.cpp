@@ -13,6 +13,9 @@
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
+#include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
 // quit dialog, results), the call is made there once that screen exists.
@@ -51,6 +54,7 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
+    if (MainViewCtrl::HasInstance()) MainViewCtrl::Instance().CloseFrom();
     // With the screens: MainViewCtrl closes, GameRunViewCtrl opens and resets the run tally.
     // Until the in-run screen exists the tally is reset here, so no run inherits the last one's.
     GameRunData::Instance().Reset();
@@ -91,8 +95,9 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    // With the screens: the death dialog and the in-run screen close, the main menu and the
-    // song list open.
+    // With the screens: the death dialog and the in-run screen close here.
+    MainViewCtrl::Instance().OpenFrom();
+    SongViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::RewardEnd() {
@@ -125,8 +130,10 @@ void GameLogic::OnApplicationPause(bool paused) {
             // With the in-run screen: hide the combo, score and double-hit texts.
         }
     } else {
-        // With the in-run screen: in AdsWait, Pause or Died the three texts show again; with
-        // the main menu: coming back to the menus (LastState Wind) restarts its music.
+        // With the in-run screen: in AdsWait, Pause or Died the three texts show again.
+        if (_state != GameState::AdsWait && _state != GameState::Pause && _state != GameState::Died &&
+            _lastState == GameState::Wind)
+            MainBGViewCtrl::Instance().PlayBGMusic();
     }
 }
 
