@@ -1,0 +1,362 @@
+// What a player sees: frames drawn by the window host's OpenGL renderer (Mesa's software
+// rasteriser on SDL's offscreen driver), read back and checked at the pixels the rect
+// transforms and the camera place things at. Each frame is also written under the build
+// tree (render-shots/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/camera.h"
+#include "engine/factory.h"
+#include "engine/gfx/picture.h"
+#include "engine/gfx/renderable.h"
+#include "engine/gfx/renderer.h"
+#include "engine/loop.h"
+#include "engine/platform.h"
+#include "engine/res/assets.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/world.h"
+#include "tests/engine/ui_scene.h"
+#include "tests/support/game_fixture.h"
+
+// Mesa's drivers keep their allocations until the process ends.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+using eng::Color;
+using eng::Vec3;
+using eng::gfx::Picture;
+
+// A unit cube, lit, in one colour.
+class TestCube : public eng::Component, public eng::gfx::Renderable {
+public:
+    Color color{0.1f, 0.9f, 0.2f, 1};
+    eng::gfx::Blend blend = eng::gfx::Blend::Opaque;
+    float emission = 0;
+    void Render(eng::gfx::WorldSink& sink) override {
+        static std::vector<eng::gfx::MeshVertex> v;
+        static std::vector<std::uint32_t> idx;
+        if (v.empty()) {
+            const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+            for (const Vec3& f : n) {
+                const Vec3 a = std::abs(f.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+                const Vec3 b = eng::Cross(f, a);
+                const auto base = static_cast<std::uint32_t>(v.size());
+                for (int k = 0; k < 4; ++k) {
+                    const float s = (k == 1 || k == 2) ? 0.5f : -0.5f, t = k >= 2 ? 0.5f : -0.5f;
+                    v.push_back({f * 0.5f + a * s + b * t, f, {0, 0}});
+                }
+                for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + i);
+            }
+        }
+        eng::gfx::Surface s;
+        s.blend = blend;
+        s.lit = blend == eng::gfx::Blend::Opaque;
+        sink.Mesh(v, idx, node()->localToWorld(), s, color, emission);
+    }
+};
+
+std::filesystem::path ShotDir() {
+    const auto d = std::filesystem::path(LANESHOT_TEST_ASSETS).parent_path() / "render-shots";
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+bool Near(Color a, Color b, float tol = 0.12f) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
+
+// The window host on the offscreen driver, with the frame loop on it.
+class Render : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        eng::EngineConfig c;
+        engine_ = eng::StartEngine(c);
+        ASSERT_TRUE(engine_.host) << engine_.error;
+        ASSERT_FALSE(engine_.host->headless()) << (engine_.notes.empty() ? "" : engine_.notes[0]);
+        eng::FrameLoop::Get().SetHost(engine_.host.get());
+        eng::World::Get().DefineLayer(0, "Default");
+        eng::World::Get().DefineLayer(5, "UI");
+        eng::World::Get().DefineLayer(8, "HideUI");
+        eng::World::Get().DefineLayer(9, "3DEffect");
+    }
+    void TearDown() override {
+        eng::FrameLoop::Get().SetHost(nullptr);
+        eng::StopEngine(engine_);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    // Runs a frame and captures it at the design resolution.
+    Picture Shot(const std::string& name) {
+        eng::FrameLoop::Get().Frame();
+        Picture p;
+        std::string err;
+        EXPECT_TRUE(engine_.host->CaptureFrame(p, &err)) << err;
+        EXPECT_EQ(p.width, eng::Screen::kDesignWidth);
+        EXPECT_EQ(p.height, eng::Screen::kDesignHeight);
+        eng::gfx::WritePng(p, (ShotDir() / (name + ".png")).string(), &err);
+        return p;
+    }
+    const eng::gfx::DrawList& lastFrame() { return engine_.host->renderer()->lastFrame(); }
+
+    eng::Engine engine_;
+};
+
+// A UI camera and canvas like the game's (camera on the UI layer, ortho half height 780).
+eng::Node* Canvas() {
+    eng::Node* cam = eng::Node::Create("UICamera");
+    cam->set_layer(5);
+    auto* c = cam->AddComponent<eng::Camera>();
+    c->orthographic = true;
+    c->orthographicSize = 780;
+    c->cullingMask = 1u << 5;
+    c->depth = 2;
+    eng::Node* canvas = eng::Node::Create("Canvas", cam);
+    canvas->set_layer(5);
+    canvas->AddComponent<eng::RectTransform>()->SetSize(720, 1560);
+    canvas->AddComponent<eng::Canvas>();
+    return canvas;
+}
+
+eng::Image* ImageAt(eng::Node* parent, const std::string& name, float x, float y, float w, float h, Color c) {
+    eng::Node* n = ui_test::Box(parent, name, x, y, w, h);
+    n->set_layer(5);
+    auto* img = n->AddComponent<eng::Image>();
+    img->color = c;
+    return img;
+}
+
+// Every pixel of a box (top-left design pixels) that is brighter than the ground.
+int BrightIn(const Picture& p, int x0, int y0, int x1, int y1, float over = 0.35f) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += Brightness(p.At(x, y)) > over;
+    return n;
+}
+
+// A resource root with one atlas: a picture whose quarters are red, green, blue and yellow,
+// and a frame (white border of 32 texels, black middle) for nine slices. Sprites are large
+// against the filtering blur at their edges.
+std::filesystem::path TestAtlas(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "Resources/Atlas");
+    constexpr int kW = 224, kH = 96;
+    Picture p;
+    p.width = kW;
+    p.height = kH;
+    p.rgba.assign(kW * kH * 4, 255);
+    auto set = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::uint8_t* q = &p.rgba[(y * kW + x) * 4];
+        q[0] = r, q[1] = g, q[2] = b, q[3] = 255;
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (x < 64) {
+                const bool left = x < 32, top = y < 32;
+                if (y >= 64) set(x, y, 0, 0, 0);
+                else if (top) set(x, y, left ? 255 : 0, left ? 0 : 255, 0);
+                else set(x, y, left ? 0 : 255, left ? 0 : 255, left ? 255 : 0);
+            } else if (x >= 128) {
+                const int fx = x - 128;
+                const bool border = fx < 32 || fx >= 64 || y < 32 || y >= 64;
+                border ? set(x, y, 255, 255, 255) : set(x, y, 0, 0, 0);
+            } else {
+                set(x, y, 0, 0, 0);
+            }
+        }
+    std::string err;
+    EXPECT_TRUE(eng::gfx::WritePng(p, (dir / "Resources/Atlas/Test.png").string(), &err)) << err;
+    std::ofstream(dir / "Resources/Atlas/Test.json")
+        << R"({"texture": "Test.png", "sprites": {"quarters": [0, 0, 64, 64], "frame": [128, 0, 96, 96, 32, 32, 32, 32]}})";
+    return dir;
+}
+
+}  // namespace
+
+TEST_F(Render, ImagesAndTextSitWhereTheirRectsPlaceThem) {
+    eng::Node* canvas = Canvas();
+    ImageAt(canvas, "Red", 160, 380, 200, 100, {1, 0, 0, 1});
+    ImageAt(canvas, "Later", 250, 380, 100, 100, {0, 0, 1, 1});  // a later sibling covers an earlier one
+    eng::Node* label = ui_test::Box(canvas, "Label", 360, 900, 400, 120);
+    label->set_layer(5);
+    auto* text = label->AddComponent<eng::Text>();
+    text->text = "SCORE <color=#FFD000>1234</color>";
+    text->fontSize = 56;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+
+    const Picture p = Shot("canvas_basic");
+    EXPECT_TRUE(Near(p.At(100, 380), {1, 0, 0}));     // red's own part
+    EXPECT_TRUE(Near(p.At(230, 380), {0, 0, 1}));     // where blue covers red
+    EXPECT_TRUE(Near(p.At(290, 380), {0, 0, 1}));
+    EXPECT_FALSE(Near(p.At(160, 440), {1, 0, 0}));    // below red's rect
+    EXPECT_FALSE(Near(p.At(50, 380), {1, 0, 0}));     // left of it
+    // The text is inside its rect, centred: ink on both halves, none outside.
+    EXPECT_GT(BrightIn(p, 160, 840, 360, 960), 200);
+    EXPECT_GT(BrightIn(p, 360, 840, 560, 960), 200);
+    EXPECT_EQ(BrightIn(p, 0, 700, 720, 830), 0);
+    EXPECT_EQ(BrightIn(p, 0, 970, 720, 1100), 0);
+    // The coloured run is yellow, the rest white.
+    int yellow = 0, white = 0;
+    for (int y = 840; y < 960; ++y)
+        for (int x = 160; x < 560; ++x) {
+            const Color c = p.At(x, y);
+            yellow += c.r > 0.8f && c.g > 0.6f && c.b < 0.3f;
+            white += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+        }
+    EXPECT_GT(yellow, 100);
+    EXPECT_GT(white, 100);
+    // Three rects and one text: images of one texture batch together, the text is one more.
+    EXPECT_LE(lastFrame().drawCalls(), 3u);
+}
+
+TEST_F(Render, SpritesSlicesFillsMasksAndFades) {
+    testing_support::TempDir t;
+    eng::Resources::SetRoots(TestAtlas(t.path()));
+    eng::Node* canvas = Canvas();
+    // The sprite's quarters land in the rect's quarters (the picture's top row at the top).
+    auto* q = ImageAt(canvas, "Quarters", 150, 200, 200, 200, {1, 1, 1, 1});
+    q->sprite = eng::Assets::LoadSprite("Atlas/Test:quarters");
+    ASSERT_TRUE(q->sprite);
+    // Nine slices: a 32-texel white border stays 32 units wide on a 300 x 200 rect.
+    auto* f = ImageAt(canvas, "Frame", 500, 200, 300, 200, {1, 1, 1, 1});
+    f->sprite = eng::Assets::LoadSprite("Atlas/Test:frame");
+    f->type = eng::Image::Type::Sliced;
+    // A quarter of a radial fill from the top, clockwise: the top-right quarter only.
+    auto* r = ImageAt(canvas, "Radial", 150, 600, 200, 200, {0, 1, 0, 1});
+    r->type = eng::Image::Type::Filled;
+    r->fillMethod = eng::Image::FillMethod::Radial360;
+    r->fillOrigin = 2;
+    r->fillAmount = 0.25f;
+    // A mask clips its child to its rect.
+    eng::Node* mask = ui_test::Box(canvas, "Mask", 500, 600, 100, 100);
+    mask->set_layer(5);
+    mask->AddComponent<eng::RectMask>();
+    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    // Half alpha through a canvas group over black.
+    eng::Node* group = ui_test::Box(canvas, "Group", 150, 1000, 200, 200);
+    group->set_layer(5);
+    group->AddComponent<eng::CanvasGroup>()->alpha = 0.5f;
+    ImageAt(group, "Faded", 360, 780, 200, 200, {1, 1, 1, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    // A sprite that does not exist shows magenta.
+    eng::Node* miss = ui_test::Box(canvas, "Missing", 500, 1000, 100, 100);
+    miss->set_layer(5);
+    auto* missing = miss->AddComponent<eng::Image>();
+    auto placeholder = std::make_shared<eng::Sprite>();
+    placeholder->name = "Atlas/Test:nothing";
+    placeholder->missing = true;
+    missing->sprite = placeholder;
+
+    const Picture p = Shot("canvas_sprites");
+    EXPECT_TRUE(Near(p.At(100, 150), {1, 0, 0}));
+    EXPECT_TRUE(Near(p.At(200, 150), {0, 1, 0}));
+    EXPECT_TRUE(Near(p.At(100, 250), {0, 0, 1}));
+    EXPECT_TRUE(Near(p.At(200, 250), {1, 1, 0}));
+    // Frame: rect spans x 350..650, y 100..300.
+    EXPECT_TRUE(Near(p.At(365, 200), {1, 1, 1}));   // left border
+    EXPECT_TRUE(Near(p.At(500, 112), {1, 1, 1}));   // top border
+    EXPECT_TRUE(Near(p.At(500, 200), {0, 0, 0}));   // middle stays black
+    EXPECT_TRUE(Near(p.At(400, 200), {0, 0, 0}));   // the border did not stretch
+    // Radial: rect x 50..250, y 500..700, centre (150, 600).
+    EXPECT_TRUE(Near(p.At(200, 550), {0, 1, 0}));
+    EXPECT_FALSE(Near(p.At(100, 550), {0, 1, 0}));
+    EXPECT_FALSE(Near(p.At(200, 650), {0, 1, 0}));
+    EXPECT_FALSE(Near(p.At(100, 650), {0, 1, 0}));
+    // Mask: rect x 450..550, y 550..650.
+    EXPECT_TRUE(Near(p.At(500, 600), {1, 1, 0}));
+    EXPECT_FALSE(Near(p.At(420, 600), {1, 1, 0}));
+    EXPECT_FALSE(Near(p.At(500, 680), {1, 1, 0}));
+    // Half white over the black ground.
+    EXPECT_NEAR(p.At(150, 1000).r, 0.5f, 0.06f);
+    EXPECT_TRUE(Near(p.At(500, 1000), {1, 0, 1}));
+}
+
+TEST_F(Render, HiddenUiIsNeverDrawn) {
+    eng::Node* canvas = Canvas();
+    auto* img = ImageAt(canvas, "Shown", 360, 780, 200, 200, {1, 1, 1, 1});
+    EXPECT_TRUE(Near(Shot("hide_before").At(360, 780), {1, 1, 1}));
+    // A closed view: its canvas goes to the hidden layer, even on a canvas drawn without camera.
+    img->node()->AddComponent<eng::Canvas>();
+    img->node()->set_layer(8);
+    EXPECT_TRUE(Near(Shot("hide_after").At(360, 780), {0, 0, 0}));
+}
+
+TEST_F(Render, ACubeSitsAtThePixelItsPositionProjectsTo) {
+    // The game's camera: rig at (25, 4, 0.5), camera pitched 30.5 degrees, 91.492 degrees field.
+    eng::Node* rig = eng::Node::Create("CameraParent");
+    rig->set_position({25, 4, 0.5f});
+    eng::Node* camNode = eng::Node::Create("MainCamera", rig);
+    camNode->set_localEulerAngles({30.5f, 0, 0});
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 91.492f;
+    cam->cullingMask = 1u << 0;
+    eng::Camera::SetMain(cam);
+    eng::Node* fxNode = eng::Node::Create("Camera", camNode);
+    auto* fx = fxNode->AddComponent<eng::Camera>();
+    fx->fieldOfView = 91.492f;
+    fx->cullingMask = 1u << 9;
+    fx->depth = 1;
+
+    eng::Node* cube = eng::Node::Create("Block");
+    cube->set_position({24.2f, 0.5f, 9});
+    cube->AddComponent<TestCube>();
+    // Behind the block, but on the effect layer: drawn over it.
+    eng::Node* effect = eng::Node::Create("Effect");
+    effect->set_layer(9);
+    effect->set_position({25.8f, 0.5f, 14});
+    effect->set_localScale({0.6f, 0.6f, 0.6f});
+    auto* e = effect->AddComponent<TestCube>();
+    e->color = {1, 0.2f, 0.9f, 1};
+    eng::Node* blocker = eng::Node::Create("Blocker");  // between the camera and the effect
+    blocker->set_position({25.48f, 1.9f, 8.6f});
+    blocker->AddComponent<TestCube>()->color = {0.2f, 0.3f, 1, 1};
+    // On the hidden layer: never drawn.
+    eng::Node* hidden = eng::Node::Create("Hidden");
+    hidden->set_layer(8);
+    hidden->set_position({25, 0.5f, 20});
+    hidden->AddComponent<TestCube>()->color = {1, 1, 1, 1};
+
+    const Picture p = Shot("world_cube");
+    auto pixel = [&](Vec3 w) {
+        const Vec3 s = cam->WorldToScreenPoint(w);
+        return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y));
+    };
+    const Color atBlock = pixel({24.2f, 0.5f, 9});
+    EXPECT_GT(atBlock.g, 0.3f);
+    EXPECT_LT(atBlock.r, 0.3f);
+    const Color atEffect = pixel({25.8f, 0.5f, 14});
+    EXPECT_GT(atEffect.r, 0.4f) << "the effect camera draws its layer over the world";
+    EXPECT_GT(atEffect.b, 0.4f);
+    EXPECT_LT(atEffect.g, 0.4f);
+    EXPECT_LT(Brightness(pixel({25, 0.5f, 20})), 0.05f) << "hidden layer drawn";
+    EXPECT_LT(Brightness(pixel({20, 0.5f, 9})), 0.05f);  // beside the track: ground
+    // Three opaque cubes of one surface: one draw call per camera.
+    EXPECT_EQ(lastFrame().drawCalls(), 2u);
+}
+
+TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    eng::Camera::SetMain(cam);
+    for (float x : {-0.3f, 0.3f}) {
+        eng::Node* n = eng::Node::Create("Glow");
+        n->set_position({x, 0, 5});
+        auto* c = n->AddComponent<TestCube>();
+        c->color = {0.12f, 0.02f, 0.02f, 1};
+        c->blend = eng::gfx::Blend::Additive;
+        c->emission = 1;
+    }
+    const Picture p = Shot("world_additive");
+    const Vec3 both = cam->WorldToScreenPoint({0, 0, 4.5f});
+    const Vec3 one = cam->WorldToScreenPoint({-0.7f, 0, 4.5f});
+    const Vec3 outside = cam->WorldToScreenPoint({-0.86f, 0, 4.5f});
+    const auto at = [&](Vec3 s) { return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y)); };
+    EXPECT_GT(at(both).r, at(one).r + 0.1f);
+    EXPECT_GT(at(outside).r, 0.02f) << "no glow around the lit shapes";
+}
