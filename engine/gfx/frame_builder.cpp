@@ -28,19 +28,32 @@ Vec3 Normalized(Vec3 v) {
     return l > 1e-8f ? v * (1.0f / l) : Vec3{0, 0, 0};
 }
 
-// What a component is, by its concrete type, found by dynamic_cast once per type: the builder
-// looks at every component every frame.
-enum : unsigned { kCamera = 1, kRenderable = 2 };
-unsigned Kinds(const Component* c) {
-    static std::vector<std::pair<const std::type_info*, unsigned>> known;
+// Whether a component is a camera, by its concrete type, found by dynamic_cast once per type:
+// the builder looks at every component every frame.
+bool IsCamera(const Component* c) {
+    static std::vector<std::pair<const std::type_info*, bool>> known;
     const std::type_info* t = &typeid(*c);
     for (const auto& [ti, k] : known)
         if (ti == t) return k;
-    unsigned k = 0;
-    if (dynamic_cast<const Camera*>(c)) k |= kCamera;
-    if (dynamic_cast<const Renderable*>(c)) k |= kRenderable;
+    const bool k = dynamic_cast<const Camera*>(c) != nullptr;
     known.push_back({t, k});
     return k;
+}
+
+// How a material draws; null: plain unlit white.
+Surface SurfaceOf(const Material* m, const Texture* texture, TextureRegistry& textures) {
+    Surface s;
+    s.lit = false;
+    if (texture) s.texture = textures.ForFile(texture->file.string());
+    if (!m) return s;
+    s.queue = m->renderQueue;
+    switch (m->kind) {
+        case ShaderKind::Unlit: break;
+        case ShaderKind::Lit: s.lit = true; break;
+        case ShaderKind::Additive: s.blend = Blend::Additive; break;
+        case ShaderKind::Transparent: s.blend = Blend::Alpha; break;
+    }
+    return s;
 }
 
 // A point of a screen quad (bottom-left, top-left, top-right, bottom-right) at fractions of
@@ -200,8 +213,9 @@ void WorldSink::Mesh(const MeshVertex* v, std::size_t nv, const std::uint32_t* i
         out.x = p.x;
         out.y = p.y;
         out.z = p.z;
+        // Mesh uvs count v up from the picture's bottom; textures are stored top row first.
         out.u = v[i].uv.x;
-        out.v = v[i].uv.y;
+        out.v = 1 - v[i].uv.y;
         out.nx = nrm.x;
         out.ny = nrm.y;
         out.nz = nrm.z;
@@ -217,8 +231,8 @@ void WorldSink::Billboard(Vec3 c, float size, float rot, Color color, const Surf
     const float h = size * 0.5f, cr = std::cos(rot * kDeg2Rad), sr = std::sin(rot * kDeg2Rad);
     const Vec3 r = (right_ * cr + up_ * sr) * h, u = (up_ * cr - right_ * sr) * h;
     const Vec3 fwd = Normalized(eye_ - c);
-    const MeshVertex quad[4] = {{c - r - u, fwd, {0, 1}}, {c - r + u, fwd, {0, 0}}, {c + r + u, fwd, {1, 0}},
-                                {c + r - u, fwd, {1, 1}}};
+    const MeshVertex quad[4] = {{c - r - u, fwd, {0, 0}}, {c - r + u, fwd, {0, 1}}, {c + r + u, fwd, {1, 1}},
+                                {c + r - u, fwd, {1, 0}}};
     static const std::uint32_t kIdx[6] = {0, 1, 2, 0, 2, 3};
     Mesh(quad, 4, kIdx, 6, Mat4{}, s, color, emission);
 }
@@ -259,34 +273,87 @@ void WorldSink::Ribbon(const Vec3* p, std::size_t n, float w0, float w1, Color c
 }
 
 void WorldSink::Flush(DrawList& out) {
-    for (Blend pass : {Blend::Opaque, Blend::Alpha, Blend::Additive})
-        for (std::size_t i = 0; i < used_; ++i) {
-            Bucket& b = buckets_[i];
-            if (b.surface.blend != pass || b.indices.empty()) continue;
-            State s;
-            s.texture = b.surface.texture;
-            s.blend = b.surface.blend;
-            s.depth = true;
-            s.lit = b.surface.lit;
-            const std::uint32_t first = out.Reserve(s, static_cast<std::uint32_t>(b.vertices.size()));
-            std::copy(b.vertices.begin(), b.vertices.end(), out.vertices.begin() + first);
-            for (std::uint32_t k : b.indices) out.Index(first + k);
-        }
+    // Queue order, opaque before blended within a queue, else the order the surfaces first
+    // appeared in (an insertion sort of indices: stable, and it allocates nothing).
+    order_.clear();
+    for (std::size_t i = 0; i < used_; ++i) order_.push_back(static_cast<std::uint32_t>(i));
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+        const Surface &x = buckets_[a].surface, &y = buckets_[b].surface;
+        if (x.queue != y.queue) return x.queue < y.queue;
+        return static_cast<int>(x.blend) < static_cast<int>(y.blend);
+    };
+    for (std::size_t i = 1; i < order_.size(); ++i)
+        for (std::size_t k = i; k > 0 && before(order_[k], order_[k - 1]); --k) std::swap(order_[k], order_[k - 1]);
+    for (std::uint32_t i : order_) {
+        const Bucket& b = buckets_[i];
+        if (b.indices.empty()) continue;
+        State s;
+        s.texture = b.surface.texture;
+        s.blend = b.surface.blend;
+        s.depth = true;
+        s.lit = b.surface.lit;
+        const std::uint32_t first = out.Reserve(s, static_cast<std::uint32_t>(b.vertices.size()));
+        std::copy(b.vertices.begin(), b.vertices.end(), out.vertices.begin() + first);
+        for (std::uint32_t k : b.indices) out.Index(first + k);
+    }
 }
 
 // ---- frame builder ----
 
-void FrameBuilder::Collect(Node* n, int hideLayer) {
+void FrameBuilder::CollectCameras(Node* n) {
     if (!n->activeSelf() || n->destroyed()) return;
-    for (const auto& c : n->components()) {
-        if (!c->enabled()) continue;
-        const unsigned k = Kinds(c.get());
-        if (k & kCamera) cameras_.push_back(static_cast<Camera*>(c.get()));
-        // The layer is the node's own: children on other layers still draw.
-        if ((k & kRenderable) && n->layer() != hideLayer)
-            renderables_.push_back({dynamic_cast<Renderable*>(c.get()), n->layer()});
+    for (const auto& c : n->components())
+        if (c->enabled() && IsCamera(c.get())) cameras_.push_back(static_cast<Camera*>(c.get()));
+    for (std::size_t i = 0; i < n->childCount(); ++i) CollectCameras(n->child(i));
+}
+
+void FrameBuilder::AddWorld(const Camera& cam, TextureRegistry& textures) {
+    // A node's layer is its own: children on other layers still draw.
+    auto drawn = [&](int layer) {
+        return layer != hideLayer_ && (cam.cullingMask & (1u << static_cast<unsigned>(layer & 31)));
+    };
+    for (const MeshRenderer* m : renderables_.meshes) {
+        if (!drawn(m->layer()) || !m->mesh) continue;
+        const auto tex = m->mainTexture();
+        sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(),
+                   SurfaceOf(m->sharedMaterial.get(), tex.get(), textures), m->finalColor(), m->finalEmission());
     }
-    for (std::size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), hideLayer);
+    for (const ParticleSystem* p : renderables_.particles) {
+        if (!drawn(p->layer())) continue;
+        Surface s = SurfaceOf(p->material.get(), p->material ? p->material->mainTexture.get() : nullptr, textures);
+        if (!p->material || !p->material->mainTexture) s.texture = TextureRegistry::kSoftDot;
+        s.blend = p->additive ? Blend::Additive : Blend::Alpha;
+        s.lit = false;
+        if (!p->material) s.queue = 3000;
+        // Additive sparks glow.
+        const float emission = (p->material ? p->material->emission : 0.0f) + (p->additive ? 1.0f : 0.0f);
+        const Mat4 toWorld = p->simulationToWorld();
+        const Particle* all = p->particles();
+        for (int i = 0; i < p->particleCount(); ++i) {
+            Color c = all[i].color;
+            if (p->material) c = {c.r * p->material->color.r, c.g * p->material->color.g, c.b * p->material->color.b,
+                                  c.a * p->material->color.a};
+            sink_.Billboard(toWorld.MultiplyPoint(all[i].position), all[i].size, 0, c, s, emission);
+        }
+    }
+    for (const LineRenderer* l : renderables_.lines) {
+        if (!drawn(l->layer())) continue;
+        Surface s = SurfaceOf(l->material.get(), l->material ? l->material->mainTexture.get() : nullptr, textures);
+        if (!l->material) {
+            s.blend = Blend::Alpha;
+            s.queue = 3000;
+        }
+        points_.clear();
+        for (int i = 0; i < l->positionCount(); ++i) points_.push_back(l->WorldPosition(i));
+        Color c0 = l->ColorAt(0), c1 = l->ColorAt(1);
+        if (l->material) {
+            const Color m = l->material->color;
+            c0 = {c0.r * m.r, c0.g * m.g, c0.b * m.b, c0.a * m.a};
+            c1 = {c1.r * m.r, c1.g * m.g, c1.b * m.b, c1.a * m.a};
+        }
+        sink_.Ribbon(points_.data(), points_.size(), l->WidthAt(0), l->WidthAt(1), c0, c1, s,
+                     l->material ? l->material->emission : 0.0f);
+    }
 }
 
 void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* glyphs) {
@@ -295,7 +362,8 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
     renderables_.clear();
     World& w = World::Get();
     hideLayer_ = w.NameToLayer("HideUI");
-    for (std::size_t i = 0; i < w.rootCount(); ++i) Collect(w.root(i), hideLayer_);
+    for (std::size_t i = 0; i < w.rootCount(); ++i) CollectCameras(w.root(i));
+    CollectWorldRenderables(renderables_);
     std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (Camera* main = Camera::main()) out.clearColor = main->clearColor;
 
@@ -305,8 +373,7 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
     for (const Camera* cam : cameras_) {
         const Node* cn = cam->node();
         sink_.Begin(cam, &textures, cn->position(), cn->rotation().Rotate({1, 0, 0}), cn->rotation().Rotate({0, 1, 0}));
-        for (const Drawn& d : renderables_)
-            if (cam->cullingMask & (1u << static_cast<unsigned>(d.layer))) d.renderable->Render(sink_);
+        AddWorld(*cam, textures);
         if (sink_.bucketCount() > 0) {
             out.BeginPass(Pass::Kind::World, CameraViewProjection(*cam), true);
             sink_.Flush(out);

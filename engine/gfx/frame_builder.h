@@ -7,7 +7,8 @@
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/glyphs.h"
-#include "engine/gfx/renderable.h"
+#include "engine/gfx/world_sink.h"
+#include "engine/render/renderables.h"
 #include "engine/gfx/text_layout.h"
 #include "engine/gfx/texture_registry.h"
 #include "engine/ui/raycast.h"
@@ -23,17 +24,15 @@ public:
     void Build(DrawList& out, TextureRegistry& textures, GlyphSource* glyphs);
 
 private:
-    void Collect(Node* n, int hideLayer);
+    void CollectCameras(Node* n);
+    void AddWorld(const Camera& cam, TextureRegistry& textures);
     void CanvasItems(DrawList& out, const Camera* cam, TextureRegistry& textures, GlyphSource* glyphs);
     void AddImage(DrawList& out, const UIDrawItem& item, const Image& img, TextureRegistry& textures);
     void AddText(DrawList& out, const UIDrawItem& item, const Text& text, GlyphSource* glyphs);
 
-    struct Drawn {
-        Renderable* renderable;
-        int layer;
-    };
     std::vector<Camera*> cameras_;
-    std::vector<Drawn> renderables_;
+    Renderables renderables_;
+    std::vector<Vec3> points_;
     std::vector<UIDrawItem> ui_;
     std::vector<char> uiDone_;
     std::vector<PlacedGlyph> glyphs_;

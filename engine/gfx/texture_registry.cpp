@@ -5,6 +5,7 @@ namespace eng::gfx {
 TextureRegistry::TextureRegistry() {
     entries_.push_back({"", "white"});
     entries_.push_back({"", "missing"});
+    entries_.push_back({"", "soft dot"});
 }
 
 TextureId TextureRegistry::ForFile(std::string_view file) {

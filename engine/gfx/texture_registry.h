@@ -24,6 +24,8 @@ public:
     TextureId Reserve(std::string label);
     // The magenta placeholder for something missing.
     static constexpr TextureId kMissing = 1;
+    // A soft round dot, what particles without a texture draw.
+    static constexpr TextureId kSoftDot = 2;
 
     std::size_t size() const { return entries_.size(); }
     const Entry& entry(TextureId id) const { return entries_[id]; }

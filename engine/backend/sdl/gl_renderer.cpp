@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/log.h"
@@ -277,6 +278,16 @@ void GlRenderer::UploadTextures() {
         } else if (id == gfx::TextureRegistry::kMissing) {
             const std::uint8_t magenta[4] = {255, 0, 255, 255};
             t = MakeTexture(1, 1, magenta, false);
+        } else if (id == gfx::TextureRegistry::kSoftDot) {
+            w = h = 64;
+            std::vector<std::uint8_t> dot(64 * 64 * 4, 255);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const float dx = (x + 0.5f) / 32 - 1, dy = (y + 0.5f) / 32 - 1;
+                    const float f = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+                    dot[(y * 64 + x) * 4 + 3] = static_cast<std::uint8_t>(255 * f * f);
+                }
+            t = MakeTexture(w, h, dot.data(), true);
         } else if (id == glyphs_.atlas()) {
             w = h = SdlGlyphs::kAtlasSize;
             t = MakeTexture(w, h, glyphs_.pixels().data(), true);

@@ -11,10 +11,12 @@
 #include "engine/camera.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
-#include "engine/gfx/renderable.h"
 #include "engine/gfx/renderer.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "engine/res/assets.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
@@ -31,34 +33,24 @@ using eng::Color;
 using eng::Vec3;
 using eng::gfx::Picture;
 
-// A unit cube, lit, in one colour.
-class TestCube : public eng::Component, public eng::gfx::Renderable {
-public:
-    Color color{0.1f, 0.9f, 0.2f, 1};
-    eng::gfx::Blend blend = eng::gfx::Blend::Opaque;
-    float emission = 0;
-    void Render(eng::gfx::WorldSink& sink) override {
-        static std::vector<eng::gfx::MeshVertex> v;
-        static std::vector<std::uint32_t> idx;
-        if (v.empty()) {
-            const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-            for (const Vec3& f : n) {
-                const Vec3 a = std::abs(f.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-                const Vec3 b = eng::Cross(f, a);
-                const auto base = static_cast<std::uint32_t>(v.size());
-                for (int k = 0; k < 4; ++k) {
-                    const float s = (k == 1 || k == 2) ? 0.5f : -0.5f, t = k >= 2 ? 0.5f : -0.5f;
-                    v.push_back({f * 0.5f + a * s + b * t, f, {0, 0}});
-                }
-                for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + i);
-            }
-        }
-        eng::gfx::Surface s;
-        s.blend = blend;
-        s.lit = blend == eng::gfx::Blend::Opaque;
-        sink.Mesh(v, idx, node()->localToWorld(), s, color, emission);
-    }
-};
+std::shared_ptr<eng::Material> MaterialOf(eng::ShaderKind kind, float emission = 0) {
+    auto m = std::make_shared<eng::Material>();
+    m->kind = kind;
+    m->emission = emission;
+    m->renderQueue = kind == eng::ShaderKind::Lit || kind == eng::ShaderKind::Unlit ? 2000 : 3000;
+    return m;
+}
+
+// A unit cube on a new node.
+eng::MeshRenderer* Cube(const std::string& name, Vec3 at, Color c, std::shared_ptr<const eng::Material> m) {
+    eng::Node* n = eng::Node::Create(name);
+    n->set_position(at);
+    auto* r = n->AddComponent<eng::MeshRenderer>();
+    r->mesh = eng::Meshes::Builtin("Cube");
+    r->sharedMaterial = std::move(m);
+    r->color = c;
+    return r;
+}
 
 std::filesystem::path ShotDir() {
     const auto d = std::filesystem::path(LANESHOT_TEST_ASSETS).parent_path() / "render-shots";
@@ -302,24 +294,15 @@ TEST_F(Render, ACubeSitsAtThePixelItsPositionProjectsTo) {
     fx->cullingMask = 1u << 9;
     fx->depth = 1;
 
-    eng::Node* cube = eng::Node::Create("Block");
-    cube->set_position({24.2f, 0.5f, 9});
-    cube->AddComponent<TestCube>();
+    const auto lit = MaterialOf(eng::ShaderKind::Lit);
+    Cube("Block", {24.2f, 0.5f, 9}, {0.1f, 0.9f, 0.2f, 1}, lit);
     // Behind the block, but on the effect layer: drawn over it.
-    eng::Node* effect = eng::Node::Create("Effect");
-    effect->set_layer(9);
-    effect->set_position({25.8f, 0.5f, 14});
-    effect->set_localScale({0.6f, 0.6f, 0.6f});
-    auto* e = effect->AddComponent<TestCube>();
-    e->color = {1, 0.2f, 0.9f, 1};
-    eng::Node* blocker = eng::Node::Create("Blocker");  // between the camera and the effect
-    blocker->set_position({25.48f, 1.9f, 8.6f});
-    blocker->AddComponent<TestCube>()->color = {0.2f, 0.3f, 1, 1};
+    eng::MeshRenderer* e = Cube("Effect", {25.8f, 0.5f, 14}, {1, 0.2f, 0.9f, 1}, lit);
+    e->node()->set_layer(9);
+    e->node()->set_localScale({0.6f, 0.6f, 0.6f});
+    Cube("Blocker", {25.48f, 1.9f, 8.6f}, {0.2f, 0.3f, 1, 1}, lit);  // between the camera and the effect
     // On the hidden layer: never drawn.
-    eng::Node* hidden = eng::Node::Create("Hidden");
-    hidden->set_layer(8);
-    hidden->set_position({25, 0.5f, 20});
-    hidden->AddComponent<TestCube>()->color = {1, 1, 1, 1};
+    Cube("Hidden", {25, 0.5f, 20}, {1, 1, 1, 1}, lit)->node()->set_layer(8);
 
     const Picture p = Shot("world_cube");
     auto pixel = [&](Vec3 w) {
@@ -344,14 +327,8 @@ TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {
     auto* cam = camNode->AddComponent<eng::Camera>();
     cam->fieldOfView = 60;
     eng::Camera::SetMain(cam);
-    for (float x : {-0.3f, 0.3f}) {
-        eng::Node* n = eng::Node::Create("Glow");
-        n->set_position({x, 0, 5});
-        auto* c = n->AddComponent<TestCube>();
-        c->color = {0.12f, 0.02f, 0.02f, 1};
-        c->blend = eng::gfx::Blend::Additive;
-        c->emission = 1;
-    }
+    const auto glow = MaterialOf(eng::ShaderKind::Additive, 1);
+    for (float x : {-0.3f, 0.3f}) Cube("Glow", {x, 0, 5}, {0.12f, 0.02f, 0.02f, 1}, glow);
     const Picture p = Shot("world_additive");
     const Vec3 both = cam->WorldToScreenPoint({0, 0, 4.5f});
     const Vec3 one = cam->WorldToScreenPoint({-0.7f, 0, 4.5f});
@@ -359,4 +336,53 @@ TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {
     const auto at = [&](Vec3 s) { return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y)); };
     EXPECT_GT(at(both).r, at(one).r + 0.1f);
     EXPECT_GT(at(outside).r, 0.02f) << "no glow around the lit shapes";
+}
+
+TEST_F(Render, ParticlesLinesAndTextureOverrides) {
+    testing_support::TempDir t;
+    eng::Resources::SetRoots(TestAtlas(t.path()));
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    eng::Camera::SetMain(cam);
+    // A burst of additive sparks at the top of the view.
+    eng::Node* fx = eng::Node::Create("Sparks");
+    fx->set_position({0, 1.5f, 5});
+    auto* ps = fx->AddComponent<eng::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 0.8f;
+    ps->startColor = eng::MinMaxColor(Color{1, 0.8f, 0.2f, 1});
+    ps->shape.type = eng::ParticleShape::Point;
+    ps->additive = true;
+    ps->rate = 0;
+    ps->playOnAwake = false;
+    ps->Emit(20);
+    // A line across the middle, cyan.
+    eng::Node* ln = eng::Node::Create("Line");
+    auto* line = ln->AddComponent<eng::LineRenderer>();
+    line->SetPositions(std::vector<Vec3>{{-2, 0, 5}, {2, 0, 5}});
+    line->widthStart = line->widthEnd = 0.1f;
+    line->colorStart = line->colorEnd = {0, 1, 1, 1};
+    // Two cubes of one material; the second shows another texture through its block.
+    const auto unlit = MaterialOf(eng::ShaderKind::Unlit);
+    Cube("Plain", {-1, -1.5f, 6}, {1, 1, 1, 1}, unlit);
+    eng::MeshRenderer* recoloured = Cube("Recoloured", {1, -1.5f, 6}, {1, 1, 1, 1}, unlit);
+    eng::MaterialPropertyBlock block;
+    block.SetTexture("_MainTex", eng::Assets::LoadTexture("Atlas/Test"));
+    recoloured->SetPropertyBlock(block);
+
+    const Picture p = Shot("world_fx");
+    const auto at = [&](Vec3 w) {
+        const Vec3 s = cam->WorldToScreenPoint(w);
+        return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y));
+    };
+    const Color spark = at({0, 1.5f, 5});
+    EXPECT_GT(spark.r, 0.6f);
+    EXPECT_GT(spark.g, 0.4f);
+    const Color onLine = at({1.2f, 0, 5});
+    EXPECT_GT(onLine.g, 0.6f);
+    EXPECT_GT(onLine.b, 0.6f);
+    EXPECT_LT(Brightness(at({1.2f, 0.4f, 5})), 0.1f);
+    EXPECT_TRUE(Near(at({-1, -1.5f, 5.5f}), {1, 1, 1}));
+    EXPECT_FALSE(Near(at({1, -1.5f, 5.5f}), {1, 1, 1})) << "the property block's texture is drawn";
 }

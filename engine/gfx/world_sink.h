@@ -1,13 +1,14 @@
 #pragma once
-// World geometry for the draw list. A component that draws in the world derives from
-// Renderable; for every camera whose culling mask holds its node's layer, the frame builder
-// hands it a WorldSink, which groups what it adds by surface so that draw calls grow with
-// materials, not with entities (opaque first, then alpha-blended, then additive).
+// World geometry for the draw list. For each camera the frame builder adds the meshes,
+// particles and lines it draws to a WorldSink, which groups them by surface so that draw
+// calls grow with materials, not with entities; surfaces draw in their queue's order
+// (opaque ones first, then alpha-blended and additive ones).
 #include <cstdint>
 #include <vector>
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/texture_registry.h"
+#include "engine/render/mesh.h"
 
 namespace eng {
 class Camera;
@@ -15,17 +16,12 @@ class Camera;
 
 namespace eng::gfx {
 
-struct MeshVertex {
-    Vec3 position;
-    Vec3 normal;
-    Vec2 uv;
-};
-
 // What a material turns into at draw time.
 struct Surface {
     TextureId texture = kWhiteTexture;
     Blend blend = Blend::Opaque;
     bool lit = true;
+    int queue = 2000;  // drawing order between surfaces
     bool operator==(const Surface&) const = default;
 };
 
@@ -63,17 +59,11 @@ private:
     Bucket& For(const Surface& s);
 
     std::vector<Bucket> buckets_;  // storage kept between frames
+    std::vector<std::uint32_t> order_;
     std::size_t used_ = 0;
     const Camera* camera_ = nullptr;
     TextureRegistry* textures_ = nullptr;
     Vec3 eye_, right_{1, 0, 0}, up_{0, 1, 0};
-};
-
-class Renderable {
-public:
-    virtual ~Renderable() = default;
-    // Adds this component's geometry for the sink's camera.
-    virtual void Render(WorldSink& sink) = 0;
 };
 
 }  // namespace eng::gfx
