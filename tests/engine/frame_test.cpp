@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/backend/sdl/gl_renderer.h"
 #include "engine/camera.h"
+#include "engine/log.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/gfx/renderer.h"
@@ -385,4 +387,48 @@ TEST_F(Render, ParticlesLinesAndTextureOverrides) {
     EXPECT_LT(Brightness(at({1.2f, 0.4f, 5})), 0.1f);
     EXPECT_TRUE(Near(at({-1, -1.5f, 5.5f}), {1, 1, 1}));
     EXPECT_FALSE(Near(at({1, -1.5f, 5.5f}), {1, 1, 1})) << "the property block's texture is drawn";
+}
+
+TEST_F(Render, MissingFontsAndPicturesShowMagentaAndAreLoggedOnce) {
+    eng::Log::SetEnabled(true);
+    eng::Log::SetSink(nullptr);
+    eng::Node* canvas = Canvas();
+    eng::Node* label = ui_test::Box(canvas, "Label", 360, 300, 400, 120);
+    label->set_layer(5);
+    auto* text = label->AddComponent<eng::Text>();
+    text->text = "ABC";
+    text->font = "NoSuchFont";
+    text->fontSize = 60;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+    auto* img = ImageAt(canvas, "Pic", 360, 900, 200, 200, {1, 1, 1, 1});
+    auto sprite = std::make_shared<eng::Sprite>();
+    sprite->name = "gone";
+    sprite->texturePath = "/nonexistent/Gone.png";
+    sprite->width = sprite->height = 16;
+    img->sprite = sprite;
+
+    Shot("missing_1");
+    Shot("missing_2");
+    const Picture p = Shot("missing_3");
+    EXPECT_TRUE(Near(p.At(360, 900), {1, 0, 1}));
+    int magenta = 0;
+    for (int y = 240; y < 360; ++y)
+        for (int x = 160; x < 560; ++x) magenta += Near(p.At(x, y), {1, 0, 1});
+    EXPECT_GT(magenta, 300) << "placeholder boxes for the text";
+    int fontLines = 0, pictureLines = 0;
+    for (const auto& l : eng::Log::history()) {
+        fontLines += l.level == eng::LogLevel::Error && l.text.find("NoSuchFont") != std::string::npos;
+        pictureLines += l.level == eng::LogLevel::Error && l.text.find("Gone.png") != std::string::npos;
+    }
+    EXPECT_EQ(fontLines, 1);
+    EXPECT_EQ(pictureLines, 1);
+}
+
+TEST_F(Render, AShaderThatDoesNotCompileGivesItsLog) {
+    std::string err;
+    EXPECT_EQ(eng::GlRenderer::BuildProgram("void main() { gl_Position = vec4(0.0); }",
+                                            "out vec4 o; void main() { o = undefinedThing; }", "\"broken\"", &err),
+              0u);
+    EXPECT_NE(err.find("\"broken\" does not compile"), std::string::npos) << err;
+    EXPECT_NE(err.find("undefinedThing"), std::string::npos) << err;
 }

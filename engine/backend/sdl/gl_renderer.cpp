@@ -163,6 +163,10 @@ unsigned MakeTexture(int w, int h, const void* rgba, bool linear) {
 
 }  // namespace
 
+unsigned GlRenderer::BuildProgram(const char* vs, const char* fs, const char* name, std::string* error) {
+    return Link(vs, fs, name, error);
+}
+
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     if (!r->Init(error)) return nullptr;

@@ -30,6 +30,9 @@ public:
     void Present(int windowW, int windowH, int x, int y, int w, int h);
     // The drawn frame, rows top first, RGBA.
     bool ReadPixels(std::vector<std::uint8_t>& rgba) const;
+    // Compiles and links one program (bodies without their version line); 0 with the
+    // compiler's or linker's log in error.
+    static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, const char* name, std::string* error);
 
 private:
     GlRenderer() = default;
