@@ -4,16 +4,20 @@
 // tree (render-shots/) for a person to look at.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/backend/sdl/gl_renderer.h"
+#include "engine/backend/sdl/sdl_host.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/gfx/renderer.h"
+#include "engine/input.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/render/line_renderer.h"
@@ -431,4 +435,83 @@ TEST_F(Render, AShaderThatDoesNotCompileGivesItsLog) {
               0u);
     EXPECT_NE(err.find("\"broken\" does not compile"), std::string::npos) << err;
     EXPECT_NE(err.find("undefinedThing"), std::string::npos) << err;
+}
+
+TEST_F(Render, MouseBackKeyAndFocusArriveThroughTheLetterboxedWindow) {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    ASSERT_TRUE(w);
+    // A wide window: the 720 x 1560 picture is scaled to 1000 high, 462 wide, centred.
+    SDL_SetWindowSize(w, 720, 1000);
+    eng::FrameLoop::Get().Frame();
+    bool focused = true;
+    int focusChanges = 0;
+    eng::FrameLoop::Get().onFocus = [&](bool f) {
+        focused = f;
+        ++focusChanges;
+    };
+    auto push = [&](SDL_Event e) {
+        e.button.windowID = SDL_GetWindowID(w);
+        SDL_PushEvent(&e);
+    };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = 129 + 231;  // the picture's centre
+    down.button.y = 500;
+    push(down);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::touchDown());
+    EXPECT_NEAR(eng::Input::touchPosition().x, 360, 2);
+    EXPECT_NEAR(eng::Input::touchPosition().y, 780, 2);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    up.button.x = 129;  // the picture's left edge, at the top
+    up.button.y = 0;
+    push(up);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::touchUp());
+    EXPECT_NEAR(eng::Input::touchPosition().x, 0, 2);
+    EXPECT_NEAR(eng::Input::touchPosition().y, 1560, 3);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::backPressed());
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(w);
+    SDL_PushEvent(&lost);
+    SDL_PushEvent(&lost);  // told twice, lost once
+    eng::FrameLoop::Get().Frame();
+    EXPECT_FALSE(focused);
+    SDL_Event gained = lost;
+    gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&gained);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(focusChanges, 2);
+}
+
+TEST_F(Render, AVibrationShakesTheWindow) {
+    // The factory's vibrator reaches the window host: the picture jitters, then settles.
+    ASSERT_TRUE(eng::Platform::vibrator());
+    auto* window = dynamic_cast<eng::SdlHost*>(engine_.host.get());
+    ASSERT_TRUE(window);
+    eng::Platform::vibrator()->Vibrate(200);
+    float moved = 0;
+    for (int i = 0; i < 6; ++i) {
+        eng::FrameLoop::Get().Frame();
+        moved = std::max(moved, std::abs(window->lastShake().x) + std::abs(window->lastShake().y));
+    }
+    EXPECT_GT(moved, 2);
+    SDL_Delay(250);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(window->lastShake().x, 0);
+    EXPECT_EQ(window->lastShake().y, 0);
 }

@@ -226,6 +226,7 @@ void SdlHost::EndFrame() {
         dx = static_cast<int>(std::lround(amp * std::sin(now * 97.0)));
         dy = static_cast<int>(std::lround(amp * std::cos(now * 83.0)));
     }
+    lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
     renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
     SDL_GL_SwapWindow(window_);
     // Pace to the target frame rate (vsync usually has already).

@@ -34,6 +34,8 @@ public:
     bool CaptureFrame(gfx::Picture& out, std::string* error) override;
     void Shake(int ms) override;
 
+    // How far the last presented picture was moved by a shake, in window pixels.
+    Vec2 lastShake() const { return lastShake_; }
     // Window pixels (top-left origin) to design pixels (top-left origin), through the letterbox.
     Vec2 WindowToDesign(float x, float y) const;
 
@@ -50,6 +52,7 @@ private:
     double extraSec_ = 0;       // time added by long frames
     double longFrameMs_ = 0;
     double shakeEnd_ = 0, shakeLength_ = 0;
+    Vec2 lastShake_;
     bool mouseHeld_ = false;
     long long fingerId_ = -1;
     bool focused_ = true;
