@@ -503,14 +503,15 @@ TEST_F(Render, AVibrationShakesTheWindow) {
     ASSERT_TRUE(eng::Platform::vibrator());
     auto* window = dynamic_cast<eng::SdlHost*>(engine_.host.get());
     ASSERT_TRUE(window);
-    eng::Platform::vibrator()->Vibrate(200);
+    eng::Platform::vibrator()->Vibrate(400);
     float moved = 0;
-    for (int i = 0; i < 6; ++i) {
+    const Uint64 end = SDL_GetTicks64() + 350;
+    while (SDL_GetTicks64() < end) {
         eng::FrameLoop::Get().Frame();
         moved = std::max(moved, std::abs(window->lastShake().x) + std::abs(window->lastShake().y));
     }
     EXPECT_GT(moved, 2);
-    SDL_Delay(250);
+    SDL_Delay(100);
     eng::FrameLoop::Get().Frame();
     EXPECT_EQ(window->lastShake().x, 0);
     EXPECT_EQ(window->lastShake().y, 0);
