@@ -145,7 +145,8 @@ void RadialFill(DrawList& out, const State& s, const Vec2 q[4], const UVRect& uv
         if (delta > 1e-3f && delta < sweep - 1e-3f) bends[nb++] = delta;
     }
     bends[nb++] = sweep;
-    std::sort(bends + 1, bends + nb - 1);
+    for (int i = 2; i < nb - 1; ++i)  // at most four corners: a plain insertion sort
+        for (int k = i; k > 1 && bends[k] < bends[k - 1]; --k) std::swap(bends[k], bends[k - 1]);
     const std::uint32_t f = out.Reserve(s, static_cast<std::uint32_t>(nb + 1));
     Corner(out, f, q, uv, c.x, c.y, col);
     for (int i = 0; i < nb; ++i) {
