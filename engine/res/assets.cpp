@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/resources.h"
@@ -43,20 +44,16 @@ std::optional<json> ReadJson(const std::filesystem::path& file, std::string* why
         *why = "cannot be read";
         return std::nullopt;
     }
-    try {
-        return json::parse(*text);
-    } catch (const json::parse_error& e) {
-        *why = "invalid JSON at byte " + std::to_string(e.byte);
-        return std::nullopt;
-    }
+    return ParseJson(*text, "", why);
 }
 
 // [x, y, width, height] or, for a nine-slice sprite, [x, y, width, height, left, bottom, right, top].
 bool SpriteRect(const json& v, float out[8]) {
     if (!v.is_array() || (v.size() != 4 && v.size() != 8)) return false;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        const auto f = JsonNumber<float>(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return out[2] >= 0 && out[3] >= 0;
 }
