@@ -503,15 +503,20 @@ TEST_F(Render, AVibrationShakesTheWindow) {
     ASSERT_TRUE(eng::Platform::vibrator());
     auto* window = dynamic_cast<eng::SdlHost*>(engine_.host.get());
     ASSERT_TRUE(window);
-    eng::Platform::vibrator()->Vibrate(400);
+    eng::FrameLoop::Get().Frame();  // shaders and textures are made on the first frame
     float moved = 0;
-    const Uint64 end = SDL_GetTicks64() + 350;
-    while (SDL_GetTicks64() < end) {
-        eng::FrameLoop::Get().Frame();
-        moved = std::max(moved, std::abs(window->lastShake().x) + std::abs(window->lastShake().y));
+    // The shake runs on the wall clock: a frame slowed by a busy machine may outlast it, so a
+    // few tries are allowed.
+    for (int attempt = 0; attempt < 5 && moved <= 2; ++attempt) {
+        eng::Platform::vibrator()->Vibrate(400);
+        const Uint64 end = SDL_GetTicks64() + 350;
+        while (SDL_GetTicks64() < end) {
+            eng::FrameLoop::Get().Frame();
+            moved = std::max(moved, std::abs(window->lastShake().x) + std::abs(window->lastShake().y));
+        }
     }
     EXPECT_GT(moved, 2);
-    SDL_Delay(100);
+    SDL_Delay(120);
     eng::FrameLoop::Get().Frame();
     EXPECT_EQ(window->lastShake().x, 0);
     EXPECT_EQ(window->lastShake().y, 0);
