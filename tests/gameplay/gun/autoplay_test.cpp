@@ -159,7 +159,7 @@ TEST(Autoplay, BadSongsAndMissingMusic) {
     }
     // A song whose music cannot be had (the server is down, nothing cached): the loading
     // dialog's failure, a failed report, exit 1.
-    std::ofstream(t.path() / "s.json") << R"({"songServerBaseUrl": "http://127.0.0.1:9/"})";
+    std::ofstream(t.path() / "s.json") << R"({"songServerBaseUrl": "http://127.0.0.1:1/"})";
     r = Autoplay(t, "3001", "--settings " + (t.path() / "s.json").string());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.report["result"], "failed");
