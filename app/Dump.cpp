@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/CommonComs.h"
 #include "app/ScriptSupport.h"
 #include "data/UserData.h"
+#include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/res/scene.h"
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "gameplay/BlockLogic.h"
@@ -42,6 +45,19 @@ nlohmann::json BuildDump() {
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
     d["screens"] = ScriptSupport::Screens();
+    // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
+    // camera stand (world positions; the camera's also local to the rig).
+    d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());
+    d["cameraRigPos"] = nullptr;
+    d["cameraPos"] = nullptr;
+    d["cameraLocalPos"] = nullptr;
+    if (CommonComs::MainCamera) {
+        auto xyz = [](eng::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); };
+        const eng::Node* cam = CommonComs::MainCamera->node();
+        if (cam->parent()) d["cameraRigPos"] = xyz(cam->parent()->position());
+        d["cameraPos"] = xyz(cam->position());
+        d["cameraLocalPos"] = xyz(cam->localPosition());
+    }
     // The player's coins and songs as the save file holds them (read at first use, like
     // start-up does).
     d["coins"] = nullptr;

@@ -29,6 +29,7 @@ struct Look {
 
 void LineRebdererAni::Start() {
     lineR = node()->GetComponent<eng::LineRenderer>();
+    if (lineR) lineR->useWorldSpace = true;  // the points it is given are world points
     // Its own generator, seeded from the run's seed: the jitter is drawn every frame for every
     // point and must not shift the game's random sequence with the weapon shown.
     rng_.seed(eng::Random::seed() ^ 0x4c696e65u);

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Session {
     AutoplayOptions options;
-    std::unique_ptr<AutoplayBot> bot;
+    std::unique_ptr<AutoplayBot> bot;  // the one a script handed the run to
     std::string result = "failed";
     // Measured from the first frame of the ready run.
     std::optional<double> readyAt;
@@ -135,7 +135,6 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     auto fail = [&](const std::string& why) {
         if (!s.ended) MarkEnd("failed");
         if (error) *error = why;
-        s.bot.reset();
         return finish(1);
     };
     // Start-up finishes on the first frame.
@@ -166,7 +165,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     StartRun();
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
 
-    s.bot = std::make_unique<AutoplayBot>(o.bot, o.seed);
+    AutoplayBot bot(o.bot, o.seed);
     const double runStart = eng::Time::time;
     const double limit = track.audioLenth / 1000.0 + 120;  // the song, the coin run and the exit, with room
     Bullet* gun = PlayerLogic::Instance().bullet();
@@ -189,12 +188,11 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
             break;
         }
         if (eng::Time::time - runStart > limit) return fail("the run did not end in time");
-        s.bot->BeforeFrame();
+        bot.BeforeFrame();
         if (!frame()) return fail("the game quit during the run");
     }
-    s.bot->Release();
+    bot.Release();
     frame();
-    s.bot.reset();
     return finish(0);
 }
 
@@ -206,5 +204,9 @@ void Autoplay::HandOver(BotLevel level, std::uint64_t seed) {
 }
 
 void Autoplay::BeforeFrame() {
-    if (S().bot) S().bot->BeforeFrame();
+    Session& s = S();
+    if (!s.bot) return;
+    // A run handed over while it waits for its start is started as a player would.
+    if (GameLogic::Instance().State() == GameState::RunWait) StartRun();
+    s.bot->BeforeFrame();
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/CommonComs.h"
+#include "app/Dump.h"
 #include "data/CsvTables.h"
 #include "engine/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -255,4 +256,16 @@ TEST(Scenes, TheJudgementLineWobblesAroundItsRest) {
     }
     EXPECT_TRUE(movedX);
     EXPECT_TRUE(movedZ);
+}
+
+TEST(Scenes, TheDumpReportsTheSceneAndWhereTheCameraStands) {
+    testing_support::Game g(Options());
+    g.Frames(1);
+    EXPECT_TRUE(BuildDump()["scene"].is_null());
+    ASSERT_TRUE(SwitchTo(g, "OldScene_Harbor"));
+    const nlohmann::json d = BuildDump();
+    EXPECT_EQ(d["scene"], "OldScene_Harbor");
+    EXPECT_EQ(d["cameraRigPos"], nlohmann::json::array({25, 4, 0.5}));
+    EXPECT_EQ(d["cameraLocalPos"], nlohmann::json::array({0, 0, 0}));
+    EXPECT_EQ(d["cameraPos"], nlohmann::json::array({25, 4, 0.5}));
 }
