@@ -1,7 +1,5 @@
 #include "gameplay/GameLogic.h"
 
-#include "gameplay/PlayerLogic.h"
-
 #include "app/TimeMgr.h"
 #include "app/VibrateTool.h"
 #include "data/AppSetData.h"
@@ -51,7 +49,9 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    // With the screens: MainViewCtrl closes, GameRunViewCtrl opens.
+    // With the screens: MainViewCtrl closes, GameRunViewCtrl opens and resets the run tally.
+    // Until the in-run screen exists the tally is reset here, so no run inherits the last one's.
+    GameRunData::Instance().Reset();
 }
 
 void GameLogic::GameStart() {
