@@ -23,7 +23,7 @@ testing_support::GameOptions FirstLaunch() {
 struct Menu {
     testing_support::Game g{FirstLaunch()};
     MainBGEffect& bg;
-    Menu() : bg((g.Frames(1), MainBGEffect::Instance())) {}
+    Menu() : bg((world_test::Boot(g), MainBGEffect::Instance())) {}
     int Flying() const {
         int n = 0;
         for (LX* l : bg.lxS) n += l->play;
