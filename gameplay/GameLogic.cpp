@@ -7,6 +7,7 @@
 #include "engine/input.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameRunData.h"
+#include "gameplay/PlayerLogic.h"
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
@@ -48,7 +49,9 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    // With the screens: MainViewCtrl closes, GameRunViewCtrl opens.
+    // With the screens: MainViewCtrl closes, GameRunViewCtrl opens and resets the run tally.
+    // Until the in-run screen exists the tally is reset here, so no run inherits the last one's.
+    GameRunData::Instance().Reset();
 }
 
 void GameLogic::GameStart() {
@@ -127,7 +130,8 @@ void GameLogic::OnApplicationPause(bool paused) {
 
 void GameLogic::Background() {
     GamePause();
-    // With the in-run screen: show the pause window. With aiming: tell PlayerLogic.
+    // With the in-run screen: show the pause window.
+    PlayerLogic::Instance().AppPause();
 }
 
 void GameLogic::BackKey(float ms) {
