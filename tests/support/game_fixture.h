@@ -30,9 +30,6 @@ struct GameOptions {
     std::filesystem::path resourcesOverlay; // optional
     int fps = 60;
     int memoryMB = 4096;                    // injected device memory
-    // A player's very first launch starts the tutorial run at start-up; most tests want the
-    // menus of a player who has finished it (the record is not marked, so nothing is written).
-    bool firstRun = false;
     bool window = false;                    // draw frames: the window host on SDL's offscreen driver
     // A player's very first launch starts the tutorial run at start-up; most tests want the
     // menus of a player who has finished it (the record is not marked, so nothing is written).
