@@ -4,6 +4,7 @@
 #include "engine/res/template.h"
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
+#include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
 
 void RegisterGameComponents() {
@@ -12,6 +13,7 @@ void RegisterGameComponents() {
         RegisterListWidgets();
         RegisterWorldTypes();
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
+        RegisterGameRunScreens();
         return true;
     }();
     (void)done;
