@@ -7,6 +7,7 @@
 #include "engine/input.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameRunData.h"
+#include "gameplay/PlayerLogic.h"
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
@@ -43,7 +44,7 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    // With the main menu: MainViewCtrl closes here.
+    // With the main menu: MainViewCtrl closes here. The in-run screen resets the run tally.
     GameRunViewCtrl::Instance().OpenFrom();
 }
 
@@ -127,7 +128,7 @@ void GameLogic::OnApplicationPause(bool paused) {
 void GameLogic::Background() {
     GamePause();
     GameRunViewCtrl::Instance().Pause();
-    // With aiming: tell PlayerLogic.
+    PlayerLogic::Instance().AppPause();
 }
 
 void GameLogic::BackKey(float ms) {

@@ -1,6 +1,9 @@
 #include "gameplay/WorldRegistry.h"
 
+#include "app/PoolMgr.h"
 #include "engine/res/template.h"
+#include "gameplay/LBX.h"
+#include "gameplay/LX.h"
 #include "gameplay/LineRebdererAni.h"
 #include "gameplay/SceneMove.h"
 
@@ -21,6 +24,8 @@ void RegisterWorldTypes() {
             r.Bool("Follow", a.Follow);
             r.Float("DingDianJuli", a.DingDianJuli);
         });
+        PoolMgr::RegisterFactory(PoolType::LBX, [] { return static_cast<IPool*>(EntityBase::Create<LBX>()); });
+        PoolMgr::RegisterFactory(PoolType::LX, [] { return static_cast<IPool*>(EntityBase::Create<LX>()); });
         return true;
     }();
     (void)done;

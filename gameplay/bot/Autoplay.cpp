@@ -204,5 +204,9 @@ void Autoplay::HandOver(BotLevel level, std::uint64_t seed) {
 }
 
 void Autoplay::BeforeFrame() {
-    if (S().bot) S().bot->BeforeFrame();
+    Session& s = S();
+    if (!s.bot) return;
+    // A run handed over while it waits for its start is started as a player would.
+    if (GameLogic::Instance().State() == GameState::RunWait) StartRun();
+    s.bot->BeforeFrame();
 }

@@ -29,7 +29,7 @@ public:
     static nlohmann::json Report();
 
     // The script step {"autoplay": true}: the bot plays the run in progress from here, before
-    // every following frame.
+    // every following frame (a run that waits for its start tap is started first).
     static void HandOver(BotLevel level, std::uint64_t seed);
     // Called before each frame while a bot plays (the launcher's frame wrapper).
     static void BeforeFrame();
