@@ -13,10 +13,8 @@
 #include "app/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
-#include "engine/audio/audio_system.h"
-#include "engine/audio/sdl_audio.h"
-#include "engine/backend/headless/headless_host.h"
-#include "engine/backend/sdl/sdl_host.h"
+#include "engine/factory.h"
+#include "engine/gfx/picture.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
@@ -218,33 +216,20 @@ int RunLaunch(const std::vector<std::string>& args) {
 
     eng::Random::Seed(o.seed);
     eng::Log::UseStderrSink();
-    eng::Platform::SetVibrator(std::make_unique<eng::DesktopVibrator>(eng::Settings::Get("excludedDevice", false)));
-
-    // Host: a window when asked for and available, else headless.
-    std::unique_ptr<eng::Host> host;
-    eng::SdlHost* sdl = nullptr;
-    if (!o.headless) {
-        auto w = std::make_unique<eng::SdlHost>();
-        if (w->Open("Laneshot", &error)) {
-            sdl = w.get();
-            host = std::move(w);
-        } else {
-            Err(error + "; running headless");
-        }
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
+    eng::EngineConfig config;
+    config.headless = o.headless;
+    config.fps = o.fps;
+    config.excludedDevice = eng::Settings::Get("excludedDevice", false);
+    eng::Engine engine = eng::StartEngine(config);
+    for (const std::string& note : engine.notes) Err(note);
+    if (!engine.host) {
+        Err("error: " + engine.error);
+        return 1;
     }
-    if (!host) host = std::make_unique<eng::HeadlessHost>(o.fps);
-
-    // Audio: SDL_mixer with the window, or headless when a driver is named explicitly;
-    // otherwise (or when no output opens) the null player, on the frame clock.
-    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if (sdl || (audioDriver && *audioDriver)) {
-        if (auto audio = eng::SdlAudioBackend::Open(&error))
-            eng::Audio::SetBackend(std::move(audio));
-        else
-            Err("warning: no audio output (" + error + "); music follows the frame clock in silence");
-    }
+    eng::Host* host = engine.host.get();
     eng::FrameLoop& loop = eng::FrameLoop::Get();
-    loop.SetHost(host.get());
+    loop.SetHost(host);
 
     BuildStartupScene();
 
@@ -274,8 +259,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         hooks.dump = [] { return BuildDump(); };
         hooks.autoplay = [bot, seed = o.seed] { Autoplay::HandOver(bot, seed); };
         ScriptSupport::Install(hooks);
-        if (auto* hh = dynamic_cast<eng::HeadlessHost*>(host.get()))
-            hooks.longFrame = [hh](double ms) { hh->InjectLongFrame(ms); };
+        hooks.longFrame = [host](double ms) { host->InjectLongFrame(ms); };
         status = script.Run(hooks, frame);
         if (status != 0) Err(script.failure());
     } else {
@@ -285,16 +269,24 @@ int RunLaunch(const std::vector<std::string>& args) {
 
     // Leaving the game is quitting: changed records are saved before the final dump.
     DataSave::Quit();
-    if (sdl && !o.screenshot.empty()) {
-        loop.Frame();
-        if (!sdl->SaveScreenshot(o.screenshot, &error)) Err("error: screenshot " + o.screenshot + ": " + error);
+    if (!o.screenshot.empty()) {
+        if (host->headless()) {
+            Err("warning: --screenshot needs the window; no picture written");
+        } else {
+            loop.Frame();
+            eng::gfx::Picture shot;
+            if (!host->CaptureFrame(shot, &error) || !eng::gfx::WritePng(shot, o.screenshot, &error)) {
+                Err("error: screenshot " + o.screenshot + ": " + error);
+                if (status == 0) status = 1;
+            }
+        }
     }
     if (!o.dump.empty() && !eng::WriteDump(o.dump, BuildDump(), &error)) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
     if (host->headless()) PrintSummary();
-    eng::Audio::Shutdown();
     loop.SetHost(nullptr);
+    eng::StopEngine(engine);
     return status;
 }

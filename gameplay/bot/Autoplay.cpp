@@ -17,6 +17,7 @@
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
+#include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
 #include "screens/GameRun/PatternView.h"
@@ -29,6 +30,7 @@ struct Session {
     AutoplayOptions options;
     std::unique_ptr<AutoplayBot> bot;  // the one a script handed the run to
     std::string result = "failed";
+    bool tutorial = false;  // the run went by the first-run tutorial's rules
     // Measured from the first frame of the ready run.
     std::optional<double> readyAt;
     Clock::time_point readyWall;
@@ -154,6 +156,7 @@ nlohmann::json Autoplay::Report() {
         {"expert", s.options.expert},
         {"bot", BotLevelName(s.options.bot)},
         {"seed", s.options.seed},
+        {"tutorial", s.tutorial},
         {"result", s.result},
         {"states", states},
         {"runLengthMs", track.audioLenth},
@@ -220,6 +223,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     if (!PickMode(o, frame, &why)) return fail(why);
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
+    s.tutorial = NoviceGuide::IsNoviceGuide();
     if (!Tap(kStartArea, frame, &why)) return fail(why);
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
 
