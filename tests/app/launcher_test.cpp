@@ -181,6 +181,9 @@ TEST(Launcher, WindowScreenshotIsTheDrawnStartFrame) {
     TempDir t;
     const auto png = t.path() / "shot.png";
     OffscreenWindow window;
+    // A player past the tutorial: a first launch would start the tutorial's run instead.
+    std::filesystem::create_directories(t.path() / "d/json");
+    std::ofstream(t.path() / "d/json/userData.json") << R"({"FirstLogic": 1})";
     const Result r = RunGame("--frames 3 --screenshot " + png.string() + " --data-dir " + (t.path() / "d").string() +
                              " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
