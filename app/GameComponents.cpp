@@ -7,6 +7,7 @@
 #include "music/LoadingMp3.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
+#include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
 #include "services/AdsLoadView.h"
 
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
         ViewRegistry::Register<MainView>(UIView::MainView);
         ViewRegistry::Register<SongView>(UIView::SongView);
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
+        RegisterGameRunScreens();
         return true;
     }();
     (void)done;

@@ -18,6 +18,7 @@
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
+#include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
 // quit dialog, results), the call is made there once that screen exists.
@@ -63,31 +64,25 @@ void GameLogic::SetState(GameState s) {
 }
 
 const std::vector<MsgId>& GameLogic::msgIds() const {
-    // The start message is answered here until the in-run screen takes it over.
-    static const std::vector<MsgId> ids{Id(RunningMes::RefeshHealth), Id(GameLogicMes::Test), Id(RunningMes::GameStart)};
+    static const std::vector<MsgId> ids{Id(RunningMes::RefeshHealth), Id(GameLogicMes::Test)};
     return ids;
 }
 
 void GameLogic::ProcessEvent(MessageBody& message) {
-    if (message.msgId == Id(RunningMes::RefeshHealth)) {
-        CheckHealth();
-    } else if (message.msgId == Id(RunningMes::GameStart)) {
-        if (_state == GameState::RunWait) GameStart();
-        else if (_state == GameState::AdsWait) GameContinue();
-    }
+    if (message.msgId == Id(RunningMes::RefeshHealth)) CheckHealth();
 }
 
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
     if (MainViewCtrl::HasInstance()) MainViewCtrl::Instance().CloseFrom();
-    // With the screens: MainViewCtrl closes, GameRunViewCtrl opens and resets the run tally.
-    // Until the in-run screen exists the tally is reset here, so no run inherits the last one's.
-    GameRunData::Instance().Reset();
+    // The in-run screen resets the run tally.
+    GameRunViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::GameStart() {
-    // With the in-run screen: hide the start guide, show the pause button.
+    GameRunViewCtrl::Instance().SetGuideState(false);
+    GameRunViewCtrl::Instance().SetPauseBtn(true);
     SetState(GameState::BlockRun);
     BlockLogic::Instance().GameStart();
 }
@@ -121,13 +116,15 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    // With the screens: the death dialog and the in-run screen close here.
+    // With the death dialog: DiedViewCtrl closes here.
+    GameRunViewCtrl::Instance().CloseFrom();
     MainViewCtrl::Instance().OpenFrom();
     SongViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::RewardEnd() {
-    // With the screens: the in-run screen closes and the results screen opens (and sets Account).
+    GameRunViewCtrl::Instance().CloseFrom();
+    // With the results screen: AccountViewCtrl opens here (and sets Account).
     runRewardEnded = true;
 }
 
@@ -153,19 +150,19 @@ void GameLogic::OnApplicationPause(bool paused) {
             Background();
         } else if (_state == GameState::Died) {
             BlockLogic::Instance().HideGalaxy();
-            // With the in-run screen: hide the combo, score and double-hit texts.
+            GameRunViewCtrl::Instance().HiedText(false);
         }
+    } else if (_state == GameState::AdsWait || _state == GameState::Pause || _state == GameState::Died) {
+        GameRunViewCtrl::Instance().HiedText(true);
     } else {
-        // With the in-run screen: in AdsWait, Pause or Died the three texts show again.
-        if (_state != GameState::AdsWait && _state != GameState::Pause && _state != GameState::Died &&
-            _lastState == GameState::Wind)
-            MainBGViewCtrl::Instance().PlayBGMusic();
+        // Coming back to the menus restarts their music.
+        if (_lastState == GameState::Wind) MainBGViewCtrl::Instance().PlayBGMusic();
     }
 }
 
 void GameLogic::Background() {
     GamePause();
-    // With the in-run screen: show the pause window.
+    GameRunViewCtrl::Instance().Pause();
     PlayerLogic::Instance().AppPause();
 }
 
