@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ads.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -34,6 +35,7 @@ void ResetAll() {
     Settings::Reset();
     Random::Reset();
     Platform::Reset();
+    Ads::Reset();
     Resources::SetRoots({}, {});
     Storage::Reset();
 }

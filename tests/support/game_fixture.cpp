@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/StartupScene.h"
+#include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/resources.h"
@@ -70,6 +71,7 @@ Game::Game(GameOptions o) {
         if (window_.host) eng::FrameLoop::Get().SetHost(window_.host.get());
     }
     BuildStartupScene();
+    if (!o.firstRun) UserDataCtrl::Instance().data().FirstLogic = 1;
 }
 
 Game::~Game() {

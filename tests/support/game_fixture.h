@@ -31,6 +31,9 @@ struct GameOptions {
     int fps = 60;
     int memoryMB = 4096;                    // injected device memory
     bool window = false;                    // draw frames: the window host on SDL's offscreen driver
+    // A player's very first launch starts the tutorial run at start-up; most tests want the
+    // menus of a player who has finished it (the record is not marked, so nothing is written).
+    bool firstRun = false;
 };
 
 // Boots the start-up scene (phase 1 runs at once, phase 2 with the first frame).
