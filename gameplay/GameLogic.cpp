@@ -1,7 +1,5 @@
 #include "gameplay/GameLogic.h"
 
-#include "gameplay/PlayerLogic.h"
-
 #include "app/TimeMgr.h"
 #include "app/VibrateTool.h"
 #include "data/AppSetData.h"

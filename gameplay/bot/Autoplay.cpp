@@ -15,6 +15,7 @@
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
+#include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
 
@@ -26,6 +27,7 @@ struct Session {
     AutoplayOptions options;
     std::unique_ptr<AutoplayBot> bot;  // the one a script handed the run to
     std::string result = "failed";
+    bool tutorial = false;  // the run went by the first-run tutorial's rules
     // Measured from the first frame of the ready run.
     std::optional<double> readyAt;
     Clock::time_point readyWall;
@@ -97,6 +99,7 @@ nlohmann::json Autoplay::Report() {
         {"expert", s.options.expert},
         {"bot", BotLevelName(s.options.bot)},
         {"seed", s.options.seed},
+        {"tutorial", s.tutorial},
         {"result", s.result},
         {"states", states},
         {"runLengthMs", track.audioLenth},
@@ -162,6 +165,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     track.songLenth = o.longMode ? SongLenth::Long : SongLenth::Short;
     track.SetDifficultyModel(o.expert ? DifficultyModel::Difficulty : DifficultyModel::None);
     PlayerLogic::Instance().ResetTally();
+    s.tutorial = NoviceGuide::IsNoviceGuide();
     StartRun();
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
 

@@ -31,6 +31,7 @@ struct Gun {
     Bullet* gun = nullptr;
     Gun() {
         game.Frames(1);
+        RegisterTrackEntities();
         gun = player.bullet();
         gun->InitEquip(-1);
         gun->SetPosition(gun->startPos2);

@@ -85,6 +85,8 @@ TEST(Autoplay, ThePerfectBotStrikesEveryBlockOfAPackedSongAndEarnsThreeStars) {
     EXPECT_EQ(r.report["song"], 2016);
     EXPECT_EQ(r.report["mode"], "short");
     EXPECT_EQ(r.report["bot"], "perfect");
+    EXPECT_EQ(r.report["tutorial"], true);  // a first launch plays by the tutorial's rules
+    EXPECT_EQ(r.report["runLengthMs"], 75000 - 500);
     // The same seed gives the same report, wall time aside.
     const RunResult again = Autoplay(t, "2016 --bot perfect");
     ASSERT_EQ(again.status, 0) << again.out;
@@ -102,6 +104,7 @@ TEST(Autoplay, ThePerfectBotClearsTheFullSongAndTheExpertModeWithoutABomb) {
         const RunResult r = Autoplay(t, "2016 --bot perfect " + mode);
         ExpectPerfectRun(r);
         EXPECT_EQ(r.report["mode"], "long");
+        EXPECT_EQ(r.report["tutorial"], false);
         EXPECT_GT(r.report["runLengthMs"].get<int>(), 60000);
         if (mode.find("expert") != std::string::npos) {
             EXPECT_EQ(r.report["expert"], true);
@@ -156,7 +159,7 @@ TEST(Autoplay, BadSongsAndMissingMusic) {
     }
     // A song whose music cannot be had (the server is down, nothing cached): the loading
     // dialog's failure, a failed report, exit 1.
-    std::ofstream(t.path() / "s.json") << R"({"songServerBaseUrl": "http://127.0.0.1:9/"})";
+    std::ofstream(t.path() / "s.json") << R"({"songServerBaseUrl": "http://127.0.0.1:1/"})";
     r = Autoplay(t, "3001", "--settings " + (t.path() / "s.json").string());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.report["result"], "failed");

@@ -24,7 +24,7 @@ int Playing(EffectType t) {
 
 TEST(Effects, HideOnAnUnplayedTypeDoesNothingAndEachHideStopsOnePlayingInstance) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     EffectMgr::Instance().HideEffect(kLines);
     EXPECT_TRUE(EffectMgr::Instance().allEffects.empty());
     for (int i = 0; i < 3; ++i) Play(kLines, {25, 0, 0}, 9999);
@@ -42,7 +42,7 @@ TEST(Effects, HideOnAnUnplayedTypeDoesNothingAndEachHideStopsOnePlayingInstance)
 
 TEST(Effects, AUseOldReplayMovesTheInstanceAndItsClockRunsTwiceAsFast) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     Play(kChip, {24, 0, 10}, 1, true);
     g.RunMs(400);
     Particle* p = Of(kChip).Parteicles[0].get();
@@ -67,7 +67,7 @@ TEST(Effects, AUseOldReplayMovesTheInstanceAndItsClockRunsTwiceAsFast) {
 
 TEST(Effects, LifetimeZeroStopsOnTheFirstStepAndAPreloadOnlyMakesTheInstance) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     Play(EffectType::KX_Effect_Money_001, {0, 0, 0}, 0, true, true);
     Effects& money = Of(EffectType::KX_Effect_Money_001);
     ASSERT_EQ(money.Parteicles.size(), 1u);
@@ -83,7 +83,7 @@ TEST(Effects, LifetimeZeroStopsOnTheFirstStepAndAPreloadOnlyMakesTheInstance) {
 
 TEST(Effects, AnUnknownTypeIsAnErrorLineAndPlaysNothing) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     const std::size_t mark = eng::Log::history().size();
     Play(static_cast<EffectType>(kEffectTypeCount), {0, 0, 0}, 1);
     Play(static_cast<EffectType>(-1), {0, 0, 0}, 1);

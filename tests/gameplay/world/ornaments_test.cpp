@@ -15,7 +15,7 @@ namespace {
 struct Menu {
     testing_support::Game g{Options()};
     MainBGEffect& bg;
-    Menu() : bg((g.Frames(1), MainBGEffect::Instance())) {}
+    Menu() : bg((world_test::Boot(g), MainBGEffect::Instance())) {}
     int Flying() const {
         int n = 0;
         for (LX* l : bg.lxS) n += l->play;

@@ -50,7 +50,7 @@ std::vector<std::string> SceneNames() {
 
 TEST(Scenes, EverySceneAndEffectLoadsWithoutAnErrorLine) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     for (const std::string& name : SceneNames()) {
         SCOPED_TRACE(name);
         const std::size_t mark = eng::Log::history().size();
@@ -86,7 +86,7 @@ TEST(Scenes, EverySceneAndEffectLoadsWithoutAnErrorLine) {
 
 TEST(Scenes, ASwitchFindsThePartsAndTellsTheFamily) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     struct Case {
         const char* name;
         SceneType type;
@@ -115,7 +115,7 @@ TEST(Scenes, ASwitchFindsThePartsAndTellsTheFamily) {
 
 TEST(Scenes, TheRigAndCamerasTakeTheirPlaceWhenTheManagerIsMade) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     SceneMgr::Instance();
     EXPECT_EQ(CommonComs::MainCamera->node()->parent()->position(), (eng::Vec3{25, 4, 0.5f}));
     const eng::Vec3 a = CommonComs::MainCamera->node()->localEulerAngles();
@@ -126,7 +126,7 @@ TEST(Scenes, TheRigAndCamerasTakeTheirPlaceWhenTheManagerIsMade) {
 
 TEST(Scenes, RequestingTheActiveSceneCompletesAtOnceAndGathersTheScrollerAgain) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     ASSERT_TRUE(SwitchTo(g, "OldScene_Neon"));
     int calls = 0;
     SceneMgr::Instance().ChangeSceneAsyc("OldScene_Neon", [&calls] { ++calls; });
@@ -137,24 +137,31 @@ TEST(Scenes, RequestingTheActiveSceneCompletesAtOnceAndGathersTheScrollerAgain) 
     EXPECT_EQ(SceneMgr::Instance().sceneMoves[0]->moveSpeed, 25);
 }
 
-TEST(Scenes, ANameWithNoSceneFileFallsBackToTheFirstOldStyleScene) {
-    testing_support::Game g(Options());
-    g.Frames(1);
-    const std::size_t mark = eng::Log::history().size();
-    int calls = 0;
-    ASSERT_TRUE(SwitchTo(g, "NoSuchScene", &calls));
-    EXPECT_EQ(calls, 1);
+TEST(Scenes, ASceneThatCannotBeHadFallsBackToTheFirstOldStyleScene) {
+    testing_support::TempDir overlay;
+    WriteOverlay(overlay.path(), "Scenes/Broken.json", R"({"roots": [{"name": "ColorChange", "components": [{"type": "Nope"}]}]})");
+    testing_support::Game g(Options(overlay.path()));
+    world_test::Boot(g);
     EXPECT_EQ(SceneMgr::FallbackSceneName(), "OldScene_Harbor");
-    EXPECT_EQ(eng::Scenes::ActiveName(), "OldScene_Harbor");
-    EXPECT_EQ(SceneMgr::Instance().SceneType, SceneType::OldScene);
-    const auto errors = ErrorsSince(mark);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("NoSuchScene"), std::string::npos);
+    for (const char* name : {"NoSuchScene", "Broken"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(SwitchTo(g, SceneMgr::EmptyScene));
+        const std::size_t mark = eng::Log::history().size();
+        int calls = 0;
+        ASSERT_TRUE(SwitchTo(g, name, &calls));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(eng::Scenes::ActiveName(), "OldScene_Harbor");
+        EXPECT_EQ(SceneMgr::Instance().SceneType, SceneType::OldScene);
+        EXPECT_EQ(SceneMgr::Instance().sceneMoves.size(), 1u);
+        const auto errors = ErrorsSince(mark);
+        ASSERT_FALSE(errors.empty());
+        for (const auto& e : errors) EXPECT_NE(e.find(name), std::string::npos) << e;
+    }
 }
 
 TEST(Scenes, AScrollerOfADestroyedSceneLeavesTheList) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     ASSERT_TRUE(SwitchTo(g, "OldScene_Harbor"));
     ASSERT_EQ(SceneMgr::Instance().sceneMoves.size(), 1u);
     // Straight into another scene, with no menu in between.
@@ -173,7 +180,7 @@ TEST(Scenes, BackgroundScalesWithTheCameraDepthInOldScenesOnly) {
                        {"name": "ScriptMove", "components": [{"type": "SceneMove"}]},
                        {"name": "BG", "scale": [2, 2, 2]}, {"name": "MediumShot", "scale": [3, 3, 3]}]}]})");
     testing_support::Game g(Options(overlay.path()));
-    g.Frames(1);
+    world_test::Boot(g);
     ASSERT_TRUE(SwitchTo(g, "OldScene_Harbor"));
     SceneMgr& m = SceneMgr::Instance();
     const float bg0 = m.StartBGScale.x, mid0 = m.StartMediumScale.x;
@@ -213,7 +220,7 @@ TEST(Scenes, RepaintCyclesTheSetsAfterTheDelayAndLeavesARendererWithoutSetsAlone
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01", 24);
     for (int k = 1; k <= 3; ++k) WriteOverlay(overlay.path(), "Textures/OldScene_Test/Wall_T" + std::to_string(k) + ".png", png);
     testing_support::Game g(Options(overlay.path()));
-    g.Frames(1);
+    world_test::Boot(g);
     ASSERT_TRUE(SwitchTo(g, "OldScene_Test"));
     SceneMgr& m = SceneMgr::Instance();
     ASSERT_EQ(m.meshMaterials.size(), 2u);
@@ -240,7 +247,7 @@ TEST(Scenes, RepaintCyclesTheSetsAfterTheDelayAndLeavesARendererWithoutSetsAlone
 
 TEST(Scenes, TheJudgementLineWobblesAroundItsRest) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     ASSERT_TRUE(SwitchTo(g, "OldScene_Orchard"));
     eng::Node* line = SceneMgr::Instance().Pandings.get();
     ASSERT_NE(line, nullptr);
@@ -260,7 +267,7 @@ TEST(Scenes, TheJudgementLineWobblesAroundItsRest) {
 
 TEST(Scenes, TheDumpReportsTheSceneAndWhereTheCameraStands) {
     testing_support::Game g(Options());
-    g.Frames(1);
+    world_test::Boot(g);
     EXPECT_TRUE(BuildDump()["scene"].is_null());
     ASSERT_TRUE(SwitchTo(g, "OldScene_Harbor"));
     const nlohmann::json d = BuildDump();

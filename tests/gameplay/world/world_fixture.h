@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/UserData.h"
 #include "engine/log.h"
 #include "tests/support/game_fixture.h"
 
@@ -14,6 +15,13 @@ inline testing_support::GameOptions Options(std::filesystem::path overlay = {}) 
     o.settings = {{"logEnabled", true}};
     o.resourcesOverlay = std::move(overlay);
     return o;
+}
+
+// Runs the first frame (start-up's second phase) with the tutorial already done, so no
+// tutorial run asks for a scene of its own.
+inline void Boot(testing_support::Game& g) {
+    UserDataCtrl::Instance().WriteNovice();
+    g.Frames(1);
 }
 
 // The error lines written since the log had `from` lines.
