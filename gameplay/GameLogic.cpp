@@ -1,5 +1,9 @@
 #include "gameplay/GameLogic.h"
 
+#include <optional>
+#include <string>
+
+#include "app/ScriptSupport.h"
 #include "app/TimeMgr.h"
 #include "app/VibrateTool.h"
 #include "data/AppSetData.h"
@@ -17,6 +21,30 @@
 
 namespace {
 constexpr std::size_t kHistoryCap = 4096;  // a long session must not grow it without bound
+
+std::optional<GameState> StateNamed(const nlohmann::json& v) {
+    if (!v.is_string()) return std::nullopt;
+    for (int i = 0; i <= static_cast<int>(GameState::Account); ++i)
+        if (v == GameStateName(static_cast<GameState>(i))) return static_cast<GameState>(i);
+    return std::nullopt;
+}
+
+// Headless scripts wait for a run state: {"wait_for": {"state": "RunWait"}}. Registered when
+// the program starts, before any script is loaded and checked.
+const bool kStateCondition = [] {
+    ScriptSupport::RegisterCondition(
+        "state",
+        [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
+            const GameLogic* game = GameLogic::InstanceOrNull();
+            return game && StateNamed(cond["state"]) == game->State();
+        },
+        [](const nlohmann::json& cond, std::string* error) {
+            if (StateNamed(cond["state"])) return true;
+            if (error) *error = "wait_for: \"state\" must name a run state (e.g. \"RunWait\")";
+            return false;
+        });
+    return true;
+}();
 }
 
 GameLogic::GameLogic() {
