@@ -5,6 +5,7 @@
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
+#include "screens/Account/ResultScreens.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
 
@@ -16,6 +17,7 @@ void RegisterGameComponents() {
         RegisterWorldTypes();
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
         RegisterGameRunScreens();
+        RegisterResultScreens();
         return true;
     }();
     (void)done;

@@ -57,6 +57,7 @@ public:
     void SetTargetFrameRate(int) override {}
     int targetFrameRate() const override { return 60; }
     bool headless() const override { return true; }
+    void InjectLongFrame(double) override {}
 };
 
 void WorldFrame(benchmark::State& state) {
