@@ -5,6 +5,7 @@
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
+#include "screens/Account/ResultScreens.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunScreens.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
         ViewRegistry::Register<SongView>(UIView::SongView);
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         RegisterGameRunScreens();
+        RegisterResultScreens();
         return true;
     }();
     (void)done;

@@ -12,6 +12,7 @@
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "engine/url_opener.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -36,6 +37,7 @@ void ResetAll() {
     Random::Reset();
     Platform::Reset();
     Ads::Reset();
+    Urls::Reset();
     Resources::SetRoots({}, {});
     Storage::Reset();
 }
