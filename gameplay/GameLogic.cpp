@@ -15,6 +15,8 @@
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/DiedView.h"
 #include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
@@ -95,7 +97,7 @@ void GameLogic::GameContinue() {
         case GameState::Pause:
         case GameState::Died:
             NativeAudioMgr::Instance().ContinueAudio(BlockLogic::Instance().blockPlayTime);
-            // With the death dialog: DiedViewCtrl closes here.
+            if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
             SetState(GameState::BlockRun);
             break;
         case GameState::GoldRun:
@@ -112,21 +114,22 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    // With the screens: the death dialog closes, the main menu and the song list open.
+    if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
+    // With the screens: the main menu and the song list open.
     GameRunViewCtrl::Instance().CloseFrom();
 }
 
 void GameLogic::RewardEnd() {
     GameRunViewCtrl::Instance().CloseFrom();
-    // With the results screen: AccountViewCtrl opens here (and sets Account).
     runRewardEnded = true;
+    AccountViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::GameOver() {
     GamePause();
     SetState(GameState::Died);
     AudioMgr::Instance().Sound(ShotName::Eroor);
-    // With the death dialog: DiedViewCtrl opens here.
+    DiedViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::CheckHealth() {

@@ -9,14 +9,17 @@ ATLASES = {
     "SingIn": ["qiandao_1", "qiandao_2"],
     "Main": ["white"],
     "Equip": ["white", "BG", "Sign"],
-    "account": ["white"],
+    "account": ["white", "panel", "btn", "btn_ad", "btn_buy", "btn_next", "ad_icon", "coin", "ring_bg", "ring_fg",
+                "bar_bg", "bar_fill", "star_mark", "star_bg", "star_fg", "newrecord", "restart", "turntable", "gift",
+                "cover", "play", "stop", "mask", "hot", "sole", "js_lb", "liebiaodi", "dujia_di", "dujia_di2",
+                "dujia_di3", "bomb", "miss", "expert", "rate_stars"],
     "GameRun": ["white", "light", "crack", "pause", "star_bg", "star_fg", "bar_bg", "bar_fill", "bar_glow", "hand",
                 "outfit", "panel", "btn_continue", "btn_end", "mode_btn", "mode_on", "dot", "expert_btn", "expert_on",
                 "grey"],
 }
 CELL = 16
 # Cells drawn white so the template's colour shows as it is (flashes, covers).
-WHITE = {"white", "light", "grey"}
+WHITE = {"white", "light", "grey", "mask"}
 
 def png(w, h, rows):
     def chunk(kind, data):

@@ -35,10 +35,11 @@ void SetText(eng::Text* t, const char* fmt, int n) {
     if (len > 0) t->text.assign(buf, static_cast<std::size_t>(std::min<int>(len, sizeof buf - 1)));
 }
 
+// Stopping goes back to the clip's first pose, so a still mark never freezes mid-pulse.
 void PlayAni(eng::Animator* a, bool play) {
     if (!a) return;
-    if (play) a->Play();
-    else a->Stop();
+    a->Play();
+    if (!play) a->Stop();
 }
 
 }  // namespace
