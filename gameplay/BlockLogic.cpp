@@ -35,6 +35,7 @@
 #include "music/WebLoadMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/FirstTimeViews.h"
+#include "services/GoogleAdsMgr.h"
 #include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
@@ -202,7 +203,7 @@ void BlockLogic::GameStart() {
     GoldLogic::Instance().ReadyGold();
     if (playCount % 2 == 0 && playCount != 0) {
         eng::Log::Error("+++++++++ Preload");
-        // With advertising: GoogleAdsMgr preloads an interstitial here.
+        GoogleAdsMgr::Instance().PrelodInterstitial();
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;

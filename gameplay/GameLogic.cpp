@@ -17,6 +17,9 @@
 #include "music/NativeAudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
+#include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
@@ -74,7 +77,8 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    // With the main menu: MainViewCtrl closes here. The in-run screen resets the run tally.
+    if (MainViewCtrl::HasInstance()) MainViewCtrl::Instance().CloseFrom();
+    // The in-run screen resets the run tally.
     GameRunViewCtrl::Instance().OpenFrom();
 }
 
@@ -115,8 +119,9 @@ void GameLogic::QuitNO() {
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
     if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
-    // With the screens: the main menu and the song list open.
     GameRunViewCtrl::Instance().CloseFrom();
+    MainViewCtrl::Instance().OpenFrom();
+    SongViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::RewardEnd() {
@@ -152,7 +157,8 @@ void GameLogic::OnApplicationPause(bool paused) {
     } else if (_state == GameState::AdsWait || _state == GameState::Pause || _state == GameState::Died) {
         GameRunViewCtrl::Instance().HiedText(true);
     } else {
-        // With the main menu: coming back to the menus (LastState Wind) restarts its music.
+        // Coming back to the menus restarts their music.
+        if (_lastState == GameState::Wind) MainBGViewCtrl::Instance().PlayBGMusic();
     }
 }
 

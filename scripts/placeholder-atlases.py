@@ -3,11 +3,17 @@
 under assets/Resources/Atlas. Each screen adds the sprites it names; rerun after editing."""
 import json, os, struct, zlib
 
+# The song covers are one per song of the table; "cover_default" stands in for a missing one.
+COVERS = ["cover_%d" % i for i in [2015, 2016, 2002, 2023, 2037, 2059] + list(range(3001, 3021))]
+SCENE_TITLES = ["scene_title_%s" % i for i in ["random", 0, 1, 2, 3, 4, 5]]
 ATLASES = {
-    "Common": ["zhezhao", "button3", "x", "white"],
-    "Song": ["play", "stop", "button3", "button4", "hot", "sole", "clear", "difficulty", "js_lb", "dujia_di", "liebiaodi"],
+    "Common": ["zhezhao", "button3", "x", "white"] + SCENE_TITLES,
+    "Song": ["play", "stop", "button3", "button4", "hot", "sole", "clear", "difficulty", "js_lb", "dujia_di", "liebiaodi",
+             "dujia_di2", "dujia_di3", "buy_btn", "ad_btn", "star_bg", "star_fg", "mask", "page_btn", "cover_default"]
+            + COVERS,
     "SingIn": ["qiandao_1", "qiandao_2"],
-    "Main": ["white"],
+    "Main": ["white", "bg0", "bg1", "top_bar", "gold_bar", "coin", "gift", "gift_count", "singin", "setting",
+             "tab_dark", "tab_light", "tab_music", "tab_equip"],
     "Equip": ["white", "BG", "Sign"],
     "account": ["white", "panel", "btn", "btn_ad", "btn_buy", "btn_next", "ad_icon", "coin", "ring_bg", "ring_fg",
                 "bar_bg", "bar_fill", "star_mark", "star_bg", "star_fg", "newrecord", "restart", "turntable", "gift",

@@ -358,9 +358,10 @@ void GameRunViewCtrl::ENDClick() {
 }
 
 void GameRunViewCtrl::SceneEquip() {
-    // The outfit picker is not built yet: its button only logs.
+    // With the outfit picker: SceneEquipViewCtrl opens here and both mode pickers close
+    // (ClosePatternPickers). Until it exists the mode picker stays, so the choice can still
+    // be made.
     eng::Log::Info("outfit picker: not available in this version");
-    ClosePatternPickers();
 }
 
 void GameRunViewCtrl::GameStart() {

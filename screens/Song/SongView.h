@@ -61,7 +61,7 @@ public:
     // Every Main row's badge again (marks won in a run appear).
     void RefeshItem();
     // The highlight moves to id; every row shows "play"; false when the walk ended early.
-    void ResetRows(int id);
+    bool ResetRows(int id);
     SongItemView* GetSongItemByID(int id) const;
     SongItemView* GetNewSongItemByID(int id) const;
     SongList* SongByID(int id) const;

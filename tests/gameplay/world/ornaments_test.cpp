@@ -12,8 +12,16 @@ using world_test::ErrorsSince;
 using world_test::Options;
 
 namespace {
+// A first launch: start-up opens the menu and closes it again for the tutorial before any
+// frame, so the ornaments wait, made and closed, until a test opens them.
+testing_support::GameOptions FirstLaunch() {
+    testing_support::GameOptions o = Options();
+    o.firstRun = true;
+    return o;
+}
+
 struct Menu {
-    testing_support::Game g{Options()};
+    testing_support::Game g{FirstLaunch()};
     MainBGEffect& bg;
     Menu() : bg((world_test::Boot(g), MainBGEffect::Instance())) {}
     int Flying() const {

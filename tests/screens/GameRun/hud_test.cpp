@@ -184,3 +184,20 @@ TEST(GameRunScreens, PauseWindow) {
     EXPECT_EQ(GameLogic::Instance().State(), GameState::Pause);
     EXPECT_TRUE(v->pauseWindowShown());
 }
+
+// The outfit button hides itself and does not start the run; until the outfit picker exists
+// the mode picker stays for the choice.
+TEST(GameRunScreens, OutfitButton) {
+    HudGame g;
+    g.Prepare();
+    ASSERT_TRUE(g.RunUntil(GameState::RunWait));
+    GameRunView* v = HudGame::hud();
+    std::string why;
+    ASSERT_EQ(g.Tap("GameRunView:EquipBtn", &why), 0) << why;
+    EXPECT_EQ(GameLogic::Instance().State(), GameState::RunWait);
+    EXPECT_FALSE(v->equipBtn->interactable);
+    EXPECT_FALSE(v->equipImage->enabled());
+    EXPECT_TRUE(g.Logged("outfit picker"));
+    ASSERT_NE(UIManager::Instance().GetView(UIView::PatternView), nullptr);
+    EXPECT_TRUE(UIManager::Instance().GetView(UIView::PatternView)->isOpen());
+}

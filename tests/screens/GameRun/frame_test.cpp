@@ -1,0 +1,58 @@
+// The in-run screen as a player sees it before the first touch: drawn on the window host
+// (SDL's offscreen driver, Mesa's software OpenGL) and checked where the rects place it.
+#include <gtest/gtest.h>
+
+#include "engine/gfx/picture.h"
+#include "engine/screen.h"
+#include "engine/ui/raycast.h"
+#include "screens/GameRun/PatternView.h"
+#include "tests/screens/GameRun/hud_fixture.h"
+
+// Mesa's drivers keep their allocations until the process ends.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+eng::Rect TopLeftRect(const eng::Node* n) {
+    eng::Rect r;
+    EXPECT_TRUE(eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(n), &r));
+    return {r.x, static_cast<float>(eng::Screen::kDesignHeight) - r.y - r.height, r.width, r.height};
+}
+
+// Near-white pixels (the texts) inside a rect.
+int Ink(const eng::gfx::Picture& p, const eng::Rect& r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            const eng::Color c = p.At(x, y);
+            n += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(GameRunFrames, ScoreAndModeChoicesShowWhereTheirRectsAre) {
+    testing_support::Game game({.window = true});
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    game.Frames(2);
+    GameRunViewCtrl::Instance().OpenFrom();
+    GameRunView* v = GameRunViewCtrl::Instance().view();
+    auto* picker = PatternViewCtrl::Instance().ViewAs<PatternView>();
+    ASSERT_TRUE(v && picker);
+    game.Frames(1);
+    eng::gfx::Picture p;
+    std::string err;
+    ASSERT_TRUE(game.frameHost().CaptureFrame(p, &err)) << err;
+
+    // The score "0" in the middle of its rect, not at its sides.
+    const eng::Rect score = TopLeftRect(v->scoreMesh->node());
+    const float third = score.width / 3;
+    EXPECT_GT(Ink(p, {score.x + third, score.y, third, score.height}), 200);
+    EXPECT_EQ(Ink(p, {score.x, score.y, third - 20, score.height}), 0);
+    // The short and full labels on their buttons; the chosen one's look carries the label.
+    for (const eng::Node* label : {picker->Simpled->Find("Text"), picker->Full->Find("Text")}) {
+        const eng::Rect r = TopLeftRect(label);
+        EXPECT_GT(Ink(p, r), 150) << label->Path();
+    }
+}
