@@ -16,6 +16,7 @@
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/ViewNodes.h"
+#include "services/GoogleAdsMgr.h"
 
 // The analytics events of the dialog ("Revive_Trigger", and on the player's first day
 // "Lose_{0}TriggerRevive" and "Lose_{0}ClickedRevive" with the three-digit play count) are
@@ -165,7 +166,7 @@ void DiedViewCtrl::DisposeFrom() {
 void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
-    // With advertising: GoogleAdsMgr.UserChoseToWatchAd(ContinueGame, 0).
+    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
 }
 
 void DiedViewCtrl::NoTanks() {
