@@ -33,6 +33,8 @@
 #include "music/LoadingMp3.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/FirstTimeViews.h"
 #include "services/GoogleAdsMgr.h"
 #include "screens/GameRun/GameRunView.h"
 
@@ -155,7 +157,7 @@ void BlockLogic::SceneInit() {
     WebLoadMgr::Instance().RemoveWebLoad(ToPalyMp3Id);
     PlayerLogic::Instance().GameReady();
     AuditionMgr::Instance().StopAudition();
-    // With the results screen: AccountsViewCtrl is disposed here.
+    AccountViewCtrl::RunReady();
 }
 
 // ---- run start ---------------------------------------------------------------------------
@@ -600,7 +602,7 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
     if (NoviceGuide::IsNoviceGuide() && user.IsFirstMiss()) {
         if (++missCount == 3) {
             GameLogic::Instance().GamePause();
-            // With the first-time prompts: MissViewCtrl opens here.
+            MissViewCtrl::Instance().OpenFrom();
             user.ChangeFirstMiss();
         }
     }

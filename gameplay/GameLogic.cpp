@@ -15,6 +15,8 @@
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/DiedView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
@@ -99,7 +101,7 @@ void GameLogic::GameContinue() {
         case GameState::Pause:
         case GameState::Died:
             NativeAudioMgr::Instance().ContinueAudio(BlockLogic::Instance().blockPlayTime);
-            // With the death dialog: DiedViewCtrl closes here.
+            if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
             SetState(GameState::BlockRun);
             break;
         case GameState::GoldRun:
@@ -116,7 +118,7 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    // With the death dialog: DiedViewCtrl closes here.
+    if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
     GameRunViewCtrl::Instance().CloseFrom();
     MainViewCtrl::Instance().OpenFrom();
     SongViewCtrl::Instance().OpenFrom();
@@ -124,15 +126,15 @@ void GameLogic::ReturnMianWind() {
 
 void GameLogic::RewardEnd() {
     GameRunViewCtrl::Instance().CloseFrom();
-    // With the results screen: AccountViewCtrl opens here (and sets Account).
     runRewardEnded = true;
+    AccountViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::GameOver() {
     GamePause();
     SetState(GameState::Died);
     AudioMgr::Instance().Sound(ShotName::Eroor);
-    // With the death dialog: DiedViewCtrl opens here.
+    DiedViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::CheckHealth() {

@@ -15,14 +15,17 @@ ATLASES = {
     "Main": ["white", "bg0", "bg1", "top_bar", "gold_bar", "coin", "gift", "gift_count", "singin", "setting",
              "tab_dark", "tab_light", "tab_music", "tab_equip"],
     "Equip": ["white", "BG", "Sign"],
-    "account": ["white"],
+    "account": ["white", "panel", "btn", "btn_ad", "btn_buy", "btn_next", "ad_icon", "coin", "ring_bg", "ring_fg",
+                "bar_bg", "bar_fill", "star_mark", "star_bg", "star_fg", "newrecord", "restart", "turntable", "gift",
+                "cover", "play", "stop", "mask", "hot", "sole", "js_lb", "liebiaodi", "dujia_di", "dujia_di2",
+                "dujia_di3", "bomb", "miss", "expert", "rate_stars"],
     "GameRun": ["white", "light", "crack", "pause", "star_bg", "star_fg", "bar_bg", "bar_fill", "bar_glow", "hand",
                 "outfit", "panel", "btn_continue", "btn_end", "mode_btn", "mode_on", "dot", "expert_btn", "expert_on",
                 "grey"],
 }
 CELL = 16
 # Cells drawn white so the template's colour shows as it is (flashes, covers).
-WHITE = {"white", "light", "grey"}
+WHITE = {"white", "light", "grey", "mask"}
 # Grounds that whole screens and list rows are drawn on stay dark, so text and dialogs over
 # them read as they will on the real art.
 DARK = {"bg0": (18, 16, 44), "bg1": (34, 14, 48), "top_bar": (20, 22, 52), "liebiaodi": (28, 30, 64),

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "gameplay/GameLogic.h"
 #include "music/IEnumeratorMgr.h"
+#include "screens/Died/DiedView.h"
 #include "services/GoogleAdsMgr.h"
 
 namespace {
@@ -34,6 +35,7 @@ void AdsLoadViewCtrl::LoadFail() {
 
 void AdsLoadViewCtrl::DisposeFrom() {
     ISLoading = false;
-    // With the death dialog: when the pending reward is ContinueGame, DiedViewCtrl::Stop = false.
+    if (const GoogleAdsMgr* ads = GoogleAdsMgr::InstanceOrNull(); ads && ads->aDRewardType == ADRewardType::ContinueGame)
+        if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->Stop = false;
     ViewCtrl::DisposeFrom();
 }

@@ -16,6 +16,9 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/UIGoldLogic.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/DiedView.h"
+#include "screens/GameRun/GameRunView.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
 #include "services/AdsLoadView.h"
@@ -227,8 +230,9 @@ void GoogleAdsMgr::Pay() {
         case ADRewardType::ContinueGame:
             if (GameLogic::Instance().State() == GameState::Died) {
                 GameRunData::Instance().RecoverHealth();
-                // With the death dialog: DiedViewCtrl::CloseFrom(); with the in-run screen:
-                // GameRunViewCtrl::SetGuideState(true); with analytics: LogResurgence.
+                if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
+                GameRunViewCtrl::Instance().SetGuideState(true);
+                // With analytics: LogResurgence.
                 GameLogic::Instance().SetState(GameState::AdsWait);
             }
             break;
@@ -243,9 +247,14 @@ void GoogleAdsMgr::Pay() {
         case ADRewardType::Gold: NotBuilt("the coin dialog"); break;
         case ADRewardType::EquipGold: NotBuilt("the store's coin dialog"); break;
         case ADRewardType::SingIn: NotBuilt("the daily sign-in"); break;
-        case ADRewardType::AccountGold:
+        case ADRewardType::AccountGold: AccountViewCtrl::Instance().AdsFinsh(); break;
         case ADRewardType::Turntable:
-        case ADRewardType::Gift: NotBuilt("the results screen"); break;
+        case ADRewardType::Gift:
+            UIGoldLogic::Instance().InitUIGold(AccountViewCtrl::Instance().GetRectGoldPos(), [] {
+                UserDataCtrl::Instance().AddGold(GoogleAdsMgr::Instance().idOrCount);
+                AccountViewCtrl::Instance().AdsFinsh();
+            });
+            break;
         case ADRewardType::None: break;
     }
     if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
@@ -258,8 +267,7 @@ void GoogleAdsMgr::AllUpdate(int, float) {
     if (GetReward) Pay();
     if (interstitialReward) {
         interstitialReward = false;
-        // With the results screen: AccountViewCtrl::BackMain() when the type is MainWnd.
-        if (interstitialRewardType == InterstitialRewardType::MainWnd) NotBuilt("the results screen's return");
+        if (interstitialRewardType == InterstitialRewardType::MainWnd) AccountViewCtrl::Instance().BackMain();
         interstitialRewardType = InterstitialRewardType::None;
     }
     AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();

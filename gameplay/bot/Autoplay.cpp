@@ -113,6 +113,9 @@ bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std:
         return false;
     }
     const std::string screen = name;
+    // The first expert offer explains expert mode over the picker; a player reads it first.
+    if (UIManager::Instance().GetView(UIView::FirstDifficultyView) && !Tap("FirstDifficultyView:Continue", frame, why))
+        return false;
     if (o.expert) {
         const auto* expert = dynamic_cast<const PatternView1*>(picker);
         if (!expert) {

@@ -31,6 +31,9 @@
 #include "screens/Died/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/Grade/GradeView.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
+#include "services/GoogleAdsMgr.h"
 
 // Where a step names a screen or service of a later subsystem (the song information dialog,
 // the daily sign-in, analytics: the results event, the success or failure event, and on the
@@ -216,15 +219,16 @@ void AccountViewCtrl::ProcessEvent(MessageBody& message) {
         case Id(AccountMes::OtherRewardClick):
             GameLogic::Instance().SetState(GameState::Wind);
             AudioMgr::Instance().BtnSoun();
-            // With advertising: GoogleAdsMgr.UserChoseToWatchAd(AccountGold, FinallyGetGold + kOtherRewardExtra).
+            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::AccountGold,
+                                                        GameRunData::Instance().FinallyGetGold() + kOtherRewardExtra);
             break;
         case Id(AccountMes::TurntableClick):
             break;
         case Id(AccountMes::GoldClick):
-            // With advertising: GoogleAdsMgr.UserChoseToWatchAd(AccountGold, 0).
+            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::AccountGold, 0);
             break;
         case Id(AccountMes::GiftClick):
-            // With advertising: GoogleAdsMgr.UserChoseToWatchAd(Gift, 150 to 250).
+            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::Gift, eng::Random::Range(kGiftMin, kGiftMax + 1));
             break;
         case Id(AccountMes::ResetStart): {
             BlockLogic& track = BlockLogic::Instance();
@@ -303,7 +307,7 @@ void AccountViewCtrl::OpenFrom() {
                        kFireworksSeconds, true, false, false);
     effects.PlayEffect(EffectType::KX_UIEffect_Fireworks_002, EffectDimensionality::_3D, {25, 0, 13.41f}, {0, 0, 0},
                        kFireworksSeconds, true, false, false);
-    // With advertising: GoogleAdsMgr.WatchBanner().
+    GoogleAdsMgr::Instance().WatchBanner();
     PlayerLogic::Instance().HideBullet();
     if (paid.stars == 3) PlayerLogic::Instance().BulletEndLog();
 
@@ -320,7 +324,7 @@ void AccountViewCtrl::DisposeFrom() {
     effects.HideEffect(EffectType::KX_UIEffect_Fireworks_001);
     effects.HideEffect(EffectType::KX_UIEffect_Fireworks_002);
     ViewCtrl::DisposeFrom();
-    // With advertising: GoogleAdsMgr.HideBanner().
+    GoogleAdsMgr::Instance().HideBanner();
 }
 
 void AccountViewCtrl::AdsFinsh() {
@@ -343,7 +347,7 @@ void AccountViewCtrl::AdsFinsh() {
 void AccountViewCtrl::BackClick() {
     AudioMgr::Instance().BtnSoun();
     const int plays = BlockLogic::Instance().playCount;
-    if (plays != 0 && plays % 2 == 0 && false /* with advertising: WatchInterstitial(MainWnd) */)
+    if (plays != 0 && plays % 2 == 0 && GoogleAdsMgr::Instance().WatchInterstitial(InterstitialRewardType::MainWnd))
         return;  // BackMain follows when the interstitial closes
     BackMain();
 }
@@ -356,8 +360,9 @@ void AccountViewCtrl::BackMain() {
     } else if (GradeViewCtrl::ShouldAsk()) {
         GradeViewCtrl::Instance().OpenFrom();
     }
-    // With the main menu: MainViewCtrl and SongViewCtrl open here.
+    MainViewCtrl::Instance().OpenFrom();
     GameRunViewCtrl::Instance().CloseFrom();
+    SongViewCtrl::Instance().OpenFrom();
     PlayerLogic::Instance().ResesTouchState();
 }
 

@@ -16,6 +16,7 @@
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/ViewNodes.h"
+#include "services/GoogleAdsMgr.h"
 
 // The analytics events of the dialog ("Revive_Trigger", and on the player's first day
 // "Lose_{0}TriggerRevive" and "Lose_{0}ClickedRevive" with the three-digit play count) are
@@ -35,10 +36,11 @@ void SetText(eng::Text* t, const char* fmt, int n) {
     if (len > 0) t->text.assign(buf, static_cast<std::size_t>(std::min<int>(len, sizeof buf - 1)));
 }
 
+// Stopping goes back to the clip's first pose, so a still mark never freezes mid-pulse.
 void PlayAni(eng::Animator* a, bool play) {
     if (!a) return;
-    if (play) a->Play();
-    else a->Stop();
+    a->Play();
+    if (!play) a->Stop();
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ void DiedViewCtrl::DisposeFrom() {
 void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
-    // With advertising: GoogleAdsMgr.UserChoseToWatchAd(ContinueGame, 0).
+    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
 }
 
 void DiedViewCtrl::NoTanks() {

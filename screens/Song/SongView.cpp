@@ -13,6 +13,7 @@
 #include "music/AudioMgr.h"
 #include "music/AuditionMgr.h"
 #include "music/LoadingMp3.h"
+#include "screens/Account/AccountsView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Song/SongItemView.h"
 #include "screens/common/M_VerticalScrollRect.h"
@@ -360,7 +361,7 @@ void SongViewCtrl::GoldBuy(int id) {
             if (SongItemView* row = v->GetSongItemByID(id)) row->Setbtn_Image(0);
             if (SongItemView* row = v->GetNewSongItemByID(id)) row->Setbtn_Image(0);
         }
-        // With the results screen: AccountViewCtrl::RefeshList(id).
+        if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->RefeshList(id);
     } else {
         // With the coin dialog: CoinsViewCtrl::OpenFrom().
         eng::Log::Info("song list: not enough coins for song " + std::to_string(id) + "; the coin dialog is not built yet");
@@ -389,14 +390,14 @@ void SongViewCtrl::RefeshListData(int id) {
 
 void SongViewCtrl::AuditionClick(int id) {
     StopAudition(id);
-    // With the results screen: its preview rows stop here.
+    if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->StopAudition();
     AuditionMgr::Instance().LoadAudition(id);
 }
 
 void SongViewCtrl::StopAudition(int _songID) {
     if (_songID == -1) AuditionMgr::Instance().ClickID = -1;
     if (SongView* v = view()) v->ResetRows(_songID);
-    // With the results screen: its rows are reset here.
+    if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->StopAudition();
     AuditionMgr::Instance().StopAudition();
 }
 
@@ -408,16 +409,17 @@ void SongViewCtrl::ADrefesh(int _songID) {
 }
 
 void SongViewCtrl::SetAuditionState(int id, int _State) {
+    if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->SetAuditionState(id, _State);
     SongView* v = view();
     if (!v) return;
     for (ItemView* iv : v->lists)
         if (auto* row = static_cast<SongItemView*>(iv); row->SongID == id) row->SetState(_State != 0);
     for (ItemView* iv : v->newList)
         if (auto* row = static_cast<SongItemView*>(iv); row->SongID == id) row->SetState(_State != 0);
-    // With the results screen: its row of the song too.
 }
 
 void SongViewCtrl::UpdateMask(int _songID, float _value) {
+    if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->UpdateMask(_songID, _value);
     SongView* v = view();
     if (!v) return;
     for (ItemView* iv : v->lists)
@@ -427,6 +429,7 @@ void SongViewCtrl::UpdateMask(int _songID, float _value) {
 }
 
 void SongViewCtrl::HideMask(int _songID) {
+    if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->HideMask(_songID);
     SongView* v = view();
     if (!v) return;
     for (ItemView* iv : v->lists)
