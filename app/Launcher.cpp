@@ -45,11 +45,12 @@ constexpr const char* kUsage =
     "  --script FILE            run a headless script (JSON array of steps)\n"
     "  --dump FILE              write the state dump when the run ends\n"
     "  --screenshot FILE        window only: save a PNG of the first frame after the script\n"
+    "  --song SONG              go straight to a run of that song, for the player to play\n"
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
     "  --report FILE            with --autoplay: write the run report there\n"
     "  --bot LEVEL              the bot: perfect (default), good or poor\n"
-    "  --mode short|long        with --autoplay: the song's short or full run (default short)\n"
-    "  --expert                 with --autoplay: expert mode\n"
+    "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
+    "  --expert                 with --song or --autoplay: expert mode\n"
     "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n";
 
 template <class T>
@@ -135,6 +136,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(o.dump)) return fail("--dump needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file");
+        } else if (a == "--song") {
+            if (!value(v) || !ParseNumber<int>(v, o.song, 0)) return fail("--song needs a song id");
         } else if (a == "--autoplay") {
             if (!value(v) || !ParseNumber<int>(v, o.autoplay, 0)) return fail("--autoplay needs a song id");
         } else if (a == "--report") {
@@ -150,8 +153,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
-    if (o.autoplay < 0 && (!o.report.empty() || o.expert || o.buy || o.mode != "short"))
-        return fail("--report, --mode, --expert and --buy go with --autoplay");
+    if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
+    if (o.autoplay < 0 && (!o.report.empty() || o.buy)) return fail("--report and --buy go with --autoplay");
+    if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
+        return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
     return o;
 }
@@ -205,6 +210,10 @@ int RunLaunch(const std::vector<std::string>& args) {
         Err("unknown song " + std::to_string(o.autoplay) + " for --autoplay (not in the song table)");
         return 2;
     }
+    if (o.song >= 0 && !Autoplay::KnownSong(o.song)) {
+        Err("unknown song " + std::to_string(o.song) + " for --song (not in the song table)");
+        return 2;
+    }
 
     // An unreadable script is a bad argument; a bad step fails the run as a failing step would.
     eng::ScriptRunner script;
@@ -247,7 +256,19 @@ int RunLaunch(const std::vector<std::string>& args) {
     const BotLevel bot = BotLevelFromName(o.bot).value_or(BotLevel::Perfect);
 
     int status = 0;
-    if (o.autoplay >= 0) {
+    if (o.song >= 0) {
+        // Straight to the run's start; then the player (or a script) plays it.
+        AutoplayOptions a;
+        a.song = o.song;
+        a.longMode = o.mode == "long";
+        a.expert = o.expert;
+        a.seed = o.seed;
+        status = Autoplay::StartRun(a, frame, &error);
+        if (status != 0) Err(error);
+    }
+    if (status != 0) {
+        // The run could not be had: nothing more is played.
+    } else if (o.autoplay >= 0) {
         AutoplayOptions a;
         a.song = o.autoplay;
         a.bot = bot;

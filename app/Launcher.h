@@ -11,6 +11,8 @@ struct LaunchOptions {
     int fps = 60;
     unsigned long long seed = 1;
     std::string dataDir, settings, resources, resourcesOverlay, script, dump, screenshot;
+    // --song SONG (-1: none): straight to that song's run, for the player.
+    int song = -1;
     // --autoplay SONG (-1: none) with its report, bot, run length, expert mode and whether to buy it first.
     int autoplay = -1;
     std::string report, bot = "perfect", mode = "short";

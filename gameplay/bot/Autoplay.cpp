@@ -139,6 +139,45 @@ bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std:
     return true;
 }
 
+
+// From the song list's Play button when the list is on screen (Buy first with --buy), else
+// as that button would (a first launch's tutorial holds the screen, or the caller asked to go
+// straight to the run); then the music, the scene and the gun's flight in, and the mode
+// picker's choice. False with the reason.
+bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<bool()>& frame, std::string* why) {
+    BlockLogic& track = BlockLogic::Instance();
+    if (fromList && SongListDriver::Open()) {
+        const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+        if (!SongListDriver::Start(o.song, o.buy, frame, tap, why)) return false;
+    } else {
+        if (fromList) eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
+        track.ToPalyMp3Id = o.song;
+        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
+        track.PrepareBlockAndSong(o.song);
+    }
+
+    // The music loads (perhaps fetched first), the scene loads, the gun flies in.
+    constexpr double kPrepareLimit = 180;  // s of game time
+    const double prepareStart = eng::Time::time;
+    while (GameLogic::Instance().State() != GameState::RunWait) {
+        if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
+        if (MusicFailed()) {
+            *why = "song " + std::to_string(o.song) + ": the music could not be loaded";
+            return false;
+        }
+        if (eng::Time::time - prepareStart > kPrepareLimit) {
+            *why = "song " + std::to_string(o.song) + " did not become ready";
+            return false;
+        }
+        if (!frame()) {
+            *why = "the game quit while the song was prepared";
+            return false;
+        }
+    }
+    MarkReady();
+    return PickMode(o, frame, why);
+}
+
 }  // namespace
 
 bool Autoplay::KnownSong(int song) { return SongListMgr::Instance().GetSong(song) != nullptr; }
@@ -203,36 +242,10 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     };
     // Start-up finishes on the first frame.
     if (!frame()) return fail("the game quit before the song was prepared");
-
-    // From the song list's Play button (Buy first with --buy). On a first launch the tutorial
-    // holds the screen and there is no list: the song is prepared as that button would.
     GameLogic::Instance().ClearStateHistory();
-    BlockLogic& track = BlockLogic::Instance();
-    if (SongListDriver::Open()) {
-        std::string notStarted;
-        const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* why) { return Tap(path, frame, why); };
-        if (!SongListDriver::Start(o.song, o.buy, frame, tap, &notStarted)) return fail(notStarted);
-    } else {
-        eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
-        track.ToPalyMp3Id = o.song;
-        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
-        track.PrepareBlockAndSong(o.song);
-    }
-
-    // The music loads (perhaps fetched first), the scene loads, the gun flies in.
-    constexpr double kPrepareLimit = 180;  // s of game time
-    const double prepareStart = eng::Time::time;
-    while (GameLogic::Instance().State() != GameState::RunWait) {
-        if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
-        if (MusicFailed()) return fail("song " + std::to_string(o.song) + ": the music could not be loaded");
-        if (eng::Time::time - prepareStart > kPrepareLimit) return fail("song " + std::to_string(o.song) + " did not become ready");
-        if (!frame()) return fail("the game quit while the song was prepared");
-    }
-    MarkReady();
-
-    // The mode picker's choice, then the start area.
     std::string why;
-    if (!PickMode(o, frame, &why)) return fail(why);
+    if (!PrepareRun(o, /*fromList=*/true, frame, &why)) return fail(why);
+    BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
     s.tutorial = NoviceGuide::IsNoviceGuide();
@@ -268,6 +281,23 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     bot.Release();
     frame();
     return finish(0);
+}
+
+int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
+    Session& s = S();
+    s = Session{};
+    s.options = o;
+    if (!frame()) {
+        if (error) *error = "the game quit before the song was prepared";
+        return 1;
+    }
+    GameLogic::Instance().ClearStateHistory();
+    std::string why;
+    if (!PrepareRun(o, /*fromList=*/false, frame, &why)) {
+        if (error) *error = why;
+        return 1;
+    }
+    return 0;
 }
 
 void Autoplay::HandOver(BotLevel level, std::uint64_t seed) {

@@ -1,6 +1,7 @@
 #pragma once
 // `laneshot --autoplay SONG`: prepares the song as the song list would, starts the run the way
-// a player does, lets the bot play it to the end and writes the run report.
+// a player does, lets the bot play it to the end and writes the run report. `--song SONG`
+// goes the same way to the start of the run and leaves it to the player.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,10 @@ public:
     // Runs the whole run; frame() runs one frame (false when the game quit). Returns the exit
     // status: 0 finished or died, 1 failed (no music, or the run did not end).
     static int Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error);
+    // `laneshot --song SONG`: prepares the song straight away (not through the song list),
+    // waits until its run waits for the start touch and chooses the mode on the picker; the
+    // player takes it from there. Returns the exit status: 0 ready, 1 failed (error set).
+    static int StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error);
     // The report of the run so far.
     static nlohmann::json Report();
 

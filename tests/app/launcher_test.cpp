@@ -33,7 +33,8 @@ std::size_t Lines(const std::string& s) {
 
 TEST(Launcher, BadArgumentsPrintOneLineAndExitTwo) {
     const char* cases[] = {"--bogus", "--frames", "--frames -3", "--frames x", "--fps 0", "--seed -1",
-                           "--data-dir", "--script"};
+                           "--data-dir", "--script", "--song", "--song x", "--song 2016 --autoplay 2016",
+                           "--expert", "--mode long", "--song 2016 --report r.json", "--song 2016 --buy"};
     for (const char* args : cases) {
         std::string err;
         std::vector<std::string> v;
@@ -159,6 +160,27 @@ TEST(Launcher, BadScriptStepsAreReported) {
     const Result r = RunGame(base + (t.path() / "absent.json").string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("absent.json could not be read"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, SongGoesStraightToItsRunWithTheModeChosen) {
+    TempDir t;
+    const auto dump = t.path() / "dump.json";
+    Write(t.path() / "script.json", R"([{"dump": ")" + dump.string() + R"("}])");
+    // A player past the tutorial, so the run has its mode picker.
+    std::filesystem::create_directories(t.path() / "d" / "json");
+    Write(t.path() / "d" / "json" / "userData.json", R"({"FirstLogic": 1})");
+    const Result r = RunGame("--headless --song 2016 --mode long --script " + (t.path() / "script.json").string() +
+                             " --data-dir " + (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dump);
+    const auto d = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(d.is_object()) << r.out;
+    EXPECT_EQ(d["state"], "RunWait");
+    EXPECT_EQ(d["mode"]["songLenth"], "Long");
+
+    const Result unknown = RunGame("--headless --song 999999 --data-dir " + (t.path() / "d").string());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.out.find("unknown song 999999 for --song"), std::string::npos) << unknown.out;
 }
 
 namespace {
