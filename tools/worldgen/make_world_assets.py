@@ -30,6 +30,9 @@ THEMES = {
     "OldScene_Orchard": {"hue": 0.30, "deco": "Sphere", "far": "Cylinder", "decoScale": [2.2, 2.2, 2.2], "decoY": 2.4},
 }
 DEFAULT_THEME = {"hue": 0.0, "deco": "Cube", "far": "Cube", "decoScale": [1, 1, 1], "decoY": 1.0}
+# The road's surface lies below the gun (its model hangs down to y = -0.95), so the gun is
+# seen above the road rather than buried in it.
+ROAD_Y = -1.1
 
 
 def write(path, text):
@@ -124,11 +127,9 @@ class SceneWriter:
         return {"type": "MeshRenderer", "mesh": mesh, "material": "Scenes/%s/%s" % (self.scene, renderer)}
 
     def finish(self):
+        # The three texture sets of each renderer are painted at build time (tools/artgen),
+        # one set per material written here.
         for name, (shift, value, shader) in sorted(self.renderers.items()):
-            pattern = self.PATTERNS.get(name, "grid")
-            # Three sets: the scene's hue, then two neighbours around the colour wheel.
-            for k, turn in enumerate((0.0, 0.33, 0.66), start=1):
-                texture("Textures/%s/%s_T%d" % (self.scene, name, k), self.hue + shift + turn, value, pattern)
             write_json("Materials/Scenes/%s/%s" % (self.scene, name),
                        {"shader": shader, "texture": "Textures/%s/%s_T1" % (self.scene, name)})
 
@@ -147,10 +148,10 @@ def old_scene(scene):
             deco.append(node("DecoR", [33.5 + (j % 2) * 2, theme["decoY"], z], scale=theme["decoScale"],
                              components=[w.mesh("DecoR", theme["deco"], 0.9, 0.05)]))
         segments.append(node("Bridge%d" % i, [0, 0, i * width], children=[
-            node("Road", [25, -0.4, width / 2], scale=[3.4, 1, width], components=[w.mesh("Road", "Plane", 0.5)]),
-            node("RailL", [23.2, -0.3, width / 2], scale=[0.15, 0.3, width], components=[w.mesh("RailL", "Cube", 1.0, 0.1)]),
-            node("RailR", [26.8, -0.3, width / 2], scale=[0.15, 0.3, width], components=[w.mesh("RailR", "Cube", 1.0, 0.1)]),
-            node("Ground", [25, -1.2, width / 2], scale=[80, 1, width], components=[w.mesh("Ground", "Plane", 0.25, -0.05)]),
+            node("Road", [25, ROAD_Y, width / 2], scale=[3.4, 1, width], components=[w.mesh("Road", "Plane", 0.5)]),
+            node("RailL", [23.2, ROAD_Y + 0.1, width / 2], scale=[0.15, 0.3, width], components=[w.mesh("RailL", "Cube", 1.0, 0.1)]),
+            node("RailR", [26.8, ROAD_Y + 0.1, width / 2], scale=[0.15, 0.3, width], components=[w.mesh("RailR", "Cube", 1.0, 0.1)]),
+            node("Ground", [25, ROAD_Y - 0.8, width / 2], scale=[80, 1, width], components=[w.mesh("Ground", "Plane", 0.25, -0.05)]),
         ] + deco))
     color_change = node("ColorChange", children=[
         node("ScriptMove", components=[{"type": "SceneMove", "Width": width, "moveSpeed": 20, "ISNewScene": False}],
@@ -183,7 +184,7 @@ def new_scene(scene, shape):
     segments = []
     for i in range(8):
         segments.append(node("Bridge%d" % i, [0, 0, i * width], children=[
-            node("Road", [25, -0.4, width / 2], scale=[3.4, 1, width], components=[w.mesh("Road", "Plane", 0.45)]),
+            node("Road", [25, ROAD_Y, width / 2], scale=[3.4, 1, width], components=[w.mesh("Road", "Plane", 0.45)]),
             # A hollow frame the track flies through, drawn as four bars.
             node("FrameTop", [25, 4.5, 20], scale=[9, 0.3, 0.3], components=[w.mesh("FrameTop", ring_mesh, 1.0, 0.1)]),
             node("FrameL", [20.5, 2, 20], rotation=[0, 0, 12 if shape == "triangle" else 0], scale=[0.3, 5, 0.3],
