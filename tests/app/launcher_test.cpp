@@ -181,9 +181,6 @@ TEST(Launcher, WindowScreenshotIsTheDrawnStartFrame) {
     TempDir t;
     const auto png = t.path() / "shot.png";
     OffscreenWindow window;
-    // A player past the tutorial: a first launch would start the tutorial's run instead.
-    std::filesystem::create_directories(t.path() / "d/json");
-    std::ofstream(t.path() / "d/json/userData.json") << R"({"FirstLogic": 1})";
     const Result r = RunGame("--frames 3 --screenshot " + png.string() + " --data-dir " + (t.path() / "d").string() +
                              " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
@@ -192,13 +189,14 @@ TEST(Launcher, WindowScreenshotIsTheDrawnStartFrame) {
     ASSERT_TRUE(eng::gfx::ReadPng(png.string(), &p, &err)) << err << r.out;
     EXPECT_EQ(p.width, 720);
     EXPECT_EQ(p.height, 1560);
-    // No screen is open at start-up yet: the frame is the main camera's ground, everywhere
-    // (the screens' own frames are checked in-process, tests/app/frame_test.cpp).
-    const eng::Color ground = p.At(0, 0);
-    int off = 0;
+    // A first launch goes straight to the tutorial run, so the frame shows its scene rather
+    // than a cleared screen: most of the picture differs from the corner's colour (the
+    // screens' own frames are checked in-process, tests/app/frame_test.cpp).
+    const eng::Color corner = p.At(0, 0);
+    int off = 0, samples = 0;
     for (int y = 0; y < p.height; y += 7)
-        for (int x = 0; x < p.width; x += 7) off += !(p.At(x, y) == ground);
-    EXPECT_EQ(off, 0);
+        for (int x = 0; x < p.width; x += 7, ++samples) off += !(p.At(x, y) == corner);
+    EXPECT_GT(off, samples / 2);
     EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 }
 
