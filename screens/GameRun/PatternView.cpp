@@ -187,10 +187,9 @@ void PatternViewCtrl1::OpenFrom() {
     UserDataCtrl& user = UserDataCtrl::Instance();
     const bool open = user.GetDifficultyModel(BlockLogic::Instance().lastSongId) != 0;
     if (v) v->SetExpertOpen(open);
-    // With the first-time prompts: when user.FirstDifficulty() says the player has not seen
-    // the expert-mode introduction, FirstDifficultyViewCtrl opens here. The flag is left
-    // alone until that prompt exists, so the player still gets it then.
-    (void)open;
+    // With the first-time prompts: when expert mode is open and user.FirstDifficulty() says
+    // the player has not seen its introduction, FirstDifficultyViewCtrl opens here. The flag
+    // is left alone until that prompt exists, so the player still gets it then.
 }
 
 void OpenPatternPicker() {
