@@ -49,7 +49,8 @@ constexpr const char* kUsage =
     "  --report FILE            with --autoplay: write the run report there\n"
     "  --bot LEVEL              the bot: perfect (default), good or poor\n"
     "  --mode short|long        with --autoplay: the song's short or full run (default short)\n"
-    "  --expert                 with --autoplay: expert mode\n";
+    "  --expert                 with --autoplay: expert mode\n"
+    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -144,11 +145,13 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(o.mode) || (o.mode != "short" && o.mode != "long")) return fail("--mode needs short or long");
         } else if (a == "--expert") {
             o.expert = true;
+        } else if (a == "--buy") {
+            o.buy = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
-    if (o.autoplay < 0 && (!o.report.empty() || o.expert || o.mode != "short"))
-        return fail("--report, --mode and --expert go with --autoplay");
+    if (o.autoplay < 0 && (!o.report.empty() || o.expert || o.buy || o.mode != "short"))
+        return fail("--report, --mode, --expert and --buy go with --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
     return o;
 }
@@ -250,6 +253,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         a.bot = bot;
         a.longMode = o.mode == "long";
         a.expert = o.expert;
+        a.buy = o.buy;
         a.seed = o.seed;
         a.report = o.report;
         status = Autoplay::Run(a, frame, &error);

@@ -25,7 +25,11 @@ ATLASES = {
 }
 CELL = 16
 # Cells drawn white so the template's colour shows as it is (flashes, covers).
-WHITE = {"white", "light", "grey", "mask"}
+WHITE = {"white", "light", "grey"}
+# Grounds that whole screens and list rows are drawn on stay dark, so text and dialogs over
+# them read as they will on the real art.
+DARK = {"bg0": (18, 16, 44), "bg1": (34, 14, 48), "top_bar": (20, 22, 52), "liebiaodi": (28, 30, 64),
+        "dujia_di": (44, 26, 70), "dujia_di2": (24, 48, 62), "dujia_di3": (62, 42, 24), "js_lb": (70, 60, 140)}
 
 def png(w, h, rows):
     def chunk(kind, data):
@@ -48,7 +52,8 @@ def main():
         for _y in range(h):
             row = []
             for i, s in enumerate(sprites):
-                px = (0, 0, 0, 160) if s == "zhezhao" else (255, 255, 255, 255) if s in WHITE else colour(i)
+                px = ((0, 0, 0, 160) if s == "zhezhao" else (255, 255, 255, 255) if s in WHITE
+                      else DARK[s] + (255,) if s in DARK else colour(i))
                 row.extend(px * CELL)
             rows.append(row)
         with open(os.path.join(out, name + ".png"), "wb") as f:

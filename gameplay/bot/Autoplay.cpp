@@ -20,6 +20,7 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
+#include "screens/Song/SongListDriver.h"
 #include "screens/GameRun/PatternView.h"
 
 namespace {
@@ -203,12 +204,20 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     // Start-up finishes on the first frame.
     if (!frame()) return fail("the game quit before the song was prepared");
 
-    // As the song list plays a song.
+    // From the song list's Play button (Buy first with --buy). On a first launch the tutorial
+    // holds the screen and there is no list: the song is prepared as that button would.
     GameLogic::Instance().ClearStateHistory();
     BlockLogic& track = BlockLogic::Instance();
-    track.ToPalyMp3Id = o.song;
-    LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
-    track.PrepareBlockAndSong(o.song);
+    if (SongListDriver::Open()) {
+        std::string notStarted;
+        const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* why) { return Tap(path, frame, why); };
+        if (!SongListDriver::Start(o.song, o.buy, frame, tap, &notStarted)) return fail(notStarted);
+    } else {
+        eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
+        track.ToPalyMp3Id = o.song;
+        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
+        track.PrepareBlockAndSong(o.song);
+    }
 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
     constexpr double kPrepareLimit = 180;  // s of game time

@@ -6,24 +6,26 @@
 #include "gameplay/LBX.h"
 #include "gameplay/LX.h"
 #include "gameplay/MainBGEffect.h"
+#include "screens/Main/MainBGViewCtrl.h"
 #include "tests/gameplay/world/world_fixture.h"
 
 using world_test::ErrorsSince;
 using world_test::Options;
 
 namespace {
-// A first launch: start-up opens the menu and closes it again for the tutorial before any
-// frame, so the ornaments wait, made and closed, until a test opens them.
-testing_support::GameOptions FirstLaunch() {
-    testing_support::GameOptions o = Options();
-    o.firstRun = true;
-    return o;
+// Start-up opens the main menu, whose background animates its ornaments at once; the tests
+// put that background away and make a fresh set, which waits, closed, until a test opens it.
+MainBGEffect& FreshOrnaments(testing_support::Game& g) {
+    world_test::Boot(g);
+    MainBGViewCtrl::Instance().Close();
+    MainBGEffect::SetInstanceNull();
+    return MainBGEffect::Instance();
 }
 
 struct Menu {
-    testing_support::Game g{FirstLaunch()};
+    testing_support::Game g{Options()};
     MainBGEffect& bg;
-    Menu() : bg((world_test::Boot(g), MainBGEffect::Instance())) {}
+    Menu() : bg(FreshOrnaments(g)) {}
     int Flying() const {
         int n = 0;
         for (LX* l : bg.lxS) n += l->play;
