@@ -73,6 +73,25 @@ TEST(Results, PaysFinallyGetGoldOnce) {
     EXPECT_EQ(Wallet(), 167 + pay);
 }
 
+// Restarting plays the same song again; that run's readiness closes the screen and its
+// results pay again.
+TEST(Results, RestartPlaysTheSongAgainAndPaysItsOwnRun) {
+    HudGame g;
+    ASSERT_TRUE(StartRun(g));
+    RunEnded(2, 1, 50);
+    AccountViewCtrl::Instance().OpenFrom();
+    LandCoins(g);
+    ASSERT_EQ(Wallet(), 32);
+    std::string why;
+    ASSERT_EQ(g.Tap("AccountsView:bottom/ReStart", &why), 0) << why;
+    EXPECT_FALSE(Exists(UIView::AccountsView));
+    ASSERT_TRUE(g.RunUntil(GameState::RunWait));
+    EXPECT_EQ(BlockLogic::Instance().lastSongId, kPackedSong);
+    RunEnded(2, 1, 50);
+    AccountViewCtrl::Instance().OpenFrom();
+    EXPECT_EQ(Wallet(), 64);
+}
+
 // Everything the results record is on disk when the screen has opened: a game killed right
 // then finds the coins, stars, best score and the recommendation record on the next launch.
 TEST(Results, RecordsSurviveAKillRightAfterThePayment) {
