@@ -17,6 +17,7 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
+#include "screens/Account/ResultScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
@@ -71,6 +72,7 @@ nlohmann::json BuildDump() {
     d["screens"] = ScriptSupport::Screens();
     // The main menu and the song list: what they show.
     d["menu"] = SongListDriver::Dump();
+    d["results"] = ResultScreensDump();
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());

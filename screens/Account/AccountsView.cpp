@@ -117,11 +117,6 @@ void AccountsView::InitCommponent() {
     list->Init(_ui);
 }
 
-void AccountsView::DisposeFrom() {
-    list.reset();
-    ViewBase::DisposeFrom();
-}
-
 void AccountsView::RewardClick() { MessageSend::Send(Id(AccountMes::RewardClick)); }
 void AccountsView::OtherRewardClick() { MessageSend::Send(Id(AccountMes::OtherRewardClick)); }
 void AccountsView::TurntableClick() { MessageSend::Send(Id(AccountMes::TurntableClick)); }

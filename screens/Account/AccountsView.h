@@ -23,7 +23,6 @@ class AccountsView : public ViewBase {
 public:
     UIView _UIType() const override { return UIView::AccountsView; }
     void InitCommponent() override;
-    void DisposeFrom() override;
 
     eng::Text* goldText = nullptr;  // "OverGold/goldText": the wallet
     std::vector<eng::Image*> starBgs;  // "Star"'s children: the empty stars

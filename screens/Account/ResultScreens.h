@@ -1,4 +1,10 @@
 #pragma once
 // The death dialog, the first-time explanations, the results screen and the rate prompt join
 // the screen manager's view registry.
+#include <nlohmann/json.hpp>
+
 void RegisterResultScreens();
+
+// What the death dialog, the results screen and the rate prompt show, for dumps (null for a
+// screen that does not exist).
+nlohmann::json ResultScreensDump();
