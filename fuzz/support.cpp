@@ -63,4 +63,10 @@ void WriteResource(const std::string& rel, std::string_view bytes) { Write(gScra
 
 void WriteData(const std::string& rel, std::string_view bytes) { Write(eng::Storage::DataDir() / rel, bytes); }
 
+fs::path WriteScratch(const std::string& name, std::string_view bytes) {
+    const fs::path file = gScratch / name;
+    Write(file, bytes);
+    return file;
+}
+
 }  // namespace fuzz

@@ -22,5 +22,7 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
 void WriteResource(const std::string& rel, std::string_view bytes);
 // Writes the bytes to a file under the private storage directory.
 void WriteData(const std::string& rel, std::string_view bytes);
+// Writes the bytes to a file of that name in the scratch directory; returns its path.
+std::filesystem::path WriteScratch(const std::string& name, std::string_view bytes);
 
 }  // namespace fuzz
