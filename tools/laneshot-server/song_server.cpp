@@ -206,20 +206,32 @@ bool SongServer::Start(std::string* error) {
             res.set_content("injected status " + std::to_string(f.status), "text/plain");
             return;
         }
+        if (f.body) {
+            if (!f.contentEncoding.empty()) res.set_header("Content-Encoding", f.contentEncoding);
+            res.set_content(*f.body, "audio/mpeg");
+            return;
+        }
         auto bytes = std::make_shared<std::string>(eng::ReadFile(file).value_or(std::string()));
         const std::size_t full = bytes->size();
-        const std::size_t send = (f.truncate || f.drop) ? full / 2 : full;
+        const bool half = f.truncate || f.drop || f.unframed || f.stall;
+        const std::size_t send = half ? full / 2 : full;
         tPlannedBytes = send;
-        auto provider = [bytes, send, cut = f.truncate || f.drop](std::size_t offset, httplib::DataSink& sink) {
+        Impl* impl = impl_.get();
+        auto provider = [bytes, send, f, impl](std::size_t offset, httplib::DataSink& sink) {
             if (offset >= send) {
-                if (cut) return false;  // close the connection short of the end
+                if (f.stall) impl->Delay(24 * 3600 * 1000);  // until the server stops
+                if (f.truncate || f.drop || f.stall) return false;  // close the connection short of the end
                 sink.done();
                 return true;
             }
             const std::size_t n = std::min<std::size_t>(64 * 1024, send - offset);
             return sink.write(bytes->data() + offset, n);
         };
-        if (f.drop) {
+        if (f.unframed) {
+            res.set_content_provider("audio/mpeg", [provider](std::size_t offset, httplib::DataSink& sink) {
+                return provider(offset, sink);
+            });
+        } else if (f.drop) {
             res.set_chunked_content_provider("audio/mpeg", [provider](std::size_t offset, httplib::DataSink& sink) {
                 return provider(offset, sink);
             });

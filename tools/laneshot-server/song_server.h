@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@ struct Faults {
     int status = 0;         // answer with this status and a short text body instead
     bool truncate = false;  // announce the full length, send half, close
     bool drop = false;      // no length (chunked), send half, close
+    bool unframed = false;  // no length and no chunks (the body ends where the connection
+                            // closes, as in HTTP/1.0): send half, close
+    bool stall = false;     // announce the full length, send half, then send nothing more
+    // Answer 200 with this body instead of the file, and this Content-Encoding when not empty.
+    std::optional<std::string> body;
+    std::string contentEncoding;
 };
 
 struct Options {

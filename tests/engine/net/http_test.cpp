@@ -105,4 +105,50 @@ TEST(Http, ProgressCancelAndDispose) {
     Http::Pump();
 }
 
+TEST(Http, StatusOnlyStopsBeforeTheBody) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "1.mp3", testing_support::MakeMp3(8 << 20)));
+    songserver::Options o;
+    o.root = dir.path();
+    o.key = "abcdefgh";
+    songserver::SongServer server(o);
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    const std::string stamp = "208809090806";
+    const std::string url = server.baseUrl() + stamp + "/" + eng::net::Md5Hex("abcdefgh" + stamp + "/mp3/1.mp3") + "/mp3/1.mp3";
+    struct Case {
+        std::string url;
+        long status;
+    } cases[] = {{url, 200}, {url + "x", 403}, {server.baseUrl() + "time", 200}};
+    for (const auto& c : cases) {
+        auto r = HttpRequest::Get(c.url, {.statusOnly = true});
+        r->Send();
+        PumpUntilDone(r);
+        EXPECT_FALSE(r->isNetworkError()) << c.url << " " << r->error();
+        EXPECT_EQ(r->responseCode(), c.status) << c.url;
+        EXPECT_TRUE(r->body().empty()) << c.url;
+        // Far less than the 8 MB song: at most what came with the headers.
+        EXPECT_LT(r->downloadedBytes(), 1u << 20) << c.url;
+    }
+    EXPECT_EQ(server.CountRequests("GET", "/mp3/1.mp3"), 1u);
+}
+
+TEST(Http, SilentPeerFailsAtTheStallLimit) {
+    // Accepts connections (the backlog does) but never answers.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    auto r = HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x", {.stallMs = 1000});
+    r->Send();
+    PumpUntilDone(r);
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_NE(r->error().find("too slow"), std::string::npos) << r->error();
+    ::close(fd);
+}
+
 }  // namespace

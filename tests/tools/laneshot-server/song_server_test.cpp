@@ -114,11 +114,9 @@ TEST_F(SongServerTest, ServesTheTimeAndLogsEachRequest) {
     EXPECT_NE(r->body().find("\"data\":{\"t\":\""), std::string::npos) << r->body();
     const std::string path = Signed("208809090806", "/mp3/2100.mp3");
     Fetch(base + path);
-    Fetch(base + path, {.headOnly = true});
     const auto log = server->log();
-    ASSERT_EQ(log.size(), 3u);
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].Line(), "GET " + path + " 200 " + std::to_string(song.size()));
-    EXPECT_EQ(log[2].Line(), "HEAD " + path + " 200 0");
     EXPECT_EQ(server->CountRequests("GET", "/mp3/2100.mp3"), 1u);
 }
 
@@ -136,10 +134,27 @@ TEST_F(SongServerTest, InjectedFaults) {
         EXPECT_TRUE(r->body().empty());
     }
 
+    // Without a length the end of the connection is the end of the body: half looks whole.
+    server->SetFileFaults({.unframed = true});
+    r = Fetch(url);
+    EXPECT_FALSE(r->isNetworkError()) << r->error();
+    EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_EQ(r->body(), song.substr(0, song.size() / 2));
+
+    server->SetFileFaults({.body = std::string("\x1f\x8b\x08 not decoded"), .contentEncoding = "gzip"});
+    r = Fetch(url);
+    EXPECT_EQ(r->body(), "\x1f\x8b\x08 not decoded");
+
     server->SetFileFaults({.delayMs = 3000});
     r = Fetch(url, {.timeoutMs = 200});
     EXPECT_TRUE(r->isNetworkError());
     EXPECT_NE(r->error().find("imed out"), std::string::npos) << r->error();
+
+    // Half the body, then silence: only a stall limit ends it.
+    server->SetFileFaults({.stall = true});
+    r = Fetch(url, {.stallMs = 1000});
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_TRUE(r->body().empty());
 }
 
 }  // namespace
