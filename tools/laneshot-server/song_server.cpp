@@ -2,11 +2,12 @@
 
 #include <httplib.h>
 
+#include "tools/laneshot-server/http_front.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <thread>
 
 #include "engine/net/md5.h"
 #include "engine/storage.h"
@@ -67,8 +68,8 @@ bool UnsafeSegment(std::string_view s) {
 std::string LogEntry::Line() const { return method + " " + path + " " + std::to_string(status) + " " + std::to_string(bytes); }
 
 struct SongServer::Impl {
-    httplib::Server http;
-    std::thread thread;
+    explicit Impl(const IntakeLimits& limits) : http(limits) {}
+    HttpFront http;
     mutable std::mutex mu;
     std::condition_variable cv;
     bool stopping = false;
@@ -91,9 +92,10 @@ struct SongServer::Impl {
     }
 };
 
-SongServer::SongServer(Options options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {
+SongServer::SongServer(Options options) : impl_(std::make_unique<Impl>(options.limits)), options_(std::move(options)) {
     impl_->files = options_.files;
     impl_->time = options_.time;
+    Routes();
 }
 
 SongServer::~SongServer() { Stop(); }
@@ -151,14 +153,8 @@ int SongServer::Check(std::string_view path, std::time_t now, fs::path* file) co
     return 200;
 }
 
-bool SongServer::Start(std::string* error) {
+void SongServer::Routes() {
     Impl& im = *impl_;
-    if (options_.key.empty()) {
-        if (error) *error = "no signing key";
-        return false;
-    }
-    // One request per connection: stopping never waits for an idle keep-alive client.
-    im.http.set_keep_alive_max_count(1);
     im.http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         tPlannedBytes = 0;
         return httplib::Server::HandlerResponse::Unhandled;
@@ -250,22 +246,26 @@ bool SongServer::Start(std::string* error) {
         fileHandler(req, res);
         record(req, res);
     });
+}
 
-    if (options_.port == 0) {
-        port_ = im.http.bind_to_any_port(options_.host);
-    } else {
-        port_ = im.http.bind_to_port(options_.host, options_.port) ? options_.port : -1;
+bool SongServer::Start(std::string* error) {
+    Impl& im = *impl_;
+    if (options_.key.empty()) {
+        if (error) *error = "no signing key";
+        return false;
     }
+    port_ = im.http.Bind(options_.host, options_.port, error);
     if (port_ <= 0) {
-        if (error) *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port);
         port_ = 0;
         return false;
     }
-    im.thread = std::thread([this] { impl_->http.listen_after_bind(); });
-    // stop() only reaches a server that is already listening.
-    while (!im.http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    im.http.Run();
     return true;
 }
+
+std::string SongServer::Answer(std::string_view request) { return impl_->http.Answer(request); }
+
+std::uint64_t SongServer::dropped() const { return impl_->http.dropped(); }
 
 void SongServer::Stop() {
     Impl& im = *impl_;
@@ -274,10 +274,7 @@ void SongServer::Stop() {
         im.stopping = true;
     }
     im.cv.notify_all();
-    if (im.thread.joinable()) {
-        im.http.stop();
-        im.thread.join();
-    }
+    im.http.Stop();
 }
 
 }  // namespace songserver
