@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,23 @@ void WriteResource(const std::string& rel, std::string_view bytes);
 void WriteData(const std::string& rel, std::string_view bytes);
 // Writes the bytes to a file of that name in the scratch directory; returns its path.
 std::filesystem::path WriteScratch(const std::string& name, std::string_view bytes);
+
+// A stand-in HTTP server on 127.0.0.1: every connection gets the current answer, byte for
+// byte, once its request head is in, and is then closed.
+class AnswerServer {
+public:
+    AnswerServer();
+    ~AnswerServer();
+    void SetAnswer(std::string_view bytes);
+    std::string baseUrl() const;  // "http://127.0.0.1:<port>/"
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Runs frames of what a download or time request needs (the HTTP pump, the task host, the
+// clock) until done() or 2000 frames.
+void PumpUntil(const std::function<bool()>& done);
 
 }  // namespace fuzz

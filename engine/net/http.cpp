@@ -13,6 +13,8 @@ namespace eng::net {
 
 namespace {
 
+constexpr curl_off_t kReserveLimit = 1 << 20;
+
 struct Multi {
     CURLM* handle = nullptr;
     std::vector<HttpRequest*> running;  // in start order
@@ -58,10 +60,15 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, voi
     r->frameBytes_ += bytes;
     r->received_ += bytes;
     if (r->sink_) return r->sink_(std::string_view(data, bytes)) ? bytes : 0;  // 0 stops the transfer
+    if (r->options_.maxBodyBytes && r->body_.size() + bytes > r->options_.maxBodyBytes) {
+        r->tooLarge_ = true;
+        return 0;  // stops the transfer
+    }
     if (r->body_.empty()) {
+        // The announced length is the server's word: a guide for the first allocation only.
         curl_off_t total = -1;
         curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-        if (total > 0) r->body_.reserve(static_cast<std::size_t>(total));
+        if (total > 0) r->body_.reserve(static_cast<std::size_t>(std::min<curl_off_t>(total, kReserveLimit)));
     }
     r->body_.append(data, bytes);
     return bytes;
@@ -145,7 +152,8 @@ void HttpRequest::Finish(int curlCode) {
         return;
     }
     if (curlCode != CURLE_OK) {
-        error_ = errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        error_ = tooLarge_ ? "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
+                 : errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         // A cut-off body is no body: nobody may mistake it for the file.
         body_.clear();
         body_.shrink_to_fit();

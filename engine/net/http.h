@@ -21,6 +21,9 @@ struct HttpOptions {
     // Body bytes taken per frame before the transfer pauses until the next pump, so that a
     // fast link never makes one frame long; 0 = no limit.
     std::size_t frameBudgetBytes = 256 * 1024;
+    // A body kept in memory (no sink) larger than this fails the transfer with a network
+    // error; 0 = no limit.
+    std::size_t maxBodyBytes = 64 << 20;
     // A GET that stops as soon as the final status and headers are in: the request is done
     // with that status and an empty body, and the body is never fetched.
     bool statusOnly = false;
@@ -69,7 +72,7 @@ private:
     void* easy_ = nullptr;  // CURL*
     char errbuf_[256] = {};
     bool sent_ = false, done_ = false, paused_ = false;
-    bool stoppedAtStatus_ = false, redirectAhead_ = false;
+    bool stoppedAtStatus_ = false, redirectAhead_ = false, tooLarge_ = false;
     std::size_t frameBytes_ = 0;
     long status_ = 0;
     std::string error_;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 
 #include "engine/net/md5.h"
 #include "engine/storage.h"
@@ -74,7 +75,7 @@ struct SongServer::Impl {
     std::condition_variable cv;
     bool stopping = false;
     Faults files, time;
-    std::vector<LogEntry> log;
+    std::deque<LogEntry> log;  // the latest kLogKept requests
 
     // Waits ms unless the server stops first.
     void Delay(int ms) {
@@ -115,7 +116,7 @@ void SongServer::SetTimeFaults(const Faults& f) {
 
 std::vector<LogEntry> SongServer::log() const {
     std::lock_guard lock(impl_->mu);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
 }
 
 std::size_t SongServer::CountRequests(std::string_view method, std::string_view suffix) const {
@@ -169,6 +170,7 @@ void SongServer::Routes() {
         {
             std::lock_guard lock(impl_->mu);
             impl_->log.push_back(e);
+            if (impl_->log.size() > kLogKept) impl_->log.pop_front();
         }
         if (options_.logSink) options_.logSink(e.Line());
     };

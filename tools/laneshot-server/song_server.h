@@ -91,7 +91,9 @@ public:
 
     void SetFileFaults(const Faults& f);
     void SetTimeFaults(const Faults& f);
+    // The latest requests (at most kLogKept), oldest first.
     std::vector<LogEntry> log() const;
+    static constexpr std::size_t kLogKept = 10000;
     // Requests whose path ends with suffix.
     std::size_t CountRequests(std::string_view method, std::string_view suffix) const;
 

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/loop.h"
@@ -131,6 +132,62 @@ TEST(Http, StatusOnlyStopsBeforeTheBody) {
         EXPECT_LT(r->downloadedBytes(), 1u << 20) << c.url;
     }
     EXPECT_EQ(server.CountRequests("GET", "/mp3/1.mp3"), 1u);
+}
+
+// Answers one connection with these bytes, then closes.
+class OneAnswer {
+public:
+    explicit OneAnswer(std::string answer) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, answer = std::move(answer)] {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[4096];
+            [[maybe_unused]] ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            n = ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+            ::shutdown(c, SHUT_WR);
+            while (::recv(c, buf, sizeof buf, 0) > 0) {}
+            ::close(c);
+        });
+    }
+    ~OneAnswer() {
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+private:
+    int fd_ = -1, port_ = 0;
+    std::thread thread_;
+};
+
+TEST(Http, TheAnnouncedLengthIsNotTrusted) {
+    struct Case {
+        std::string answer;
+        std::size_t maxBody;
+        std::string error;
+    } cases[] = {
+        // Terabytes announced, three bytes sent.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7222222222222\r\n\r\nabc", 64 << 20, "transfer closed"},
+        {"HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x'), 1000, "answer larger than 1000 bytes"},
+    };
+    for (const auto& c : cases) {
+        OneAnswer server(c.answer);
+        auto r = HttpRequest::Get(server.url(), {.maxBodyBytes = c.maxBody});
+        r->Send();
+        PumpUntilDone(r);
+        EXPECT_TRUE(r->isNetworkError());
+        EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+        EXPECT_TRUE(r->body().empty());
+    }
 }
 
 TEST(Http, SilentPeerFailsAtTheStallLimit) {
