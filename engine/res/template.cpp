@@ -126,6 +126,22 @@ void PropReader::TemplateRef(const char* key, std::shared_ptr<const Template>& o
     if (!out) Fail(key, "names a template that cannot be loaded: " + err);
 }
 
+void PropReader::MaterialRef(const char* key, std::shared_ptr<const Material>& out) {
+    const json* v = Take(key);
+    if (!v) return;
+    if (v->is_null()) {
+        out.reset();
+        return;
+    }
+    if (!v->is_string()) {
+        Fail(key, "must be a material name");
+        return;
+    }
+    std::string err;
+    out = Assets::LoadSharedMaterial(MaterialPath(v->get<std::string>()), &err);
+    if (!out) Fail(key, "names a material that cannot be loaded: " + err);
+}
+
 static const json* FindInTree(const json& root, std::string_view path) {
     const json* cur = &root;
     while (!path.empty()) {

@@ -17,6 +17,7 @@
 
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/render/material.h"
 #include "engine/res/sprite.h"
 
 namespace eng {
@@ -57,6 +58,11 @@ public:
     void ComponentRef(const char* key, T*& out) {
         NodeRef(key, [&out](Node* n) { out = n ? n->GetComponent<T>() : nullptr; });
     }
+
+    // The raw value, for properties with a shape of their own (null when absent).
+    const nlohmann::json* Json(const char* key) { return Take(key); }
+    // A material by name ("Red" or "Materials/Red"); a missing one is an error.
+    void MaterialRef(const char* key, std::shared_ptr<const Material>& out);
 
     bool Has(const char* key) const { return props_.contains(key); }
     bool ok() const { return error_.empty(); }
@@ -110,5 +116,7 @@ private:
 
 // Registers the engine's own component types (done on first use of the registry).
 void RegisterEngineComponents();
+// The world components of engine/render (meshes, particles, lines, animation).
+void RegisterRenderComponents();
 
 }  // namespace eng
