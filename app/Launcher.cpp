@@ -181,10 +181,15 @@ int RunLaunch(const std::vector<std::string>& args) {
     }
     eng::Resources::SetRoots(res, o.resourcesOverlay);
 
+    // An unreadable script is a bad argument; a bad step fails the run as a failing step would.
     eng::ScriptRunner script;
-    if (!o.script.empty() && !script.Load(o.script, &error)) {
-        Err("error: " + error);
-        return 2;
+    ScriptSupport::Install(script);
+    if (!o.script.empty()) {
+        switch (script.Load(o.script, &error)) {
+            case eng::ScriptRunner::LoadResult::Ok: break;
+            case eng::ScriptRunner::LoadResult::Unreadable: Err("error: " + error); return 2;
+            case eng::ScriptRunner::LoadResult::Invalid: Err("error: " + error); return 1;
+        }
     }
 
     eng::Random::Seed(o.seed);

@@ -27,6 +27,11 @@ public:
     // or Discard): what Commit would move into place, for a check before it does.
     const std::string& temporaryPath() const { return tmp_; }
 
+    // Tests make the final flush fail through this (it returns non-zero and sets errno);
+    // null restores the system's flush.
+    using FlushFn = int (*)(int fd);
+    static void SetFlushForTest(FlushFn flush);
+
 private:
     bool Open();
     bool Fail(const std::string& what);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/resources.h"
@@ -43,19 +44,15 @@ std::optional<json> ReadJson(const std::filesystem::path& file, std::string* why
         *why = "cannot be read";
         return std::nullopt;
     }
-    try {
-        return json::parse(*text);
-    } catch (const json::parse_error& e) {
-        *why = "invalid JSON at byte " + std::to_string(e.byte);
-        return std::nullopt;
-    }
+    return ParseJson(*text, "", why);
 }
 
 bool Rect4(const json& v, float out[4]) {
     if (!v.is_array() || v.size() != 4) return false;
     for (int i = 0; i < 4; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        const auto f = JsonNumber<float>(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return out[2] >= 0 && out[3] >= 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -81,6 +82,11 @@ TEST(Launcher, SettingsFileProblems) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("bad.json"), std::string::npos);
     EXPECT_NE(r.out.find("at byte"), std::string::npos);
+    // A number JSON cannot hold is an error of the file, not a crash.
+    Write(t.path() / "huge.json", R"({"a": 1e400})");
+    r = RunGame("--settings " + (t.path() / "huge.json").string() + data);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("huge.json: invalid JSON at byte 11"), std::string::npos) << r.out;
 }
 
 TEST(Launcher, UnusableDataDirectoryStopsBeforeTheGame) {
@@ -115,20 +121,47 @@ TEST(Launcher, ScriptStepsAndDump) {
     EXPECT_NEAR(d["timeMs"].get<double>(), 500 + 6 * 16.67 + 3000, 2);
 }
 
+// A script that cannot run as written, or a wait that did not hold, ends with status 1 and
+// one line naming the step; a script file that cannot be read is a bad argument.
 TEST(Launcher, BadScriptStepsAreReported) {
     TempDir t;
     const std::string base = "--headless --settings " + (t.path() / "none.json").string() + " --data-dir " +
                              (t.path() / "d").string() + " --script ";
-    Write(t.path() / "a.json", R"([{"wait_ms": 10}, {"jump": 1}])");
-    Result r = RunGame(base + (t.path() / "a.json").string());
+    struct Case {
+        std::string script;
+        const char* extra;
+        int status;
+        const char* want;
+    } cases[] = {
+        {R"([{"wait_ms": 10}, {"jump": 1}])", "", 1, "step 2"},
+        {R"([{"tap": "MainView:Top/Gold"}])", "", 1, "step 1"},
+        {R"([{"wait_ms": 1e400}])", "", 1, "at byte 18"},
+        {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": "x"}])", "", 1, "step 1"},
+        {R"([{"wait_for": {"screen": "SongView", "open": "yes"}}])", "", 1, "\"open\" takes true or false"},
+        {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": 60000}])", " --frames 5", 1, "the game ended before"},
+        {R"([{"tap": ")" + std::string(1 << 20, 'x') + R"("}])", "", 1, "step 1"},
+    };
+    for (const auto& c : cases) {
+        Write(t.path() / "s.json", c.script);
+        const Result r = RunGame(base + (t.path() / "s.json").string() + c.extra);
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 400);
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out.substr(0, 400);
+        // Short lines, whatever the step holds.
+        std::size_t longest = 0;
+        for (std::size_t at = 0, nl; at < r.out.size(); at = nl + 1) {
+            nl = r.out.find('\n', at);
+            if (nl == std::string::npos) nl = r.out.size();
+            longest = std::max(longest, nl - at);
+        }
+        EXPECT_LT(longest, 700u) << r.out.substr(0, 400);
+    }
+    const Result r = RunGame(base + (t.path() / "absent.json").string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("step 2"), std::string::npos) << r.out;
-    Write(t.path() / "b.json", R"([{"tap": "MainView:Top/Gold"}])");
-    r = RunGame(base + (t.path() / "b.json").string());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("step 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("absent.json could not be read"), std::string::npos) << r.out;
 }
 
+// Checks only that the window backend writes a PNG of the design size: a blank picture passes.
+// The renderer's screenshot tests replace it with checks of what a player sees.
 TEST(Launcher, WindowBackendWritesAScreenshot) {
     TempDir t;
     const auto png = t.path() / "shot.png";
