@@ -1,8 +1,8 @@
 // Headless scripts: loaded and run on a stand-in frame loop that ends after a few hundred
 // frames. Dumps are not offered, so an input never writes a file where it names one.
-#include <optional>
 #include <string>
 
+#include "app/ScriptSupport.h"
 #include "engine/script.h"
 #include "engine/time.h"
 #include "fuzz/support.h"
@@ -11,23 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Init();
     const auto file = fuzz::WriteScratch("script.json", fuzz::Text(data, size));
     eng::ScriptRunner runner;
+    ScriptSupport::Install(runner);
     std::string error;
-    if (!runner.Load(file, &error)) return 0;
+    if (runner.Load(file, &error) != eng::ScriptRunner::LoadResult::Ok) return 0;
+    // The game's conditions and tap targets (no screens are open here); no dumps.
     eng::ScriptHooks hooks;
-    hooks.condition = [](const nlohmann::json& cond, std::string* why) -> std::optional<bool> {
-        if (!cond.is_object()) {
-            *why = "not a condition";
-            return std::nullopt;
-        }
-        return cond.contains("open");
-    };
-    hooks.tapTarget = [](const std::string& path, std::string* why) -> std::optional<eng::Vec2> {
-        if (path.empty()) {
-            *why = "empty path";
-            return std::nullopt;
-        }
-        return eng::Vec2{360, 780};
-    };
+    hooks.condition = &ScriptSupport::Condition;
+    hooks.tapTarget = &ScriptSupport::TapTarget;
     hooks.autoplay = [] {};
     hooks.longFrame = [](double) {};
     eng::Time::Reset();
