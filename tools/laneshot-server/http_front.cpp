@@ -53,20 +53,30 @@ std::string RefusalText(int status) {
            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
-// A request already received whole, answered on its socket.
-class BufferedSocketStream final : public httplib::Stream {
+// A request already received whole: reads serve it and then end, so nothing ever waits for
+// more from the client.
+class WholeRequestStream : public httplib::Stream {
 public:
-    BufferedSocketStream(int fd, const std::string& request, int writeStallMs)
-        : fd_(fd), request_(request), writeStallMs_(writeStallMs) {}
+    explicit WholeRequestStream(std::string_view request) : request_(request) {}
     bool is_readable() const override { return pos_ < request_.size(); }
-    bool is_writable() const override { return WaitWritable(); }
-    // The request is all here: past its end there is nothing more to wait for.
     ssize_t read(char* ptr, size_t size) override {
         const std::size_t n = std::min(size, request_.size() - pos_);
         std::memcpy(ptr, request_.data() + pos_, n);
         pos_ += n;
         return static_cast<ssize_t>(n);
     }
+
+private:
+    std::string_view request_;
+    std::size_t pos_ = 0;
+};
+
+// ... answered on its socket.
+class SocketAnswerStream final : public WholeRequestStream {
+public:
+    SocketAnswerStream(int fd, std::string_view request, int writeStallMs)
+        : WholeRequestStream(request), fd_(fd), writeStallMs_(writeStallMs) {}
+    bool is_writable() const override { return WaitWritable(); }
     ssize_t write(const char* ptr, size_t size) override {
         std::size_t done = 0;
         while (done < size) {
@@ -115,23 +125,14 @@ private:
     }
 
     int fd_;
-    const std::string& request_;
-    std::size_t pos_ = 0;
     int writeStallMs_;
 };
 
-// The same without a socket: the answer is collected.
-class MemoryStream final : public httplib::Stream {
+// ... answered into a string.
+class MemoryAnswerStream final : public WholeRequestStream {
 public:
-    explicit MemoryStream(std::string_view request) : request_(request) {}
-    bool is_readable() const override { return pos_ < request_.size(); }
+    using WholeRequestStream::WholeRequestStream;
     bool is_writable() const override { return true; }
-    ssize_t read(char* ptr, size_t size) override {
-        const std::size_t n = std::min(size, request_.size() - pos_);
-        std::memcpy(ptr, request_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<ssize_t>(n);
-    }
     ssize_t write(const char* ptr, size_t size) override {
         answer.append(ptr, size);
         return static_cast<ssize_t>(size);
@@ -146,10 +147,6 @@ public:
     }
     socket_t socket() const override { return INVALID_SOCKET; }
     std::string answer;
-
-private:
-    std::string_view request_;
-    std::size_t pos_ = 0;
 };
 
 }  // namespace
@@ -394,7 +391,7 @@ void HttpFront::Work() {
 }
 
 void HttpFront::Serve(int fd, const std::string& request) {
-    BufferedSocketStream stream(fd, request, limits_.writeStallMs);
+    SocketAnswerStream stream(fd, request, limits_.writeStallMs);
     bool closed = false;
     process_request(stream, true, closed, [](httplib::Request&) {});
 }
@@ -403,7 +400,7 @@ std::string HttpFront::Answer(std::string_view request) {
     const RequestExtent e = ScanRequest(request, limits_);
     if (e.state == RequestExtent::Refused) return RefusalText(e.status);
     if (e.state == RequestExtent::Incomplete) return RefusalText(408);
-    MemoryStream stream(request.substr(0, e.bytes));
+    MemoryAnswerStream stream(request.substr(0, e.bytes));
     bool closed = false;
     process_request(stream, true, closed, [](httplib::Request&) {});
     return stream.answer;

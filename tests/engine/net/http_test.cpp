@@ -58,18 +58,29 @@ TEST(Http, RefusedAndUnsupportedUrlsAreNetworkErrors) {
     }
 }
 
-TEST(Http, ProgressCancelAndDispose) {
+// A song server on 127.0.0.1 serving one song at url.
+struct OneSong {
+    explicit OneSong(std::string bytes) : song(std::move(bytes)) {
+        eng::WriteFileAtomic(dir.path() / "mp3" / "1.mp3", song);
+        server = std::make_unique<songserver::SongServer>(songserver::Options{.root = dir.path(), .key = "abcdefgh"});
+        std::string err;
+        started = server->Start(&err);
+        const std::string stamp = "208809090806";
+        url = server->baseUrl() + stamp + "/" + eng::net::Md5Hex("abcdefgh" + stamp + "/mp3/1.mp3") + "/mp3/1.mp3";
+    }
     testing_support::TempDir dir;
-    const std::string song = testing_support::MakeMp3(4 << 20);
-    ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "1.mp3", song));
-    songserver::Options o;
-    o.root = dir.path();
-    o.key = "abcdefgh";
-    songserver::SongServer server(o);
-    std::string err;
-    ASSERT_TRUE(server.Start(&err)) << err;
-    const std::string stamp = "208809090806";
-    const std::string url = server.baseUrl() + stamp + "/" + eng::net::Md5Hex("abcdefgh" + stamp + "/mp3/1.mp3") + "/mp3/1.mp3";
+    std::string song;
+    std::unique_ptr<songserver::SongServer> server;
+    bool started = false;
+    std::string url;
+};
+
+TEST(Http, ProgressCancelAndDispose) {
+    OneSong one(testing_support::MakeMp3(4 << 20));
+    ASSERT_TRUE(one.started);
+    songserver::SongServer& server = *one.server;
+    const std::string& song = one.song;
+    const std::string& url = one.url;
 
     auto r = HttpRequest::Get(url);
     EXPECT_EQ(r->downloadProgress(), 0.0f);
@@ -107,16 +118,10 @@ TEST(Http, ProgressCancelAndDispose) {
 }
 
 TEST(Http, StatusOnlyStopsBeforeTheBody) {
-    testing_support::TempDir dir;
-    ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "1.mp3", testing_support::MakeMp3(8 << 20)));
-    songserver::Options o;
-    o.root = dir.path();
-    o.key = "abcdefgh";
-    songserver::SongServer server(o);
-    std::string err;
-    ASSERT_TRUE(server.Start(&err)) << err;
-    const std::string stamp = "208809090806";
-    const std::string url = server.baseUrl() + stamp + "/" + eng::net::Md5Hex("abcdefgh" + stamp + "/mp3/1.mp3") + "/mp3/1.mp3";
+    OneSong one(testing_support::MakeMp3(8 << 20));
+    ASSERT_TRUE(one.started);
+    songserver::SongServer& server = *one.server;
+    const std::string& url = one.url;
     struct Case {
         std::string url;
         long status;
