@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 
 #include "engine/net/md5.h"
 #include "engine/storage.h"
@@ -215,28 +216,32 @@ void SongServer::Routes() {
         const std::size_t send = half ? full / 2 : full;
         tPlannedBytes = send;
         Impl* impl = impl_.get();
-        auto provider = [bytes, send, f, impl](std::size_t offset, httplib::DataSink& sink) {
+        // Sends at most `most` bytes from offset.
+        auto provider = [bytes, send, f, impl](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
             if (offset >= send) {
                 if (f.stall) impl->Delay(24 * 3600 * 1000);  // until the server stops
                 if (f.truncate || f.drop || f.stall) return false;  // close the connection short of the end
                 sink.done();
                 return true;
             }
-            const std::size_t n = std::min<std::size_t>(64 * 1024, send - offset);
+            const std::size_t n = std::min({std::size_t{64 * 1024}, send - offset, most});
             return sink.write(bytes->data() + offset, n);
         };
+        constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
         if (f.unframed) {
             res.set_content_provider("audio/mpeg", [provider](std::size_t offset, httplib::DataSink& sink) {
-                return provider(offset, sink);
+                return provider(offset, kAll, sink);
             });
         } else if (f.drop) {
             res.set_chunked_content_provider("audio/mpeg", [provider](std::size_t offset, httplib::DataSink& sink) {
-                return provider(offset, sink);
+                return provider(offset, kAll, sink);
             });
         } else {
-            res.set_content_provider(full, "audio/mpeg", [provider, full](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset >= full) return true;
-                return provider(offset, sink);
+            res.set_content_provider(full, "audio/mpeg", [provider, full](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                // A range reaching past the file is asked for as the client gave it: writing
+                // nothing there would be asked again forever, so the answer ends instead.
+                if (offset >= full) return false;
+                return provider(offset, length, sink);
             });
         }
     };

@@ -229,8 +229,15 @@ TEST(SongServerIntake, FindsWhereARequestEnds) {
 
 TEST(SongServerIntake, AnswersRequestsGivenWhole) {
     TempDir dir;
+    ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "2100.mp3", std::string(4000, 'x')));
     songserver::SongServer server({.root = dir.path(), .key = kKey});
     EXPECT_EQ(server.Answer("GET /time HTTP/1.1\r\nHost: x\r\n\r\n").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    // Ranges: exactly the bytes asked for; one reaching past the end returns (it once spun).
+    const std::string song = "GET " + Signed("208809090806", "/mp3/2100.mp3") + " HTTP/1.1\r\n";
+    const std::string part = server.Answer(song + "Range: bytes=10-19\r\n\r\n");
+    EXPECT_EQ(part.rfind("HTTP/1.1 206 ", 0), 0u) << part;
+    EXPECT_EQ(part.substr(part.find("\r\n\r\n") + 4), std::string(10, 'x'));
+    server.Answer(song + "Range: bytes=0-90299,0-\r\n\r\n");
     EXPECT_EQ(server.Answer("GET /x/y/z HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 403 ", 0), 0u);
     EXPECT_EQ(server.Answer("GET /time HTTP/1.1\r\n").rfind("HTTP/1.1 408 ", 0), 0u);
     EXPECT_EQ(server.Answer("\x01\x02\r\n\r\n").rfind("HTTP/1.1 400 ", 0), 0u);
