@@ -47,9 +47,10 @@ std::optional<json> ReadJson(const std::filesystem::path& file, std::string* why
     return ParseJson(*text, "", why);
 }
 
-bool Rect4(const json& v, float out[4]) {
-    if (!v.is_array() || v.size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
+// [x, y, width, height] or, for a nine-slice sprite, [x, y, width, height, left, bottom, right, top].
+bool SpriteRect(const json& v, float out[8]) {
+    if (!v.is_array() || (v.size() != 4 && v.size() != 8)) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
         const auto f = JsonNumber<float>(v[i]);
         if (!f) return false;
         out[i] = *f;
@@ -95,8 +96,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json&
         a->texture_ = dir.empty() ? index["texture"].get<std::string>() : dir + "/" + index["texture"].get<std::string>();
     }
     for (auto it = index["sprites"].begin(); it != index["sprites"].end(); ++it) {
-        float r[4];
-        if (!Rect4(it.value(), r)) return fail("sprite \"" + it.key() + "\" must be [x, y, width, height]");
+        float r[8] = {};
+        if (!SpriteRect(it.value(), r))
+            return fail("sprite \"" + it.key() + "\" must be [x, y, width, height] or with its four borders after them");
         Sprite s;
         s.name = it.key();
         s.atlasPath = path;
@@ -105,6 +107,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json&
         s.y = r[1];
         s.width = r[2];
         s.height = r[3];
+        for (int b = 0; b < 4; ++b) s.border[b] = r[4 + b];
         a->sprites_.emplace(it.key(), std::move(s));
     }
     return a;

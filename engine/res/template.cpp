@@ -114,6 +114,13 @@ void PropReader::SpriteRef(const char* key, std::shared_ptr<const Sprite>& out) 
         return;
     }
     out = Assets::LoadSprite(v->get<std::string>());
+    if (!out) {
+        // Logged by the loader; the picture shows a placeholder instead of nothing.
+        auto placeholder = std::make_shared<Sprite>();
+        placeholder->name = v->get<std::string>();
+        placeholder->missing = true;
+        out = std::move(placeholder);
+    }
 }
 
 void PropReader::TemplateRef(const char* key, std::shared_ptr<const Template>& out) {

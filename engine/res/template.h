@@ -49,7 +49,8 @@ public:
                 }
         Fail(key, "is not one of the allowed names");
     }
-    // "Atlas/Common:zhezhao"; a missing atlas or sprite leaves it empty (logged, not an error).
+    // "Atlas/Common:zhezhao"; a missing atlas or sprite gives a placeholder sprite marked missing
+    // (logged, not an error).
     void SpriteRef(const char* key, std::shared_ptr<const Sprite>& out);
     void TemplateRef(const char* key, std::shared_ptr<const Template>& out);
     // A node of this template by path; `set` runs once the whole tree exists.
