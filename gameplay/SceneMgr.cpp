@@ -122,7 +122,7 @@ void SceneMgr::ChangeSceneAsyc(std::string _sceneName, SceneInitSuccessCb _scene
 void SceneMgr::Complete(const std::string& requested) {
     if (eng::Scenes::ActiveName() != requested) {
         const std::string fallback = FallbackSceneName();
-        if (!fallback.empty() && fallback != requested && fallback != eng::Scenes::ActiveName()) {
+        if (!fallback.empty() && fallback != requested && fallback != eng::Scenes::ActiveName() && IEnumeratorMgr::Instance) {
             eng::Log::Error("scene " + requested + " could not be loaded; loading " + fallback + " instead");
             IEnumeratorMgr::Instance->LoadSceneAsyc(fallback, [this, fallback] { Complete(fallback); });
             return;

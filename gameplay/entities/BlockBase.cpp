@@ -8,6 +8,15 @@
 #include "engine/log.h"
 #include "gameplay/BlockLogic.h"
 
+namespace {
+// A sweep from one end to the other takes half the track's MoveTime. Without a MoveTime (a
+// song missing from the difficulty table) a block cannot sweep: speed 0, not infinity.
+float SweepSpeed(float from, float to) {
+    const float half = BlockLogic::Instance().MoveTime * 0.5f;
+    return half > 0 ? std::fabs(to - from) / half : 0.0f;
+}
+}  // namespace
+
 void BlockBase::Bounds() {
     LeftPos = std::min(StartPos, EndPos);
     RightPos = std::max(StartPos, EndPos);
@@ -23,12 +32,12 @@ void BlockBase::Init(float Length, float _speed, int _index, bool _canMove, floa
     EndPos = _endPos;
     m_Dir = Dir::EndPos;
     Bounds();
-    moveXSpeed = std::fabs(EndPos - StartPos) / (BlockLogic::Instance().MoveTime * 0.5f);
+    moveXSpeed = SweepSpeed(StartPos, EndPos);
 }
 
 void BlockBase::SetEndPos(float _endPos) {
     EndPos = _endPos;
-    moveXSpeed = std::fabs(EndPos - StartPos) / (BlockLogic::Instance().MoveTime * 0.5f);
+    moveXSpeed = SweepSpeed(StartPos, EndPos);
     eng::Log::Warning(std::to_string(moveXSpeed));
     m_Dir = Dir::EndPos;
     Bounds();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/MessageCtrl.h"
 #include "gameplay/BlockLogic.h"
@@ -58,4 +62,36 @@ TEST(RunFlow, APackedSongFromPreparationToTheReward) {
     EXPECT_EQ(PlayerLogic::Instance().tally.hits + c.misses, c.blocksSpawned + c.tailPieces);
     EXPECT_GT(c.misses, 0);
     EXPECT_TRUE(track.Blocks.empty());
+}
+
+// A first launch starts the tutorial run at start-up; scripts wait for run states, and the
+// dump shows the run state and the live blocks on the track.
+TEST(RunFlow, FirstLaunchTutorialThroughAScript) {
+    testing_support::TempDir dir;
+    const auto script = dir.path() / "s.json";
+    const auto ready = dir.path() / "ready.json", running = dir.path() / "running.json";
+    std::ofstream(script) << nlohmann::json::array(
+        {{{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 20000}}, {{"dump", ready.string()}},
+         {{"autoplay", true}}, {{"wait_ms", 8000}}, {{"dump", running.string()}}});
+    const auto r = testing_support::RunLauncher("--headless --data-dir " + (dir.path() / "data").string() +
+                                                " --script " + script.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto read = [](const std::filesystem::path& f) {
+        std::ifstream in(f);
+        return nlohmann::json::parse(in);
+    };
+    const nlohmann::json a = read(ready), b = read(running);
+    EXPECT_EQ(a["state"], "RunWait");
+    EXPECT_EQ(a["lastState"], "GameReady");
+    EXPECT_EQ(a["blocks"], 0);
+    EXPECT_EQ(b["state"], "BlockRun");
+    EXPECT_GT(b["blocks"].get<int>(), 0);
+    EXPECT_EQ(b["bombs"], 0);  // none in the tutorial
+    EXPECT_EQ(b["health"], 3);
+
+    std::ofstream(script) << R"([{"wait_for": {"state": "Nope"}}])";
+    const auto bad = testing_support::RunLauncher("--headless --data-dir " + (dir.path() / "data").string() +
+                                                  " --script " + script.string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("\"state\" must name a run state"), std::string::npos) << bad.out;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/render/particles.h"
 #include "gameplay/EffectMgr.h"
 #include "tests/gameplay/world/world_fixture.h"
@@ -91,4 +93,20 @@ TEST(Effects, AnUnknownTypeIsAnErrorLineAndPlaysNothing) {
     const auto errors = ErrorsSince(mark);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "unknown effect type 18");
+}
+
+TEST(Effects, ATemplateThatCannotBeLoadedIsSaidOnceAndPlaysNothing) {
+    testing_support::TempDir overlay;
+    const auto file = overlay.path() / "Resources/Prefabs/Effects/3DEffect/KX_Effect_Bomb_002.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"name": "KX_Effect_Bomb_002", "components": [{"type": "NoSuchSystem"}]})";
+    testing_support::Game g(Options(overlay.path()));
+    world_test::Boot(g);
+    const std::size_t mark = eng::Log::history().size();
+    for (int i = 0; i < 3; ++i) Play(EffectType::KX_Effect_Bomb_002, {25, 0, 3}, 1);
+    g.Frames(2);
+    EXPECT_TRUE(Of(EffectType::KX_Effect_Bomb_002).Parteicles.empty());
+    const auto errors = ErrorsSince(mark);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("KX_Effect_Bomb_002"), std::string::npos) << errors[0];
 }

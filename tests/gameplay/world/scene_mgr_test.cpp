@@ -137,19 +137,26 @@ TEST(Scenes, RequestingTheActiveSceneCompletesAtOnceAndGathersTheScrollerAgain) 
     EXPECT_EQ(SceneMgr::Instance().sceneMoves[0]->moveSpeed, 25);
 }
 
-TEST(Scenes, ANameWithNoSceneFileFallsBackToTheFirstOldStyleScene) {
-    testing_support::Game g(Options());
+TEST(Scenes, ASceneThatCannotBeHadFallsBackToTheFirstOldStyleScene) {
+    testing_support::TempDir overlay;
+    WriteOverlay(overlay.path(), "Scenes/Broken.json", R"({"roots": [{"name": "ColorChange", "components": [{"type": "Nope"}]}]})");
+    testing_support::Game g(Options(overlay.path()));
     world_test::Boot(g);
-    const std::size_t mark = eng::Log::history().size();
-    int calls = 0;
-    ASSERT_TRUE(SwitchTo(g, "NoSuchScene", &calls));
-    EXPECT_EQ(calls, 1);
     EXPECT_EQ(SceneMgr::FallbackSceneName(), "OldScene_Harbor");
-    EXPECT_EQ(eng::Scenes::ActiveName(), "OldScene_Harbor");
-    EXPECT_EQ(SceneMgr::Instance().SceneType, SceneType::OldScene);
-    const auto errors = ErrorsSince(mark);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("NoSuchScene"), std::string::npos);
+    for (const char* name : {"NoSuchScene", "Broken"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(SwitchTo(g, SceneMgr::EmptyScene));
+        const std::size_t mark = eng::Log::history().size();
+        int calls = 0;
+        ASSERT_TRUE(SwitchTo(g, name, &calls));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(eng::Scenes::ActiveName(), "OldScene_Harbor");
+        EXPECT_EQ(SceneMgr::Instance().SceneType, SceneType::OldScene);
+        EXPECT_EQ(SceneMgr::Instance().sceneMoves.size(), 1u);
+        const auto errors = ErrorsSince(mark);
+        ASSERT_FALSE(errors.empty());
+        for (const auto& e : errors) EXPECT_NE(e.find(name), std::string::npos) << e;
+    }
 }
 
 TEST(Scenes, AScrollerOfADestroyedSceneLeavesTheList) {
