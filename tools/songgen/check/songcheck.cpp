@@ -22,7 +22,7 @@
 #include "../src/loudness.hpp"
 #include "../src/master.hpp"
 #include "../src/tables.hpp"
-#include "analysis.hpp"
+#include "../src/analysis.hpp"
 #include "beatmap_read.hpp"
 
 namespace {

@@ -707,7 +707,7 @@ double targetNps(Level level, Section kind) {
         {1.0, 1.9, 1.9, 1.9, 1.0, 1.5, 1.0},  // tutorial: every beat (the picker caps it)
         {0.8, 1.3, 1.6, 2.6, 0.6, 1.0, 0.8},
         {1.2, 2.4, 2.8, 3.9, 1.0, 1.8, 1.2},
-        {2.0, 3.8, 4.2, 5.6, 1.6, 2.8, 2.0},
+        {2.6, 3.8, 4.2, 5.6, 2.6, 3.2, 2.4},
     };
     return table[static_cast<int>(level)][static_cast<int>(kind)];
 }
@@ -975,9 +975,10 @@ SongPlan compose(const SongSetup& setup, std::uint64_t globalSeed) {
     const Rng noteRng(p.ch.seed ^ 0x5A5Au);
     double scale = 1.0;
     p.notes = toNotes(p, pickAll(p, scale, noteRng));
-    for (int i = 0; i < 12 && !setup.tutorial; ++i) {
+    for (int i = 0; i < 16 && !setup.tutorial; ++i) {
         const double mean = meanDensity(p, p.notes);
-        const double lowGoal = rule.minMean + 0.1, highGoal = rule.maxMean - 0.1;
+        // Margin below: the notes no one could hear are dropped afterwards.
+        const double lowGoal = rule.minMean + 0.5, highGoal = rule.maxMean - 0.1;
         if (mean >= lowGoal && mean <= highGoal) break;
         scale *= mean < lowGoal ? 1.08 : 0.93;
         p.notes = toNotes(p, pickAll(p, scale, noteRng));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis.hpp"
 #include "audio_io.hpp"
 #include "compose.hpp"
 #include "loudness.hpp"
@@ -84,13 +85,15 @@ bool parse(int argc, char** argv, Options& o) {
 // peak is above the limit (the encoder adds overshoot), lowers the
 // limiter's ceiling and encodes again.
 // The same for the loudness, which the encoder's low-pass lowers a little.
-void writeMastered(const std::string& path, Bus audio, int kbps, double ceiling, double lufs) {
+// Returns the file as a player decodes it.
+Bus writeMastered(const std::string& path, Bus audio, int kbps, double ceiling, double lufs) {
     constexpr double kGoal = kMaxFileDbtp - 0.1;
     for (int attempt = 0;; ++attempt) {
         writeFile(path, encodeMp3(audio, kbps));
-        const Loudness got = measureLoudness(decodeMp3(path), false, true);
+        Bus decoded = decodeMp3(path);
+        const Loudness got = measureLoudness(decoded, false, true);
         const double off = lufs - got.integrated;
-        if (got.truePeak <= kGoal && std::fabs(off) <= 0.3) return;
+        if (got.truePeak <= kGoal && std::fabs(off) <= 0.3) return decoded;
         if (attempt == 4)
             throw std::runtime_error(path + ": " + std::to_string(got.integrated) + " LUFS, true peak " +
                                      std::to_string(got.truePeak) + " dBTP after encoding");
@@ -102,6 +105,31 @@ void writeMastered(const std::string& path, Bus audio, int kbps, double ceiling,
         }
         limitTruePeak(audio, ceiling);
     }
+}
+
+// The notes a listener can hear: each on an onset the detector finds in
+// the song as decoded from its file (within 12 ms, well under the checker's 30), long notes only
+// where a pitch that starts with them holds; others are dropped or made short.
+SongPlan heardNotes(const SongPlan& plan, const Bus& mix, double bias) {
+    std::vector<float> mono(mix.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) mono[i] = 0.5f * (mix.l[i] + mix.r[i]);
+    const auto spectra = songcheck::analyse(mono, kRate);
+    // Clearly heard: twice the checker's threshold, so that encoding cannot
+    // tip a note's onset under it.
+    auto found = songcheck::onsets(spectra, 2 * songcheck::kOnsetThreshold);
+    for (auto& t : found) t -= bias;
+    SongPlan out = plan;
+    out.notes.clear();
+    const double spu = plan.secondsPerUnit();
+    for (const auto& n : plan.notes) {
+        const double t = n.unit * spu;
+        const auto it = std::lower_bound(found.begin(), found.end(), t - 0.012);
+        if (it == found.end() || *it > t + 0.012) continue;
+        BeatNote kept = n;
+        if (kept.length > 16 && !songcheck::heldPitch(spectra, t, t + kept.length * spu)) kept.length = 16;
+        out.notes.push_back(kept);
+    }
+    return out;
 }
 
 void runParallel(std::vector<std::function<void()>>& tasks, unsigned jobs) {
@@ -162,6 +190,7 @@ int main(int argc, char** argv) {
         std::cout << line << '\n';
     };
 
+    const double bias = songcheck::detectorBias();
     // Longest songs first keeps the threads evenly busy.
     std::stable_sort(plans.begin(), plans.end(),
                      [](const SongPlan& a, const SongPlan& b) { return a.seconds() > b.seconds(); });
@@ -172,7 +201,7 @@ int main(int argc, char** argv) {
             const MasterResult mastered = master(mix, kTargetLufs + kEncoderLossLu, kCeilingDbtp);
             const std::string id = std::to_string(plan.setup.id);
             const std::string song = (plan.setup.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
-            writeMastered(song, mix, 160, kCeilingDbtp, kTargetLufs);
+            const Bus heard = writeMastered(song, mix, 160, kCeilingDbtp, kTargetLufs);
             // The preview is the liveliest 30 s, brought to the song's own loudness.
             const std::size_t from = loudestStretch(plan, mix, 30.0);
             Bus preview = excerpt(mix, from, 30.0, 0.3, 2.0);
@@ -184,10 +213,11 @@ int main(int argc, char** argv) {
             }
             if (gainDb > 0) limitTruePeak(preview, kCeilingDbtp);
             writeMastered(server + "/reviewList/" + id + "r.mp3", preview, 128, kCeilingDbtp, kTargetLufs);
-            writeText(assets + "/Resources/Json/song/" + id + "_all.json", beatMapJson(plan));
+            const SongPlan charted = heardNotes(plan, heard, bias);
+            writeText(assets + "/Resources/Json/song/" + id + "_all.json", beatMapJson(charted));
             writeText(o.out + "/songset/" + id + "_plan.json", planJson(plan));
             if (!o.wavDir.empty()) writeFile(o.wavDir + "/" + id + ".wav", encodeWavStereo(mix));
-            say(describe(plan));
+            say(describe(charted));
         });
     }
     if (o.only.empty()) {

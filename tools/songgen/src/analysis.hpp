@@ -1,6 +1,7 @@
-// What laneshot-songcheck measures in a decoded song, knowing nothing of how
-// it was made: onsets (spectral flux), the backbeat (for the tempo a
-// listener feels), chroma and the average spectrum.
+// What a listener hears in a song, measured knowing nothing of how it was
+// made: onsets (spectral flux), the backbeat (for the tempo a listener
+// feels), chroma and the average spectrum. laneshot-songcheck measures the
+// decoded files with it; the generator charts only the notes it hears.
 #pragma once
 #include <array>
 #include <vector>
@@ -21,8 +22,10 @@ struct Spectra {
 
 Spectra analyse(const std::vector<float>& mono, long rate);
 
-// Onset times (s): peaks of the flux above a moving median, parabola-refined.
-std::vector<double> onsets(const Spectra& s);
+// Onset times (s): peaks of the flux above a moving median plus a share of
+// the local mean flux, parabola-refined. A larger share hears only clearer onsets.
+inline constexpr double kOnsetThreshold = 0.25;
+std::vector<double> onsets(const Spectra& s, double thresholdShare = kOnsetThreshold);
 
 // Detector latency on a reference signal of known onsets.
 double detectorBias();

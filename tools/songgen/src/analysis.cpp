@@ -11,26 +11,46 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void fft(std::vector<std::complex<double>>& a) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
+// Radix-2 FFT with its twiddles computed once per size.
+class Fft {
+public:
+    explicit Fft(std::size_t n) : n_(n), tw_(n / 2) {
+        for (std::size_t k = 0; k < n / 2; ++k)
+            tw_[k] = std::polar(1.0, -2 * kPi * static_cast<double>(k) / static_cast<double>(n));
     }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const double ang = -2 * kPi / static_cast<double>(len);
-        const std::complex<double> wl(std::cos(ang), std::sin(ang));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= wl;
-            }
+    void operator()(std::vector<std::complex<double>>& a) const {
+        for (std::size_t i = 1, j = 0; i < n_; ++i) {
+            std::size_t bit = n_ >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(a[i], a[j]);
         }
+        for (std::size_t len = 2; len <= n_; len <<= 1) {
+            const std::size_t step = n_ / len;
+            for (std::size_t i = 0; i < n_; i += len)
+                for (std::size_t k = 0; k < len / 2; ++k) {
+                    const auto u = a[i + k], v = a[i + k + len / 2] * tw_[k * step];
+                    a[i + k] = u + v;
+                    a[i + k + len / 2] = u - v;
+                }
+        }
+    }
+
+private:
+    std::size_t n_;
+    std::vector<std::complex<double>> tw_;
+};
+
+// Magnitudes of two real frames from one complex FFT (x in the real part,
+// y in the imaginary part).
+void twoFrames(const Fft& fft, std::vector<std::complex<double>>& buf, std::vector<double>& magX,
+               std::vector<double>& magY) {
+    fft(buf);
+    const std::size_t n = buf.size();
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        const auto z = buf[k], zc = std::conj(buf[(n - k) % n]);
+        magX[k] = std::abs(z + zc) * 0.5;
+        magY[k] = std::abs(z - zc) * 0.5;
     }
 }
 
@@ -53,19 +73,25 @@ Spectra analyse(const std::vector<float>& x, long rate) {
         const double binHz = static_cast<double>(rate) / kWin;
         const auto snareLo = static_cast<std::size_t>(1500 / binHz), snareHi = static_cast<std::size_t>(5000 / binHz);
         const std::size_t frames = x.size() > kWin ? (x.size() - kWin) / kHop + 1 : 0;
-        for (std::size_t f = 0; f < frames; ++f) {
-            for (std::size_t i = 0; i < kWin; ++i) buf[i] = x[f * kHop + i] * window[i];
-            fft(buf);
-            double sum = 0, snare = 0;
-            for (std::size_t k = 1; k <= kWin / 2; ++k) {
-                const float mag = std::log1p(100.0f * static_cast<float>(std::abs(buf[k])));
-                const float rise = std::max(0.0f, mag - prev[k]);
-                sum += rise;
-                if (k >= snareLo && k <= snareHi) snare += rise;
-                prev[k] = mag;
+        const Fft fft(kWin);
+        std::vector<double> mags[2] = {std::vector<double>(kWin / 2 + 1), std::vector<double>(kWin / 2 + 1)};
+        for (std::size_t f = 0; f < frames; f += 2) {
+            const bool pair = f + 1 < frames;
+            for (std::size_t i = 0; i < kWin; ++i)
+                buf[i] = {x[f * kHop + i] * window[i], pair ? x[(f + 1) * kHop + i] * window[i] : 0.0};
+            twoFrames(fft, buf, mags[0], mags[1]);
+            for (int which = 0; which < (pair ? 2 : 1); ++which) {
+                double sum = 0, snare = 0;
+                for (std::size_t k = 1; k <= kWin / 2; ++k) {
+                    const float mag = std::log1p(100.0f * static_cast<float>(mags[which][k]));
+                    const float rise = std::max(0.0f, mag - prev[k]);
+                    sum += rise;
+                    if (k >= snareLo && k <= snareHi) snare += rise;
+                    prev[k] = mag;
+                }
+                out.flux.push_back(sum);
+                out.snareFlux.push_back(snare);
             }
-            out.flux.push_back(sum);
-            out.snareFlux.push_back(snare);
         }
     }
     {
@@ -88,13 +114,18 @@ Spectra analyse(const std::vector<float>& x, long rate) {
         std::vector<double> bandPower(edges.size() - 1, 0.0);
         const std::size_t frames = x.size() > kWin ? (x.size() - kWin) / kHop + 1 : 0;
         std::array<float, 12> last{};
-        std::vector<double> mags(kWin / 2 + 1);
+        const Fft fft(kWin);
+        std::vector<double> pairMags[2] = {std::vector<double>(kWin / 2 + 1), std::vector<double>(kWin / 2 + 1)};
         for (std::size_t f = 0; f < frames; ++f) {
-            for (std::size_t i = 0; i < kWin; ++i) buf[i] = x[f * kHop + i] * window[i];
-            fft(buf);
+            if (f % 2 == 0) {
+                const bool pair = f + 1 < frames;
+                for (std::size_t i = 0; i < kWin; ++i)
+                    buf[i] = {x[f * kHop + i] * window[i], pair ? x[(f + 1) * kHop + i] * window[i] : 0.0};
+                twoFrames(fft, buf, pairMags[0], pairMags[1]);
+            }
+            const std::vector<double>& mags = pairMags[f % 2];
             std::array<float, 12> c{};
             std::size_t band = 0;
-            for (std::size_t k = 0; k <= kWin / 2; ++k) mags[k] = std::abs(buf[k]);
             for (std::size_t k = 1; k <= kWin / 2; ++k) {
                 const double mag = mags[k];
                 // Only tonal peaks count towards the chroma: a local maximum
@@ -119,7 +150,7 @@ Spectra analyse(const std::vector<float>& x, long rate) {
     return out;
 }
 
-std::vector<double> onsets(const Spectra& s) {
+std::vector<double> onsets(const Spectra& s, double thresholdShare) {
     const auto& flux = s.flux;
     const double hop = s.hopSeconds;
     const auto around = static_cast<std::ptrdiff_t>(std::lround(0.03 / hop));
@@ -150,7 +181,7 @@ std::vector<double> onsets(const Spectra& s) {
         const auto lo = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, i - meanSpan));
         const auto hi = static_cast<std::size_t>(std::min(n, i + meanSpan + 1));
         const double localMean = (prefix[hi] - prefix[lo]) / static_cast<double>(hi - lo);
-        if (at(i) < median + 0.25 * localMean) continue;
+        if (at(i) < median + thresholdShare * localMean) continue;
         const double a = at(i - 1), b = at(i), c = at(i + 1);
         const double denom = a - 2 * b + c;
         const double shift = denom != 0 ? std::clamp(0.5 * (a - c) / denom, -0.5, 0.5) : 0.0;
