@@ -3,20 +3,61 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/CommonComs.h"
 #include "app/ScriptSupport.h"
 #include "data/UserData.h"
+#include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/res/scene.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "gameplay/BlockLogic.h"
+#include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
+#include "gameplay/PlayerLogic.h"
+#include "gameplay/entities/BlockBase.h"
+#include "gameplay/entities/Bombs.h"
 
 nlohmann::json BuildDump() {
     nlohmann::json d = nlohmann::json::object();
-    // The run state machine fills these once it exists; null means "no run state yet".
+    // The run state and tally; null before start-up made them.
     d["state"] = nullptr;
     d["lastState"] = nullptr;
+    if (const GameLogic* game = GameLogic::InstanceOrNull()) {
+        d["state"] = GameStateName(game->State());
+        d["lastState"] = GameStateName(game->LastState());
+    }
+    if (const GameRunData* run = GameRunData::InstanceOrNull()) {
+        d["score"] = run->sorce;
+        d["health"] = run->health;
+        d["stars"] = run->nowstarCount();
+        d["hitGold"] = run->hitGoldCount;
+    }
+    if (const PlayerLogic* player = PlayerLogic::InstanceOrNull()) d["combo"] = player->combo;
+    // Live entities on the track.
+    if (const BlockLogic* track = BlockLogic::InstanceOrNull()) {
+        int blocks = 0, bombs = 0;
+        for (const BlockBase* b : track->Blocks) blocks += b->IsActive() ? 1 : 0;
+        for (const BombBase* b : track->Bombs) bombs += b->IsActive() ? 1 : 0;
+        d["blocks"] = blocks;
+        d["bombs"] = bombs;
+    }
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
     d["screens"] = ScriptSupport::Screens();
+    // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
+    // camera stand (world positions; the camera's also local to the rig).
+    d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());
+    d["cameraRigPos"] = nullptr;
+    d["cameraPos"] = nullptr;
+    d["cameraLocalPos"] = nullptr;
+    if (CommonComs::MainCamera) {
+        auto xyz = [](eng::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); };
+        const eng::Node* cam = CommonComs::MainCamera->node();
+        if (cam->parent()) d["cameraRigPos"] = xyz(cam->parent()->position());
+        d["cameraPos"] = xyz(cam->position());
+        d["cameraLocalPos"] = xyz(cam->localPosition());
+    }
     // The player's coins and songs as the save file holds them (read at first use, like
     // start-up does).
     d["coins"] = nullptr;

@@ -2,6 +2,8 @@
 
 #include "app/M_GraphicRaycaster.h"
 #include "engine/res/template.h"
+#include "gameplay/entities/EntityBase.h"
+#include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
 #include "screens/common/ListWidgets.h"
 
@@ -9,6 +11,8 @@ void RegisterGameComponents() {
     static const bool done = [] {
         eng::ComponentRegistry::Register<M_GraphicRaycaster>("M_GraphicRaycaster", nullptr);
         RegisterListWidgets();
+        RegisterTrackEntities();
+        RegisterWorldTypes();
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
         return true;
     }();

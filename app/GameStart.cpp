@@ -14,7 +14,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
+#include "gameplay/GameLogic.h"
 #include "gameplay/NoviceGuide.h"
+#include "gameplay/PlayerLogic.h"
 #include "music/IEnumeratorMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -103,8 +105,8 @@ void GameStart::InitSDK() {
 }
 
 void GameStart::InitDefaultWind() {
-    // With the run state machine and the screens: state = GameState::Wind; open MainViewCtrl;
-    // open and close SettingViewCtrl and EquipViewCtrl.
+    GameLogic::Instance().SetState(GameState::Wind);
+    // With the screens: open MainViewCtrl; open and close SettingViewCtrl and EquipViewCtrl.
     if (NoviceGuide::IsNoviceGuide()) {
         // With the menus: close MainBGViewCtrl and MainViewCtrl here.
         if (AppSet::memorySize == MemorySize::LessThree || AppSet::memorySize == MemorySize::LessOne)
@@ -114,12 +116,13 @@ void GameStart::InitDefaultWind() {
 }
 
 void GameStart::CheckNoviceGuide() {
-    // With the run state machine and the sign-in screen: NoviceGuide::PlaySong() on the first
-    // run, else open the sign-in screen when SingInViewCtrl::CanSingIn().
+    if (NoviceGuide::IsNoviceGuide()) NoviceGuide::PlaySong();
+    // With the sign-in screen: otherwise open it when SingInViewCtrl::CanSingIn().
 }
 
 void GameStart::InitScript() {
-    // With gameplay: PlayerLogic::Init(), then GameLogic::Init().
+    PlayerLogic::Instance().Init();
+    GameLogic::Instance().Init();
 }
 
 void GameStart::InitGM() {

@@ -13,10 +13,8 @@
 #include "app/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
-#include "engine/audio/audio_system.h"
-#include "engine/audio/sdl_audio.h"
-#include "engine/backend/headless/headless_host.h"
-#include "engine/backend/sdl/sdl_host.h"
+#include "engine/factory.h"
+#include "engine/gfx/picture.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
@@ -26,6 +24,7 @@
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "gameplay/bot/Autoplay.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +44,12 @@ constexpr const char* kUsage =
     "  --resources-overlay DIR  a second root searched first, file by file\n"
     "  --script FILE            run a headless script (JSON array of steps)\n"
     "  --dump FILE              write the state dump when the run ends\n"
-    "  --screenshot FILE        window only: save a PNG of the first frame after the script\n";
+    "  --screenshot FILE        window only: save a PNG of the first frame after the script\n"
+    "  --autoplay SONG          the bot plays that song once and the game ends\n"
+    "  --report FILE            with --autoplay: write the run report there\n"
+    "  --bot LEVEL              the bot: perfect (default), good or poor\n"
+    "  --mode short|long        with --autoplay: the song's short or full run (default short)\n"
+    "  --expert                 with --autoplay: expert mode\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -130,9 +134,22 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(o.dump)) return fail("--dump needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file");
+        } else if (a == "--autoplay") {
+            if (!value(v) || !ParseNumber<int>(v, o.autoplay, 0)) return fail("--autoplay needs a song id");
+        } else if (a == "--report") {
+            if (!value(o.report)) return fail("--report needs a file");
+        } else if (a == "--bot") {
+            if (!value(o.bot) || !BotLevelFromName(o.bot)) return fail("--bot needs perfect, good or poor");
+        } else if (a == "--mode") {
+            if (!value(o.mode) || (o.mode != "short" && o.mode != "long")) return fail("--mode needs short or long");
+        } else if (a == "--expert") {
+            o.expert = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
+    if (o.autoplay < 0 && (!o.report.empty() || o.expert || o.mode != "short"))
+        return fail("--report, --mode and --expert go with --autoplay");
+    if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
     return o;
 }
 
@@ -181,59 +198,68 @@ int RunLaunch(const std::vector<std::string>& args) {
     }
     eng::Resources::SetRoots(res, o.resourcesOverlay);
 
-    eng::ScriptRunner script;
-    if (!o.script.empty() && !script.Load(o.script, &error)) {
-        Err("error: " + error);
+    if (o.autoplay >= 0 && !Autoplay::KnownSong(o.autoplay)) {
+        Err("unknown song " + std::to_string(o.autoplay) + " for --autoplay (not in the song table)");
         return 2;
+    }
+
+    // An unreadable script is a bad argument; a bad step fails the run as a failing step would.
+    eng::ScriptRunner script;
+    ScriptSupport::Install(script);
+    if (!o.script.empty()) {
+        switch (script.Load(o.script, &error)) {
+            case eng::ScriptRunner::LoadResult::Ok: break;
+            case eng::ScriptRunner::LoadResult::Unreadable: Err("error: " + error); return 2;
+            case eng::ScriptRunner::LoadResult::Invalid: Err("error: " + error); return 1;
+        }
     }
 
     eng::Random::Seed(o.seed);
     eng::Log::UseStderrSink();
-    eng::Platform::SetVibrator(std::make_unique<eng::DesktopVibrator>(eng::Settings::Get("excludedDevice", false)));
-
-    // Host: a window when asked for and available, else headless.
-    std::unique_ptr<eng::Host> host;
-    eng::SdlHost* sdl = nullptr;
-    if (!o.headless) {
-        auto w = std::make_unique<eng::SdlHost>();
-        if (w->Open("Laneshot", &error)) {
-            sdl = w.get();
-            host = std::move(w);
-        } else {
-            Err(error + "; running headless");
-        }
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
+    eng::EngineConfig config;
+    config.headless = o.headless;
+    config.fps = o.fps;
+    config.excludedDevice = eng::Settings::Get("excludedDevice", false);
+    eng::Engine engine = eng::StartEngine(config);
+    for (const std::string& note : engine.notes) Err(note);
+    if (!engine.host) {
+        Err("error: " + engine.error);
+        return 1;
     }
-    if (!host) host = std::make_unique<eng::HeadlessHost>(o.fps);
-
-    // Audio: SDL_mixer with the window, or headless when a driver is named explicitly;
-    // otherwise (or when no output opens) the null player, on the frame clock.
-    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if (sdl || (audioDriver && *audioDriver)) {
-        if (auto audio = eng::SdlAudioBackend::Open(&error))
-            eng::Audio::SetBackend(std::move(audio));
-        else
-            Err("warning: no audio output (" + error + "); music follows the frame clock in silence");
-    }
+    eng::Host* host = engine.host.get();
     eng::FrameLoop& loop = eng::FrameLoop::Get();
-    loop.SetHost(host.get());
+    loop.SetHost(host);
 
     BuildStartupScene();
 
-    const long long frameCap = o.frames >= 0 ? o.frames : (host->headless() && o.script.empty() ? 600 : -1);
+    const long long frameCap = o.frames >= 0 ? o.frames : (host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
     long long framesRun = 0;
     auto frame = [&] {
         if (frameCap >= 0 && framesRun >= frameCap) return false;
         ++framesRun;
+        Autoplay::BeforeFrame();  // a bot that plays queues its touches first
         return loop.Frame();
     };
+    const BotLevel bot = BotLevelFromName(o.bot).value_or(BotLevel::Perfect);
 
     int status = 0;
-    if (!o.script.empty()) {
+    if (o.autoplay >= 0) {
+        AutoplayOptions a;
+        a.song = o.autoplay;
+        a.bot = bot;
+        a.longMode = o.mode == "long";
+        a.expert = o.expert;
+        a.seed = o.seed;
+        a.report = o.report;
+        status = Autoplay::Run(a, frame, &error);
+        if (status != 0) Err(error);
+    } else if (!o.script.empty()) {
         eng::ScriptHooks hooks;
         hooks.dump = [] { return BuildDump(); };
+        hooks.autoplay = [bot, seed = o.seed] { Autoplay::HandOver(bot, seed); };
         ScriptSupport::Install(hooks);
-        if (auto* hh = dynamic_cast<eng::HeadlessHost*>(host.get()))
-            hooks.longFrame = [hh](double ms) { hh->InjectLongFrame(ms); };
+        hooks.longFrame = [host](double ms) { host->InjectLongFrame(ms); };
         status = script.Run(hooks, frame);
         if (status != 0) Err(script.failure());
     } else {
@@ -243,16 +269,24 @@ int RunLaunch(const std::vector<std::string>& args) {
 
     // Leaving the game is quitting: changed records are saved before the final dump.
     DataSave::Quit();
-    if (sdl && !o.screenshot.empty()) {
-        loop.Frame();
-        if (!sdl->SaveScreenshot(o.screenshot, &error)) Err("error: screenshot " + o.screenshot + ": " + error);
+    if (!o.screenshot.empty()) {
+        if (host->headless()) {
+            Err("warning: --screenshot needs the window; no picture written");
+        } else {
+            loop.Frame();
+            eng::gfx::Picture shot;
+            if (!host->CaptureFrame(shot, &error) || !eng::gfx::WritePng(shot, o.screenshot, &error)) {
+                Err("error: screenshot " + o.screenshot + ": " + error);
+                if (status == 0) status = 1;
+            }
+        }
     }
     if (!o.dump.empty() && !eng::WriteDump(o.dump, BuildDump(), &error)) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
     if (host->headless()) PrintSummary();
-    eng::Audio::Shutdown();
     loop.SetHost(nullptr);
+    eng::StopEngine(engine);
     return status;
 }

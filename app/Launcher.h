@@ -11,6 +11,10 @@ struct LaunchOptions {
     int fps = 60;
     unsigned long long seed = 1;
     std::string dataDir, settings, resources, resourcesOverlay, script, dump, screenshot;
+    // --autoplay SONG (-1: none) with its report, bot, run length and expert mode.
+    int autoplay = -1;
+    std::string report, bot = "perfect", mode = "short";
+    bool expert = false;
 };
 
 // nullopt with a one-line message on bad arguments.

@@ -1,8 +1,8 @@
 #include "app/MainScript.h"
 
 #include "app/GameStart.h"
-#include "data/DataSave.h"
 #include "engine/settings.h"
+#include "gameplay/GameLogic.h"
 
 MainScript::Switches MainScript::Switches::FromSettings() {
     Switches s;
@@ -30,7 +30,6 @@ void MainScript::Awake() { GameStart::Phase1(*this); }
 void MainScript::Start() { GameStart::Phase2(); }
 
 void MainScript::OnApplicationPause(bool paused) {
-    // The rest of the background handling belongs to the run state machine: GameLogic's
-    // handler receives `paused` here once the run state machine exists.
-    if (paused) DataSave::Background();
+    // The run state machine writes the saves and pauses a run.
+    GameLogic::Instance().OnApplicationPause(paused);
 }

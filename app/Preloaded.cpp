@@ -6,6 +6,7 @@
 #include "app/PoolMgr.h"
 #include "app/TimeMgr.h"
 #include "engine/log.h"
+#include "gameplay/EffectMgr.h"
 
 void Preloaded::AfterCreate() {
     if (TimeMgr::Instance)
@@ -46,9 +47,10 @@ void Preloaded::LoadBlock() {
 }
 
 void Preloaded::LoadEffect() {
-    for (const char* name : {"KX_Effect_Money_001", "KX_Effect_GunChip_BlueSce", "KX_Effect_GunChip_GreenSce",
-                             "KX_Effect_GunChip_PinkSce", "KX_Effect_GunChip_RedSce"})
-        assetLoads.push([name] {
-            if (PlayEffectOnce) PlayEffectOnce(name);
+    for (EffectType type : {EffectType::KX_Effect_Money_001, EffectType::KX_Effect_GunChip_BlueSce,
+                            EffectType::KX_Effect_GunChip_GreenSce, EffectType::KX_Effect_GunChip_PinkSce,
+                            EffectType::KX_Effect_GunChip_RedSce})
+        assetLoads.push([type] {
+            EffectMgr::Instance().PlayEffect(type, EffectDimensionality::_3D, {0, 0, 0}, {0, 0, 0}, 0, true, true, true);
         });
 }

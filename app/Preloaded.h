@@ -16,7 +16,4 @@ public:
     void Update(int i, float t2);
     void LoadBlock();
     void LoadEffect();
-
-    // Plays one 3-D effect once so that it is loaded and cached; the effects manager sets it.
-    static inline std::function<void(const std::string& effectName)> PlayEffectOnce;
 };

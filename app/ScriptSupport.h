@@ -20,9 +20,18 @@ public:
     // Each existing view: {"name", "id", "open"}.
     static nlohmann::json Screens();
 
-    // Another subsystem answers wait_for conditions with this key (e.g. "state").
+    // Whether a condition is well formed, for checking a script when it loads: a screen
+    // condition names a screen and "open" is true or false; a registered key is checked by
+    // its own check. Keys nobody registered pass here and fail when the step runs.
+    static bool CheckCondition(const nlohmann::json& cond, std::string* error);
+
+    // Another subsystem answers wait_for conditions with this key (e.g. "state"). Its check
+    // (optional) runs when a script loads, so register at start-up, before scripts load.
     using ConditionFn = std::function<std::optional<bool>(const nlohmann::json& cond, std::string* error)>;
-    static void RegisterCondition(const std::string& key, ConditionFn fn);
+    using CheckFn = std::function<bool(const nlohmann::json& cond, std::string* error)>;
+    static void RegisterCondition(const std::string& key, ConditionFn fn, CheckFn check = nullptr);
 
     static void Install(eng::ScriptHooks& hooks);
+    // The load-time check of conditions for a runner.
+    static void Install(eng::ScriptRunner& runner);
 };

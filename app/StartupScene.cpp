@@ -22,7 +22,7 @@ eng::Node* BuildStartupScene() {
     eng::Node* rig = eng::Node::Create("CameraParent", root);
     eng::Node* mainCam = eng::Node::Create("MainCamera", rig);
     auto* cam = mainCam->AddComponent<eng::Camera>();
-    cam->cullingMask = (1u << 0) | (1u << 9);
+    cam->cullingMask = 1u << 0;  // the 3-D effect camera draws its layer over the world
     eng::Camera::SetMain(cam);
     eng::Node::Create("Audio Source", mainCam)->AddComponent<eng::AudioSource>();
     eng::Node::Create("Audio Shot", mainCam)->AddComponent<eng::AudioSource>();

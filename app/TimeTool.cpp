@@ -23,9 +23,9 @@ std::tm TimeTool::StampToDate(std::int64_t stamp) {
 bool TimeTool::ISHour_24(std::int64_t lastStamp) { return ISHour_24(lastStamp, ToTimestamp()); }
 
 bool TimeTool::ISHour_24(std::int64_t lastStamp, std::int64_t nowStamp) {
-    const std::time_t n = static_cast<std::time_t>(nowStamp);
-    std::tm now{};
-    gmtime_r(&n, &now);
+    // Both dates local: today's UTC date against a local one made every evening west of UTC
+    // (every morning east of it) a new day for a stamp a second old.
+    const std::tm now = StampToDate(nowStamp);
     const std::tm then = StampToDate(lastStamp);
     // Three separate tests, in this order.
     if (now.tm_year > then.tm_year) return true;

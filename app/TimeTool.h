@@ -12,7 +12,7 @@ public:
     static std::int64_t ToMillTimestamp();
     // Local date-time of a ToTimestamp value.
     static std::tm StampToDate(std::int64_t stamp);
-    // Whether a new day has begun since lastStamp (today's UTC date against the stamp's local date).
+    // Whether a new day has begun since lastStamp: today's local date against the stamp's.
     static bool ISHour_24(std::int64_t lastStamp);
     // The same test against an explicit "now" (tests).
     static bool ISHour_24(std::int64_t lastStamp, std::int64_t nowStamp);

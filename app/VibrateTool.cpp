@@ -2,10 +2,11 @@
 
 #include "engine/platform.h"
 
-VibrateTool::VibrateTool() : native_(eng::Platform::vibrator()) {}
-
 void VibrateTool::StartVibrate() {
-    if (native_) native_->Vibrate(ms);
+    if (eng::Vibrator* v = eng::Platform::vibrator()) v->Vibrate(ms);
 }
 
-bool VibrateTool::IsExcludedDevice() const { return native_ && native_->IsExcludedDevice(); }
+bool VibrateTool::IsExcludedDevice() const {
+    const eng::Vibrator* v = eng::Platform::vibrator();
+    return v && v->IsExcludedDevice();
+}

@@ -2,17 +2,10 @@
 // Vibration through the platform's vibrator, when there is one.
 #include "app/Singleton.h"
 
-namespace eng {
-class Vibrator;
-}
-
 class VibrateTool : public Singleton<VibrateTool> {
 public:
-    VibrateTool();
     int ms = 30;
+    // Both ask the platform each time: its vibrator may be replaced (and the old one freed).
     void StartVibrate();
     bool IsExcludedDevice() const;
-
-private:
-    eng::Vibrator* native_ = nullptr;
 };

@@ -55,6 +55,7 @@ public:
     void SetTargetFrameRate(int) override {}
     int targetFrameRate() const override { return 60; }
     bool headless() const override { return true; }
+    void InjectLongFrame(double) override {}
 };
 
 eng::Node* UiRoot() {

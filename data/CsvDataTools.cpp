@@ -49,7 +49,8 @@ bool CsvDataTools::ParseFloat(std::string_view cell, float& out, std::string* wh
     std::string_view v = t;
     if (v.size() > 1 && v[0] == '+' && v[1] != '-') v.remove_prefix(1);
     float value = 0;
-    const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::fixed);
+    // Plain or with an exponent ("1e-3"); never hexadecimal.
+    const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::general);
     if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
         if (why) *why = ec == std::errc::result_out_of_range ? "number out of range" : "not a decimal number";
         return false;

@@ -11,8 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/Fields.h"
 #include "app/LoadMode.h"
+#include "data/Fields.h"
+#include "engine/json_read.h"
 
 namespace json_record {
 
@@ -33,15 +34,17 @@ Json ToValue(const M& v) {
     }
 }
 
+// Fills out from j. A number that does not fit its field leaves the field at its default and
+// adds the field's key ("songDatas[2].topScore") to misfits; a value of the wrong kind throws.
 template <class M>
-void FromValue(const Json& j, M& out) {
+void FromValue(const Json& j, M& out, std::vector<std::string>* misfits = nullptr, const std::string& key = {}) {
     if constexpr (HasFields<M>) {
         if (!j.is_object()) throw std::runtime_error(std::string("expected an object, found ") + j.type_name());
         ForEachField<M>([&](const auto& fd, std::size_t) {
             auto it = j.find(fd.name);
             if (it == j.end()) return;
             try {
-                FromValue(*it, out.*fd.member);
+                FromValue(*it, out.*fd.member, misfits, key.empty() ? std::string(fd.name) : key + "." + fd.name);
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string("field ") + fd.name + ": " + e.what());
             }
@@ -51,12 +54,16 @@ void FromValue(const Json& j, M& out) {
         M list;
         for (const auto& e : j) {
             typename M::value_type item{};
-            FromValue(e, item);
+            FromValue(e, item, misfits, key + "[" + std::to_string(list.size()) + "]");
             list.push_back(std::move(item));
         }
         out = std::move(list);
+    } else if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+        if (!j.is_number()) throw std::runtime_error(std::string("expected a number, found ") + j.type_name());
+        if (auto v = eng::JsonNumber<M>(j)) out = *v;
+        else if (misfits) misfits->push_back(key);
     } else {
-        out = j.get<M>();
+        out = j.template get<M>();
     }
 }
 
@@ -69,26 +76,32 @@ public:
 
     // Never fails: a missing file is created with a new record first; a file that cannot be
     // read or parsed is replaced by its preferences copy; when that is unusable too, a new
-    // record (and an error line).
+    // record. Losing or restoring a record, and a field taking its default because its value
+    // did not fit, are reported on stderr whether or not the game's log is on.
     template <class T>
     static T ReadJson(const std::string& _path, LoadMode mode) {
         std::string text;
         std::optional<T> parsed;
+        std::vector<std::string> misfits;
         try {
             if (mode != LoadMode::Resouces && !FileExists(_path)) WriteJson(_path, T{});
             text = LoadText(_path, mode);
-            parsed = Parse<T>(text);
+            parsed = Parse<T>(text, &misfits);
             if (!parsed) throw std::runtime_error("no record in " + _path);
         } catch (const std::exception& e) {
-            text = FallBack(_path, e.what(), text);
+            const std::string why = e.what();
+            text = FallBack(_path, why, text);
+            misfits.clear();
             try {
-                parsed = Parse<T>(text);
+                parsed = Parse<T>(text, &misfits);
                 if (!parsed) throw std::runtime_error("no record in the copy");
             } catch (const std::exception& e2) {
                 BothUnusable(_path, e2.what());
                 return T{};
             }
+            Restored(_path, why);
         }
+        for (const std::string& key : misfits) Misfit(_path, key);
         return std::move(*parsed);
     }
 
@@ -98,15 +111,22 @@ public:
     }
 
     // The JSON text as a record; nullopt for an empty or null document; throws when the
-    // text is not JSON or does not fit the record.
+    // text is not JSON (naming the position) or does not fit the record. Keys whose numbers
+    // did not fit their fields are added to misfits (those fields keep their defaults).
     template <class T>
-    static std::optional<T> Parse(const std::string& text) {
-        const auto j = json_record::Json::parse(StripBom(text));
-        if (j.is_null()) return std::nullopt;
+    static std::optional<T> Parse(const std::string& text, std::vector<std::string>* misfits = nullptr) {
+        std::string why;
+        const auto j = eng::ParseJson<json_record::Json>(StripBom(text), "", &why);
+        if (!j) throw std::runtime_error(why);
+        if (j->is_null()) return std::nullopt;
         T out{};
-        json_record::FromValue(j, out);
+        json_record::FromValue(*j, out, misfits);
         return out;
     }
+
+    // The preferences key of a file's copy: its name inside the private storage directory
+    // ("json/userData.json"), the same however the directory was typed; other paths as given.
+    static std::string BackupKey(const std::string& path);
 
 private:
     static bool FileExists(const std::string& path);
@@ -115,6 +135,10 @@ private:
     static std::string StripBom(const std::string& text);
     // Logs the failure and returns the preferences copy of the path (empty if none).
     static std::string FallBack(const std::string& path, const std::string& why, const std::string& text);
+    // The copy under its key, else one written under the path as some earlier run typed it.
+    static std::string BackupOf(const std::string& path);
+    static void Restored(const std::string& path, const std::string& why);
     static void BothUnusable(const std::string& path, const std::string& why);
+    static void Misfit(const std::string& path, const std::string& key);
     static void WriteText(const std::string& path, const std::string& json);
 };

@@ -5,6 +5,7 @@
 
 #include "app/MessageCtrl.h"
 #include "data/SceneData.h"
+#include "gameplay/BlockLogic.h"
 
 void UserData::AddGold(int count) {
     goldCount += count;
@@ -26,7 +27,8 @@ void UserData::AddNewSong(int songID) {
     MessageSend::Send(SongMes::RefeshSong, {MessageValue::Int(songID)});
 }
 
-bool UserData::ChangeStar(int songId, int star) {
+bool UserData::ChangeStar(int star) {
+    const int songId = BlockLogic::Instance().ToPalyMp3Id;
     auto it = std::find_if(songDatas.begin(), songDatas.end(),
                            [&](const UserSongData& s) { return s.songID == songId && s.Stars < star; });
     if (it == songDatas.end()) return false;
@@ -75,8 +77,8 @@ bool UserDataCtrl::AdGetSong(int id) {
     return true;
 }
 
-void UserDataCtrl::Reward(int songId, int count, int stars) {
-    data().ChangeStar(songId, stars);
+void UserDataCtrl::Reward(int count, int stars) {
+    data().ChangeStar(stars);
     if (count == 0) return;
     data().AddGold(count);
     Mark();

@@ -54,10 +54,9 @@ public:
     void AddGold(int count);
     bool HasSong(int id) const;
     void AddNewSong(int songID);
-    // Raises the song's stars, never lowers them; false when nothing changed or the song is
-    // not owned. The song is the one the track is set to play (BlockLogic::ToPalyMp3Id): once
-    // the track exists this reads it here instead of taking songId.
-    bool ChangeStar(int songId, int star);
+    // Raises the stars of the song the track is set to play (BlockLogic::ToPalyMp3Id), never
+    // lowers them; false when nothing changed or the song is not owned.
+    bool ChangeStar(int star);
     int GetSongStar(int id) const;
     UserSongData* Song(int id);
 
@@ -77,8 +76,8 @@ public:
     bool BuySong(int id, int num);
     // True when the song was newly unlocked.
     bool AdGetSong(int id);
-    // A run's result for the song just played (see UserData::ChangeStar for songId).
-    void Reward(int songId, int count, int stars);
+    // A run's result for the song just played (the track's ToPalyMp3Id).
+    void Reward(int count, int stars);
     void AddGold(int count);
     void WriteNovice();
     bool IsFirstLogic() { return data().IsFirstLogic(); }

@@ -11,6 +11,12 @@ namespace eng {
 
 namespace fs = std::filesystem;
 
+namespace {
+AtomicFileWriter::FlushFn flush = ::fsync;
+}  // namespace
+
+void AtomicFileWriter::SetFlushForTest(FlushFn f) { flush = f ? f : ::fsync; }
+
 bool AtomicFileWriter::Fail(const std::string& what) {
     if (error_.empty()) error_ = what + ": " + std::strerror(errno);
     return false;
@@ -58,7 +64,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
         return ok;
     };
     if (!Open()) return done(false);
-    if (::fsync(fd_) != 0) {
+    if (flush(fd_) != 0) {
         Fail("cannot flush " + target_.string());
         Discard();
         return done(false);

@@ -24,6 +24,11 @@ public:
     const std::string& error() const { return error_; }
     const std::filesystem::path& target() const { return target_; }
 
+    // Tests make the final flush fail through this (it returns non-zero and sets errno);
+    // null restores the system's flush.
+    using FlushFn = int (*)(int fd);
+    static void SetFlushForTest(FlushFn flush);
+
 private:
     bool Open();
     bool Fail(const std::string& what);

@@ -1,7 +1,15 @@
 #pragma once
 // The host owns the clock, input polling, window and presentation. The headless host runs a
-// virtual clock; the SDL host a real window and the wall clock.
+// virtual clock and draws nothing; the SDL host a real window, the wall clock and the
+// OpenGL renderer. Hosts are made by the engine factory (engine/factory.h).
+#include <string>
+
 namespace eng {
+
+namespace gfx {
+class Renderer;
+struct Picture;
+}
 
 struct HostEvents {
     bool focusChanged = false;
@@ -14,11 +22,24 @@ public:
     virtual ~Host() = default;
     // Advances the clock and polls input for the next frame; fills Time and Input.
     virtual HostEvents BeginFrame() = 0;
-    // Draws (or not) and paces the frame.
+    // Presents what the renderer drew (if any) and paces the frame.
     virtual void EndFrame() = 0;
     virtual void SetTargetFrameRate(int fps) = 0;
     virtual int targetFrameRate() const = 0;
     virtual bool headless() const = 0;
+    // The next frame lasts ms more than it would (a hitch, or time away).
+    virtual void InjectLongFrame(double ms) = 0;
+    // What draws the frames; null on a host without pixels.
+    virtual gfx::Renderer* renderer() { return nullptr; }
+    // Draws the current scene once more at the design resolution into out; false with a
+    // reason.
+    virtual bool CaptureFrame(gfx::Picture& out, std::string* error) {
+        (void)out;
+        if (error) *error = "this host draws no pixels";
+        return false;
+    }
+    // A short shake of the picture, the window's stand-in for a vibration motor.
+    virtual void Shake(int ms) { (void)ms; }
 };
 
 }  // namespace eng

@@ -30,9 +30,25 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (sink_) sink_(history_.back());
 }
 
+void Log::Alert(LogLevel level, std::string_view text) {
+    if (enabled_ && sink_) {
+        Write(level, text);
+        return;
+    }
+    Write(level, text);
+    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+}
+
 void Log::Reset() {
     enabled_ = false;
     history_.clear();
+}
+
+std::string ClipForLine(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "...";
 }
 
 }  // namespace eng

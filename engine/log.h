@@ -24,6 +24,9 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
+    // Lines about lost or recovered player data: they reach stderr even while the game's log
+    // is off (and go through the log as usual while it is on).
+    static void Alert(LogLevel level, std::string_view text);
 
     static void SetEnabled(bool on) { enabled_ = on; }
     static bool enabled() { return enabled_; }
@@ -39,5 +42,9 @@ private:
     static std::deque<LogLine> history_;
     static std::function<void(const LogLine&)> sink_;
 };
+
+// Outside text quoted in one message line: at most max bytes, cut on a character boundary,
+// "..." marking the cut.
+std::string ClipForLine(std::string_view text, std::size_t max = 200);
 
 }  // namespace eng

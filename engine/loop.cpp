@@ -1,5 +1,6 @@
 #include "engine/loop.h"
 
+#include "engine/gfx/renderer.h"
 #include "engine/input.h"
 #include "engine/net/http.h"
 #include "engine/time.h"
@@ -31,6 +32,7 @@ bool FrameLoop::Frame() {
     if (tweens) tweens(Time::deltaTime);
     world.RunLateUpdates(Time::deltaTime);
     world.FlushDestroyed();
+    if (gfx::Renderer* r = host_->renderer()) r->RenderFrame();
     host_->EndFrame();
     return !quit_;
 }

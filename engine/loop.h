@@ -3,7 +3,7 @@
 //   host polls input/events -> focus and back-key notifications -> network pump ->
 //   pending Starts ->
 //   game scheduler -> engine per-frame components -> tweens -> late updates ->
-//   deferred destruction -> draw (host).
+//   deferred destruction -> draw (the host's renderer, if it has one) -> present (host).
 #include <functional>
 
 #include "engine/host.h"

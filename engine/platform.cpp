@@ -14,6 +14,7 @@ std::unique_ptr<Vibrator> Platform::vibrator_;
 void DesktopVibrator::Vibrate(int ms) {
     ++requests_;
     Log::Info("vibrate " + std::to_string(ms) + " ms");
+    if (show_) show_(ms);
 }
 
 int Device::SystemMemoryMB() {

@@ -1,6 +1,7 @@
 #pragma once
 // Platform services the game treats as outside the engine. Each is an interface with a
 // desktop provider behind it; tests may install their own.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,16 +14,19 @@ public:
     virtual bool IsExcludedDevice() const = 0;
 };
 
-// No vibration motor on a desktop: the request is logged instead.
+// No vibration motor on a desktop: the request is logged, and shown (a window shakes its
+// picture) when a way to show it is given.
 class DesktopVibrator : public Vibrator {
 public:
-    explicit DesktopVibrator(bool excluded) : excluded_(excluded) {}
+    explicit DesktopVibrator(bool excluded, std::function<void(int ms)> show = nullptr)
+        : excluded_(excluded), show_(std::move(show)) {}
     void Vibrate(int ms) override;
     bool IsExcludedDevice() const override { return excluded_; }
     int requests() const { return requests_; }
 
 private:
     bool excluded_;
+    std::function<void(int ms)> show_;
     int requests_ = 0;
 };
 

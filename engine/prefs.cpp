@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/storage.h"
@@ -40,18 +41,18 @@ State& Loaded() {
     if (!fs::exists(file, ec)) return s;
     const auto text = ReadFile(file);
     if (!text) {
-        Log::Error("preferences " + file.string() + " could not be read; starting without them");
+        Log::Alert(LogLevel::Error, "preferences " + file.string() + " could not be read; starting without them");
         return s;
     }
-    try {
-        const auto j = nlohmann::json::parse(*text);
-        if (!j.is_object()) throw std::runtime_error("not a JSON object");
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.value().is_string()) s.values[it.key()] = it.value().get<std::string>();
-    } catch (const std::exception& e) {
-        s.values.clear();
-        Log::Error("preferences " + file.string() + " are damaged (" + e.what() + "); starting without them");
+    std::string why;
+    const auto j = ParseJson(*text, "", &why);
+    if (j && !j->is_object()) why = "not a JSON object";
+    if (!j || !j->is_object()) {
+        Log::Alert(LogLevel::Error, "preferences " + file.string() + " are damaged (" + why + "); starting without them");
+        return s;
     }
+    for (auto it = j->begin(); it != j->end(); ++it)
+        if (it.value().is_string()) s.values[it.key()] = it.value().get<std::string>();
     return s;
 }
 
@@ -81,6 +82,12 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
 bool Prefs::HasKey(std::string_view key) {
     const State& s = Loaded();
     return s.values.find(key) != s.values.end();
+}
+
+std::vector<std::string> Prefs::Keys() {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : Loaded().values) out.push_back(k);
+    return out;
 }
 
 bool Prefs::SetString(std::string_view key, std::string_view value, std::string* error) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -12,6 +13,7 @@ public:
     // The stored string, or def when the key is absent.
     static std::string GetString(std::string_view key, std::string_view def = {});
     static bool HasKey(std::string_view key);
+    static std::vector<std::string> Keys();
     // Stores the value and rewrites the file; false (with a reason) when the file could not be
     // written. The value is kept in memory either way.
     static bool SetString(std::string_view key, std::string_view value, std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
@@ -31,6 +32,7 @@ void ResetAll() {
     Time::Reset();
     Log::Reset();
     Settings::Reset();
+    Random::Reset();
     Platform::Reset();
     Resources::SetRoots({}, {});
     Storage::Reset();

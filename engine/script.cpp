@@ -1,6 +1,7 @@
 #include "engine/script.h"
 
 #include "engine/input.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 #include "engine/time.h"
@@ -9,23 +10,56 @@ namespace eng {
 
 using nlohmann::json;
 
-bool ScriptRunner::Load(const std::filesystem::path& file, std::string* error) {
+namespace {
+
+std::string StepName(std::size_t i, const json& s) { return "step " + std::to_string(i + 1) + " " + JsonForLine(s); }
+
+bool IsMillis(const json& v) {
+    const auto ms = JsonNumber<double>(v);
+    return ms && *ms >= 0;
+}
+bool IsPoint(const json& v) {
+    return v.is_array() && v.size() == 2 && JsonNumber<float>(v[0]) && JsonNumber<float>(v[1]);
+}
+bool IsTrue(const json& v) { return v.is_boolean() && v.get<bool>(); }
+bool IsName(const json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
+
+struct Action {
+    const char* key;
+    bool (*fits)(const json&);
+    const char* takes;
+};
+constexpr Action kActions[] = {
+    {"wait_ms", IsMillis, "wait_ms takes milliseconds (a number, 0 or more)"},
+    {"hitch_ms", IsMillis, "hitch_ms takes milliseconds (a number, 0 or more)"},
+    {"touch_down", IsPoint, "touch_down takes [x, y]"},
+    {"touch_move", IsPoint, "touch_move takes [x, y]"},
+    {"touch_up", IsTrue, "touch_up takes true"},
+    {"tap", IsName, "tap takes a node path"},
+    {"key", [](const json& v) { return v == "back"; }, "the only key is \"back\""},
+    {"focus", [](const json& v) { return v.is_boolean(); }, "focus takes true or false"},
+    {"dump", IsName, "dump takes a file name"},
+    {"quit", IsTrue, "quit takes true"},
+    {"wait_for", [](const json& v) { return v.is_object(); }, "wait_for takes a condition object"},
+    {"autoplay", IsTrue, "autoplay takes true"},
+};
+
+}  // namespace
+
+ScriptRunner::LoadResult ScriptRunner::Load(const std::filesystem::path& file, std::string* error) {
     auto text = ReadFile(file);
     if (!text) {
         if (error) *error = "script " + file.string() + " could not be read";
-        return false;
+        return LoadResult::Unreadable;
     }
-    try {
-        return LoadFromJson(json::parse(*text), error) ||
-               (error && (*error = "script " + file.string() + ": " + *error, false));
-    } catch (const json::parse_error& e) {
-        if (error) *error = "script " + file.string() + ": invalid JSON at byte " + std::to_string(e.byte);
-        return false;
+    const std::string source = "script " + file.string();
+    auto steps = ParseJson(*text, source, error);
+    if (!steps) return LoadResult::Invalid;
+    if (!LoadFromJson(*steps, error)) {
+        if (error) *error = source + ": " + *error;
+        return LoadResult::Invalid;
     }
-}
-
-static bool IsPoint(const json& v) {
-    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+    return LoadResult::Ok;
 }
 
 bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
@@ -36,41 +70,49 @@ bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const json& s = steps[i];
         auto bad = [&](const std::string& why) {
-            if (error) *error = "step " + std::to_string(i + 1) + " " + s.dump() + ": " + why;
+            if (error) *error = StepName(i, s) + ": " + why;
             return false;
         };
-        if (!s.is_object() || s.empty()) return bad("a step is an object with one action");
-        if (s.contains("wait_ms") && !s["wait_ms"].is_number()) return bad("wait_ms takes milliseconds");
-        if (s.contains("hitch_ms") && !s["hitch_ms"].is_number()) return bad("hitch_ms takes milliseconds");
-        if (s.contains("touch_down") && !IsPoint(s["touch_down"])) return bad("touch_down takes [x, y]");
-        if (s.contains("touch_move") && !IsPoint(s["touch_move"])) return bad("touch_move takes [x, y]");
-        if (s.contains("tap") && !s["tap"].is_string()) return bad("tap takes a node path");
-        if (s.contains("dump") && !s["dump"].is_string()) return bad("dump takes a file name");
-        if (s.contains("wait_for") && !s["wait_for"].is_object()) return bad("wait_for takes a condition object");
-        if (s.contains("key") && s["key"] != "back") return bad("the only key is \"back\"");
-        if (s.contains("focus") && !s["focus"].is_boolean()) return bad("focus takes true or false");
-        static const char* known[] = {"wait_ms", "hitch_ms", "touch_down", "touch_move", "touch_up", "tap", "key",
-                                      "focus", "dump", "quit", "wait_for", "autoplay", "timeout_ms"};
-        bool any = false;
+        if (!s.is_object()) return bad("a step is an object with one action");
+        const Action* action = nullptr;
         for (auto it = s.begin(); it != s.end(); ++it) {
-            bool k = false;
-            for (const char* n : known) k = k || it.key() == n;
-            if (!k) return bad("unknown action \"" + it.key() + "\"");
-            any = any || it.key() != "timeout_ms";
+            if (it.key() == "timeout_ms") continue;
+            const Action* a = nullptr;
+            for (const Action& k : kActions)
+                if (it.key() == k.key) a = &k;
+            if (!a) return bad("unknown action \"" + ClipForLine(it.key(), 40) + "\"");
+            if (action) return bad("a step holds one action, not both \"" + std::string(action->key) + "\" and \"" + a->key + "\"");
+            action = a;
         }
-        if (!any) return bad("no action");
+        if (!action) return bad("no action");
+        if (!action->fits(s[action->key])) return bad(action->takes);
+        if (s.contains("timeout_ms")) {
+            if (std::string_view(action->key) != "wait_for") return bad("timeout_ms belongs to a wait_for step");
+            if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number, 0 or more)");
+        }
+        std::string why;
+        if (std::string_view(action->key) == "wait_for" && checkCondition_ && !checkCondition_(s["wait_for"], &why))
+            return bad(why);
     }
     steps_ = steps;
     return true;
 }
 
 bool WriteDump(const std::filesystem::path& file, const json& dump, std::string* error) {
-    return WriteFileAtomic(file, dump.dump(2) + "\n", error);
+    return WriteFileAtomic(file, dump.dump(2, ' ', false, json::error_handler_t::replace) + "\n", error);
 }
 
-static Vec2 Point(const json& v) { return {v[0].get<float>(), v[1].get<float>()}; }
+// Checked when the script loaded.
+static Vec2 Point(const json& v) { return {*JsonNumber<float>(v[0]), *JsonNumber<float>(v[1])}; }
 
-int ScriptRunner::Run(const ScriptHooks& hooks, const std::function<bool()>& frame) {
+namespace {
+
+// One step; false (why set) when it failed. alive turns false when the game quit meanwhile.
+bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()>& frame, bool* alive, std::string* why) {
+    auto fail = [&](const std::string& w) {
+        *why = w;
+        return false;
+    };
     // Advances frames until `ms` of game time have passed (at least one frame when ms > 0).
     auto waitMs = [&](double ms) {
         const double until = Time::time + ms / 1000.0 - 1e-9;
@@ -78,70 +120,80 @@ int ScriptRunner::Run(const ScriptHooks& hooks, const std::function<bool()>& fra
             if (!frame()) return false;
         return true;
     };
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const json& s = steps_[i];
-        const std::string name = "step " + std::to_string(i + 1) + " " + s.dump();
-        auto fail = [&](const std::string& why) {
-            failure_ = name + ": " + why;
-            return 1;
-        };
-        bool alive = true;
-        if (s.contains("wait_ms")) {
-            alive = waitMs(s["wait_ms"].get<double>());
-        } else if (s.contains("touch_down")) {
-            Input::QueueTouchDown(Point(s["touch_down"]));
-            alive = frame();
-        } else if (s.contains("touch_move")) {
-            Input::QueueTouchMove(Point(s["touch_move"]));
-            alive = frame();
-        } else if (s.contains("touch_up")) {
+    if (s.contains("wait_ms")) {
+        *alive = waitMs(s["wait_ms"].get<double>());
+    } else if (s.contains("touch_down")) {
+        Input::QueueTouchDown(Point(s["touch_down"]));
+        *alive = frame();
+    } else if (s.contains("touch_move")) {
+        Input::QueueTouchMove(Point(s["touch_move"]));
+        *alive = frame();
+    } else if (s.contains("touch_up")) {
+        Input::QueueTouchUp();
+        *alive = frame();
+    } else if (s.contains("key")) {
+        Input::QueueBack();
+        *alive = frame();
+    } else if (s.contains("focus")) {
+        Input::QueueFocus(s["focus"].get<bool>());
+        *alive = frame();
+    } else if (s.contains("tap")) {
+        if (!hooks.tapTarget) return fail("taps are not available");
+        std::string err;
+        auto p = hooks.tapTarget(s["tap"].get<std::string>(), &err);
+        if (!p) return fail(err);
+        Input::QueueTouchDown(*p);
+        *alive = frame();
+        if (*alive) {
             Input::QueueTouchUp();
-            alive = frame();
-        } else if (s.contains("key")) {
-            Input::QueueBack();
-            alive = frame();
-        } else if (s.contains("focus")) {
-            Input::QueueFocus(s["focus"].get<bool>());
-            alive = frame();
-        } else if (s.contains("tap")) {
-            if (!hooks.tapTarget) return fail("taps are not available");
+            *alive = frame();
+        }
+    } else if (s.contains("wait_for")) {
+        if (!hooks.condition) return fail("conditions are not available");
+        const double timeoutMs = s.value("timeout_ms", 10000.0);
+        const double deadline = Time::time + timeoutMs / 1000.0;
+        for (;;) {
             std::string err;
-            auto p = hooks.tapTarget(s["tap"].get<std::string>(), &err);
-            if (!p) return fail(err);
-            Input::QueueTouchDown(*p);
-            alive = frame();
-            if (alive) {
-                Input::QueueTouchUp();
-                alive = frame();
-            }
-        } else if (s.contains("wait_for")) {
-            if (!hooks.condition) return fail("conditions are not available");
-            const double timeoutMs = s.value("timeout_ms", 10000.0);
-            const double deadline = Time::time + timeoutMs / 1000.0;
-            for (;;) {
-                std::string err;
-                auto met = hooks.condition(s["wait_for"], &err);
-                if (!met) return fail(err);
-                if (*met) break;
-                if (Time::time >= deadline) return fail("condition not met within " + std::to_string(static_cast<long long>(timeoutMs)) + " ms");
-                if (!frame()) {
-                    alive = false;
-                    break;
-                }
-            }
-        } else if (s.contains("dump")) {
-            if (!hooks.dump) return fail("dumps are not available");
-            std::string err;
-            if (!WriteDump(s["dump"].get<std::string>(), hooks.dump(), &err)) return fail(err);
-        } else if (s.contains("autoplay")) {
-            if (!hooks.autoplay) return fail("the autoplay bot is not available");
-            hooks.autoplay();
-        } else if (s.contains("quit")) {
-            return 0;
-        } else if (s.contains("hitch_ms")) {
-            if (!hooks.longFrame) return fail("long frames need the headless host");
-            hooks.longFrame(s["hitch_ms"].get<double>());
-            alive = frame();
+            auto met = hooks.condition(s["wait_for"], &err);
+            if (!met) return fail(err);
+            if (*met) return true;
+            if (Time::time >= deadline)
+                return fail("condition not met within " + (s.contains("timeout_ms") ? s["timeout_ms"].dump() : "10000") + " ms");
+            // A wait that the game's end cut short did not hold.
+            if (!frame()) return fail("the game ended before the condition held");
+        }
+    } else if (s.contains("dump")) {
+        if (!hooks.dump) return fail("dumps are not available");
+        std::string err;
+        if (!WriteDump(s["dump"].get<std::string>(), hooks.dump(), &err)) return fail(err);
+    } else if (s.contains("autoplay")) {
+        if (!hooks.autoplay) return fail("the autoplay bot is not available");
+        hooks.autoplay();
+    } else if (s.contains("quit")) {
+        *alive = false;
+    } else if (s.contains("hitch_ms")) {
+        if (!hooks.longFrame) return fail("long frames need the headless host");
+        hooks.longFrame(s["hitch_ms"].get<double>());
+        *alive = frame();
+    }
+    return true;
+}
+
+}  // namespace
+
+int ScriptRunner::Run(const ScriptHooks& hooks, const std::function<bool()>& frame) {
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        bool alive = true;
+        std::string why;
+        bool ok = false;
+        try {
+            ok = RunStep(steps_[i], hooks, frame, &alive, &why);
+        } catch (const std::exception& e) {
+            why = e.what();  // a hook that could not handle the step's values
+        }
+        if (!ok) {
+            failure_ = StepName(i, steps_[i]) + ": " + ClipForLine(why, 400);
+            return 1;
         }
         if (!alive) return 0;
     }

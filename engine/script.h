@@ -25,18 +25,26 @@ struct ScriptHooks {
 
 class ScriptRunner {
 public:
-    // Reads and checks the script; false with a message naming the file and the problem.
-    bool Load(const std::filesystem::path& file, std::string* error);
+    enum class LoadResult { Ok, Unreadable, Invalid };
+    // Checks a wait_for condition when the script loads; false with a reason.
+    using ConditionCheck = std::function<bool(const nlohmann::json& cond, std::string* error)>;
+    void SetConditionCheck(ConditionCheck check) { checkCondition_ = std::move(check); }
+
+    // Reads and checks every step before anything runs; the message names the file and the
+    // step. Unreadable: the file could not be read; Invalid: it is not a good script.
+    LoadResult Load(const std::filesystem::path& file, std::string* error);
     bool LoadFromJson(const nlohmann::json& steps, std::string* error);
 
     // Runs every step. frame() runs one frame and returns false when the game quit.
-    // Returns 0 when the script ran to its end or quit, 1 when a step failed.
+    // Returns 0 when the script ran to its end or quit, 1 when a step failed; a wait_for
+    // that the game's end cut short did not hold, so it fails too.
     int Run(const ScriptHooks& hooks, const std::function<bool()>& frame);
     // Why the run failed, naming the step.
     const std::string& failure() const { return failure_; }
 
 private:
     nlohmann::json steps_ = nlohmann::json::array();
+    ConditionCheck checkCondition_;
     std::string failure_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/json_read.h"
 #include "engine/storage.h"
 
 namespace eng {
@@ -22,17 +23,18 @@ Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::stri
         if (message) *message = "settings file " + file.string() + " could not be read; using defaults";
         return LoadResult::Missing;
     }
-    try {
-        nlohmann::json j = nlohmann::json::parse(*text);
-        if (!j.is_object()) {
-            if (message) *message = "settings file " + file.string() + ": expected a JSON object at byte 1";
-            return LoadResult::Invalid;
-        }
-        values_ = std::move(j);
-    } catch (const nlohmann::json::parse_error& e) {
-        if (message) *message = "settings file " + file.string() + ": invalid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+    // The message gives the position only: the text there may be the signing key.
+    std::string why;
+    auto j = ParseJson(*text, "settings file " + file.string(), &why);
+    if (!j) {
+        if (message) *message = why;
         return LoadResult::Invalid;
     }
+    if (!j->is_object()) {
+        if (message) *message = "settings file " + file.string() + ": expected a JSON object at byte 1";
+        return LoadResult::Invalid;
+    }
+    values_ = std::move(*j);
     return LoadResult::Ok;
 }
 

@@ -2,8 +2,11 @@
 // Settings: one flat JSON object read at launch. Absent keys take the caller's default.
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/json_read.h"
 
 namespace eng {
 
@@ -19,10 +22,15 @@ public:
     static T Get(const std::string& key, T def) {
         auto it = values_.find(key);
         if (it == values_.end() || it->is_null()) return def;
-        try {
-            return it->get<T>();
-        } catch (const nlohmann::json::exception&) {
-            return def;
+        // A value of another kind, or a number that does not fit T, leaves the default.
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            return JsonNumber<T>(*it).value_or(def);
+        } else {
+            try {
+                return it->get<T>();
+            } catch (const nlohmann::json::exception&) {
+                return def;
+            }
         }
     }
     static bool Has(const std::string& key) { return values_.contains(key); }

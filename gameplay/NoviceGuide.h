@@ -7,4 +7,6 @@ public:
     static constexpr int SongId = 2015;
 
     static bool IsNoviceGuide();
+    // Starts the tutorial song (start-up, when the tutorial is active).
+    static void PlaySong();
 };

@@ -1,5 +1,6 @@
 #include "music/Mp3DataMgr.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/JsonDataTool.h"
@@ -43,14 +44,18 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
         MapError(songName, "not found");
         return false;
     }
+    std::vector<std::string> misfits;
     try {
-        auto parsed = JsonDataTool::Parse<Mp3Data>(*text);
+        auto parsed = JsonDataTool::Parse<Mp3Data>(*text, &misfits);
         if (!parsed) throw std::runtime_error("empty document");
         data_ = std::move(*parsed);
     } catch (const std::exception& e) {
         MapError(songName, std::string("not a beat map (") + e.what() + ")");
         return false;
     }
+    for (const std::string& key : misfits)
+        eng::Log::Warning("beat map Json/song/" + songName + ": the value of \"" + eng::ClipForLine(key, 80) +
+                          "\" does not fit its type; it takes its default");
     if (data_.chapters.empty()) {
         MapError(songName, "no chapter");
         return false;
@@ -80,7 +85,21 @@ void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, v
     slot->main = std::make_shared<typename decltype(slot->main)::element_type>();
     if (!ok) return;
     (this->*analyse)(period->main);
-    if (slot->main->empty()) MapError(songName, "an entry without \"[\"");
+    if (slot->main->empty()) {
+        MapError(songName, "an entry without \"[\"");
+        return;
+    }
+    // Lengths past any song are a broken map, not a long run (and they would overflow).
+    long long total = 0;
+    for (std::size_t i = 0; i < slot->main->size(); ++i) {
+        total += (*slot->main)[i].blockLength;
+        if (total > kMaxMapUnits) {
+            MapError(songName, "entry " + std::to_string(i + 1) + " ends past " + std::to_string(kMaxMapUnits / 32) +
+                                   " beats, longer than any song");
+            slot->main->clear();
+            return;
+        }
+    }
 }
 
 IData& Mp3DataMgr::ReadData(const std::string& songName) {
@@ -135,7 +154,8 @@ int Mp3DataMgr::CheckHead(const std::string& str) {
 
 int Mp3DataMgr::CheckBody(const std::string& str) {
     int sum = 0;
-    for (char c : str) sum += ConvertDurationType(c);
+    // Held just past the bound, so that no body overflows.
+    for (char c : str) sum = std::min(sum + ConvertDurationType(c), kMaxMapUnits + 1);
     return sum;
 }
 

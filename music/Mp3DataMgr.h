@@ -100,6 +100,9 @@ public:
 
     void AnalysisMain(const std::string& strs);
     static int CheckHead(const std::string& str);
+    // A map (and so each of its entries) lasts at most this many duration units: 32768 beats,
+    // over an hour and a half even at 300 beats a minute.
+    static constexpr int kMaxMapUnits = 32768 * 32;
     static int CheckBody(const std::string& str);
     static int ConvertDurationType(char ch);
     void AnalysisMain2(const std::string& strs);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/net/md5.h"
 #include "music/SongServerConfig.h"
@@ -82,7 +83,13 @@ void UrlPath::GetServerTime(GetTimeCb cb, GetTimeError cbError) {
 }
 
 std::optional<GetTimeData> UrlPath::GetTimeDataByString(const std::string& data) {
-    auto j = nlohmann::json::parse(data, nullptr, false);
+    std::string why;
+    auto parsed = eng::ParseJson(data, "time service answer", &why);
+    if (!parsed) {
+        eng::Log::Warning(why);
+        return std::nullopt;
+    }
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return std::nullopt;
     GetTimeData out;
     auto str = [](const nlohmann::json& o, const char* key) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/resources.h"
@@ -19,6 +20,9 @@ struct Cache {
     std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
     std::unordered_map<std::string, std::shared_ptr<const SpriteAtlas>> atlases;
     std::unordered_map<std::string, std::shared_ptr<const Texture>> textures;
+    std::unordered_map<std::string, std::shared_ptr<const Material>> materials;
+    std::unordered_map<std::string, std::shared_ptr<const Mesh>> meshes;
+    std::unordered_map<std::string, std::shared_ptr<const AnimationClip>> clips;
 };
 Cache& cache() {
     static Cache c;
@@ -40,19 +44,16 @@ std::optional<json> ReadJson(const std::filesystem::path& file, std::string* why
         *why = "cannot be read";
         return std::nullopt;
     }
-    try {
-        return json::parse(*text);
-    } catch (const json::parse_error& e) {
-        *why = "invalid JSON at byte " + std::to_string(e.byte);
-        return std::nullopt;
-    }
+    return ParseJson(*text, "", why);
 }
 
-bool Rect4(const json& v, float out[4]) {
-    if (!v.is_array() || v.size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+// [x, y, width, height] or, for a nine-slice sprite, [x, y, width, height, left, bottom, right, top].
+bool SpriteRect(const json& v, float out[8]) {
+    if (!v.is_array() || (v.size() != 4 && v.size() != 8)) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const auto f = JsonNumber<float>(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return out[2] >= 0 && out[3] >= 0;
 }
@@ -95,8 +96,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json&
         a->texture_ = dir.empty() ? index["texture"].get<std::string>() : dir + "/" + index["texture"].get<std::string>();
     }
     for (auto it = index["sprites"].begin(); it != index["sprites"].end(); ++it) {
-        float r[4];
-        if (!Rect4(it.value(), r)) return fail("sprite \"" + it.key() + "\" must be [x, y, width, height]");
+        float r[8] = {};
+        if (!SpriteRect(it.value(), r))
+            return fail("sprite \"" + it.key() + "\" must be [x, y, width, height] or with its four borders after them");
         Sprite s;
         s.name = it.key();
         s.atlasPath = path;
@@ -105,6 +107,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json&
         s.y = r[1];
         s.width = r[2];
         s.height = r[3];
+        for (int b = 0; b < 4; ++b) s.border[b] = r[4 + b];
         a->sprites_.emplace(it.key(), std::move(s));
     }
     return a;
@@ -180,45 +183,57 @@ std::shared_ptr<const Sprite> Assets::LoadSprite(std::string_view ref) {
     return s;
 }
 
-std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::string* error) {
-    auto file = Resources::Resolve(path, {".json", ".mat"});
-    if (!file) {
-        Missing("material", path, error);
-        return nullptr;
-    }
-    std::string why;
-    auto j = ReadJson(*file, &why);
-    auto m = std::make_shared<Material>();
-    const std::string p(path);
-    m->name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
-    if (j && j->is_object()) {
-        if (j->contains("shader") && (*j)["shader"].is_string()) m->shader = (*j)["shader"].get<std::string>();
-        if (j->contains("texture") && (*j)["texture"].is_string()) m->texture = (*j)["texture"].get<std::string>();
-        if (j->contains("color")) {
-            const json& c = (*j)["color"];
-            if (c.is_array() && c.size() == 4 && c[0].is_number() && c[1].is_number() && c[2].is_number() && c[3].is_number())
-                m->color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
-            else
-                why = "\"color\" must be [r, g, b, a]";
-        }
-    } else if (j) {
-        why = "a material is a JSON object";
-    }
-    if (!why.empty()) {
-        const std::string msg = "material \"" + p + "\": " + why;
-        Log::Error(msg);
-        if (error) *error = msg;
-        return nullptr;
-    }
-    return m;
+std::shared_ptr<const Material> Assets::LoadSharedMaterial(std::string_view path, std::string* error) {
+    return LoadJsonCached<Material>(
+        "material", path, cache().materials,
+        [](const std::string& key, json j, const std::filesystem::path&, std::string* why) -> std::shared_ptr<const Material> {
+            auto m = std::make_shared<Material>();
+            m->path = key;
+            m->name = key.substr(key.rfind('/') == std::string::npos ? 0 : key.rfind('/') + 1);
+            std::string reason;
+            if (!m->Parse(j, &reason)) {
+                *why = "material \"" + key + "\": " + reason;
+                return nullptr;
+            }
+            if (!m->texture.empty()) {
+                m->mainTexture = LoadTexture(m->texture, &reason);
+                if (!m->mainTexture) {
+                    *why = "material \"" + key + "\": " + reason;
+                    return nullptr;
+                }
+            }
+            return m;
+        },
+        error);
 }
 
-std::shared_ptr<const Texture> Assets::LoadTexture(std::string_view path) {
+std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::string* error) {
+    auto shared = LoadSharedMaterial(path, error);
+    return shared ? std::make_shared<Material>(*shared) : nullptr;
+}
+
+std::shared_ptr<const Mesh> Assets::LoadMesh(std::string_view path, std::string* error) {
+    return LoadJsonCached<Mesh>(
+        "mesh", path, cache().meshes,
+        [](const std::string& key, json j, const std::filesystem::path&, std::string* why) { return Mesh::FromJson(key, j, why); },
+        error);
+}
+
+std::shared_ptr<const AnimationClip> Assets::LoadAnimationClip(std::string_view path, std::string* error) {
+    return LoadJsonCached<AnimationClip>(
+        "animation clip", path, cache().clips,
+        [](const std::string& key, json j, const std::filesystem::path&, std::string* why) {
+            return AnimationClip::FromJson(key, j, why);
+        },
+        error);
+}
+
+std::shared_ptr<const Texture> Assets::LoadTexture(std::string_view path, std::string* error) {
     const std::string key(path);
     if (auto it = cache().textures.find(key); it != cache().textures.end()) return it->second;
     auto file = Resources::Resolve(path, {".png", ".jpg"});
     if (!file) {
-        Missing("texture", path);
+        Missing("texture", path, error);
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

@@ -1,8 +1,9 @@
 #pragma once
 // Packed resources by path and type, from the resource roots (engine/resources.h: the overlay
 // is searched first); audio clips load through the audio layer (engine/audio/audio_system.h).
-// Texts, templates, atlases and textures are cached by path;
-// a material is read anew on every load (callers that want one shared copy keep it).
+// Texts, templates, atlases, textures, materials, meshes and animation clips are cached by
+// path; LoadMaterial hands out a fresh copy each time (callers that want one shared copy keep
+// it), LoadSharedMaterial the cached one (what renderers hold).
 // A missing or malformed resource yields null and an error-level log line naming the path.
 #include <filesystem>
 #include <map>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/render/animation.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/res/sprite.h"
 #include "engine/res/template.h"
 
@@ -41,20 +45,6 @@ private:
     std::map<std::string, Sprite, std::less<>> sprites_;
 };
 
-// "Materials/Name" is Materials/Name.json: {"shader": "...", "color": [r,g,b,a], "texture": "Textures/x"}.
-struct Material {
-    std::string name;
-    std::string shader = "Unlit";
-    Color color{1, 1, 1, 1};
-    std::string texture;
-};
-
-struct Texture {
-    std::string path;
-    std::filesystem::path file;
-    int width = 0, height = 0;
-};
-
 class Assets {
 public:
     static std::shared_ptr<const TextAsset> LoadText(std::string_view path);
@@ -62,8 +52,15 @@ public:
     static std::shared_ptr<const SpriteAtlas> LoadAtlas(std::string_view path, std::string* error = nullptr);
     // "Atlas/Common:zhezhao".
     static std::shared_ptr<const Sprite> LoadSprite(std::string_view ref);
+    // "Materials/Red" (engine/render/material.h); its texture must exist too.
     static std::shared_ptr<Material> LoadMaterial(std::string_view path, std::string* error = nullptr);
-    static std::shared_ptr<const Texture> LoadTexture(std::string_view path);
+    static std::shared_ptr<const Material> LoadSharedMaterial(std::string_view path, std::string* error = nullptr);
+    // "Textures/x": the path and size only; the renderer loads the pixels.
+    static std::shared_ptr<const Texture> LoadTexture(std::string_view path, std::string* error = nullptr);
+    // "Meshes/x" (engine/render/mesh.h; built-in shapes come from Meshes::Builtin).
+    static std::shared_ptr<const Mesh> LoadMesh(std::string_view path, std::string* error = nullptr);
+    // "Animations/x" (engine/render/animation.h).
+    static std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view path, std::string* error = nullptr);
     // Instantiates a template by path; null (logged) when it cannot be loaded.
     static Node* Instantiate(std::string_view templatePath, Node* parent = nullptr);
     static void ClearCache();

@@ -159,6 +159,7 @@ void RegisterEngineComponents() {
         r.Bool("mute", a.mute);
         r.Bool("playOnAwake", a.playOnAwake);
     });
+    RegisterRenderComponents();
 }
 
 }  // namespace eng

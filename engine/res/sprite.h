@@ -13,6 +13,10 @@ struct Sprite {
     std::string texturePath;  // the atlas picture, a file path (may be empty headless)
     float x = 0, y = 0, width = 0, height = 0;  // pixels inside the texture, origin top left
     Vec2 pivot{0.5f, 0.5f};
+    // Nine-slice borders in pixels (left, bottom, right, top); zero when the sprite has none.
+    float border[4] = {0, 0, 0, 0};
+    // Stands in for a sprite that could not be found; drawn as a magenta placeholder.
+    bool missing = false;
 };
 
 }  // namespace eng

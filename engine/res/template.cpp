@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/res/assets.h"
 #include "engine/ui/rich_text.h"
@@ -13,10 +14,11 @@ namespace eng {
 
 using nlohmann::json;
 
+// n numbers that each fit a float (a larger one would make the float undefined).
 static bool AllNumbers(const json& v, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (const auto& x : v)
-        if (!x.is_number()) return false;
+        if (!JsonNumber<float>(x)) return false;
     return true;
 }
 
@@ -43,13 +45,13 @@ void PropReader::Bool(const char* key, bool& out) {
 }
 void PropReader::Int(const char* key, int& out) {
     if (const json* v = Take(key)) {
-        if (v->is_number_integer()) out = v->get<int>();
+        if (auto i = v->is_number_integer() ? JsonNumber<int>(*v) : std::nullopt) out = *i;
         else Fail(key, "must be a whole number");
     }
 }
 void PropReader::Float(const char* key, float& out) {
     if (const json* v = Take(key)) {
-        if (v->is_number()) out = v->get<float>();
+        if (auto f = JsonNumber<float>(*v)) out = *f;
         else Fail(key, "must be a number");
     }
 }
@@ -112,6 +114,13 @@ void PropReader::SpriteRef(const char* key, std::shared_ptr<const Sprite>& out) 
         return;
     }
     out = Assets::LoadSprite(v->get<std::string>());
+    if (!out) {
+        // Logged by the loader; the picture shows a placeholder instead of nothing.
+        auto placeholder = std::make_shared<Sprite>();
+        placeholder->name = v->get<std::string>();
+        placeholder->missing = true;
+        out = std::move(placeholder);
+    }
 }
 
 void PropReader::TemplateRef(const char* key, std::shared_ptr<const Template>& out) {
@@ -124,6 +133,22 @@ void PropReader::TemplateRef(const char* key, std::shared_ptr<const Template>& o
     std::string err;
     out = Assets::LoadTemplate(v->get<std::string>(), &err);
     if (!out) Fail(key, "names a template that cannot be loaded: " + err);
+}
+
+void PropReader::MaterialRef(const char* key, std::shared_ptr<const Material>& out) {
+    const json* v = Take(key);
+    if (!v) return;
+    if (v->is_null()) {
+        out.reset();
+        return;
+    }
+    if (!v->is_string()) {
+        Fail(key, "must be a material name");
+        return;
+    }
+    std::string err;
+    out = Assets::LoadSharedMaterial(MaterialPath(v->get<std::string>()), &err);
+    if (!out) Fail(key, "names a material that cannot be loaded: " + err);
 }
 
 static const json* FindInTree(const json& root, std::string_view path) {
@@ -259,7 +284,7 @@ bool CheckNode(const json& n, const json& root, const std::string& parentPath, s
     if (n.contains("layer")) {
         const json& l = n["layer"];
         const bool good = (l.is_string() && World::Get().NameToLayer(l.get<std::string>()) >= 0) ||
-                          (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32);
+                          (l.is_number_integer() && JsonNumber<int>(l).value_or(-1) >= 0 && l.get<int>() < 32);
         if (!good) {
             *why = "\"layer\" must name a defined layer (or be 0..31)";
             return false;

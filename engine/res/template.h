@@ -17,6 +17,7 @@
 
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/render/material.h"
 #include "engine/res/sprite.h"
 
 namespace eng {
@@ -48,7 +49,8 @@ public:
                 }
         Fail(key, "is not one of the allowed names");
     }
-    // "Atlas/Common:zhezhao"; a missing atlas or sprite leaves it empty (logged, not an error).
+    // "Atlas/Common:zhezhao"; a missing atlas or sprite gives a placeholder sprite marked missing
+    // (logged, not an error).
     void SpriteRef(const char* key, std::shared_ptr<const Sprite>& out);
     void TemplateRef(const char* key, std::shared_ptr<const Template>& out);
     // A node of this template by path; `set` runs once the whole tree exists.
@@ -57,6 +59,11 @@ public:
     void ComponentRef(const char* key, T*& out) {
         NodeRef(key, [&out](Node* n) { out = n ? n->GetComponent<T>() : nullptr; });
     }
+
+    // The raw value, for properties with a shape of their own (null when absent).
+    const nlohmann::json* Json(const char* key) { return Take(key); }
+    // A material by name ("Red" or "Materials/Red"); a missing one is an error.
+    void MaterialRef(const char* key, std::shared_ptr<const Material>& out);
 
     bool Has(const char* key) const { return props_.contains(key); }
     bool ok() const { return error_.empty(); }
@@ -110,5 +117,7 @@ private:
 
 // Registers the engine's own component types (done on first use of the registry).
 void RegisterEngineComponents();
+// The world components of engine/render (meshes, particles, lines, animation).
+void RegisterRenderComponents();
 
 }  // namespace eng

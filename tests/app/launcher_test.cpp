@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Launcher.h"
+#include "engine/gfx/picture.h"
 #include "tests/support/game_fixture.h"
 
 using testing_support::LauncherPath;
@@ -81,6 +83,11 @@ TEST(Launcher, SettingsFileProblems) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("bad.json"), std::string::npos);
     EXPECT_NE(r.out.find("at byte"), std::string::npos);
+    // A number JSON cannot hold is an error of the file, not a crash.
+    Write(t.path() / "huge.json", R"({"a": 1e400})");
+    r = RunGame("--settings " + (t.path() / "huge.json").string() + data);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("huge.json: invalid JSON at byte 11"), std::string::npos) << r.out;
 }
 
 TEST(Launcher, UnusableDataDirectoryStopsBeforeTheGame) {
@@ -115,40 +122,91 @@ TEST(Launcher, ScriptStepsAndDump) {
     EXPECT_NEAR(d["timeMs"].get<double>(), 500 + 6 * 16.67 + 3000, 2);
 }
 
+// A script that cannot run as written, or a wait that did not hold, ends with status 1 and
+// one line naming the step; a script file that cannot be read is a bad argument.
 TEST(Launcher, BadScriptStepsAreReported) {
     TempDir t;
     const std::string base = "--headless --settings " + (t.path() / "none.json").string() + " --data-dir " +
                              (t.path() / "d").string() + " --script ";
-    Write(t.path() / "a.json", R"([{"wait_ms": 10}, {"jump": 1}])");
-    Result r = RunGame(base + (t.path() / "a.json").string());
+    struct Case {
+        std::string script;
+        const char* extra;
+        int status;
+        const char* want;
+    } cases[] = {
+        {R"([{"wait_ms": 10}, {"jump": 1}])", "", 1, "step 2"},
+        {R"([{"tap": "MainView:Top/Gold"}])", "", 1, "step 1"},
+        {R"([{"wait_ms": 1e400}])", "", 1, "at byte 18"},
+        {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": "x"}])", "", 1, "step 1"},
+        {R"([{"wait_for": {"screen": "SongView", "open": "yes"}}])", "", 1, "\"open\" takes true or false"},
+        {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": 60000}])", " --frames 5", 1, "the game ended before"},
+        {R"([{"tap": ")" + std::string(1 << 20, 'x') + R"("}])", "", 1, "step 1"},
+    };
+    for (const auto& c : cases) {
+        Write(t.path() / "s.json", c.script);
+        const Result r = RunGame(base + (t.path() / "s.json").string() + c.extra);
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 400);
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out.substr(0, 400);
+        // Short lines, whatever the step holds.
+        std::size_t longest = 0;
+        for (std::size_t at = 0, nl; at < r.out.size(); at = nl + 1) {
+            nl = r.out.find('\n', at);
+            if (nl == std::string::npos) nl = r.out.size();
+            longest = std::max(longest, nl - at);
+        }
+        EXPECT_LT(longest, 700u) << r.out.substr(0, 400);
+    }
+    const Result r = RunGame(base + (t.path() / "absent.json").string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("step 2"), std::string::npos) << r.out;
-    Write(t.path() / "b.json", R"([{"tap": "MainView:Top/Gold"}])");
-    r = RunGame(base + (t.path() / "b.json").string());
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("step 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("absent.json could not be read"), std::string::npos) << r.out;
 }
 
-TEST(Launcher, WindowBackendWritesAScreenshot) {
+namespace {
+// The window host on SDL's offscreen driver, silent; Mesa's drivers keep their allocations
+// to the end of the process, so leak checks are off for it.
+struct OffscreenWindow {
+    explicit OffscreenWindow(const char* glVersion = nullptr) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (glVersion) setenv("MESA_GL_VERSION_OVERRIDE", glVersion, 1);
+    }
+    ~OffscreenWindow() {
+        for (const char* v : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "ASAN_OPTIONS", "MESA_GL_VERSION_OVERRIDE"}) unsetenv(v);
+    }
+};
+}  // namespace
+
+TEST(Launcher, WindowScreenshotIsTheDrawnStartFrame) {
     TempDir t;
     const auto png = t.path() / "shot.png";
-    // SDL's offscreen driver stands in for a display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The system's GL drivers, loaded by SDL at run time, keep allocations to the end.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    OffscreenWindow window;
     const Result r = RunGame("--frames 3 --screenshot " + png.string() + " --data-dir " + (t.path() / "d").string() +
                              " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
-    std::ifstream in(png, std::ios::binary);
-    unsigned char head[24] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    ASSERT_TRUE(in) << r.out;
-    EXPECT_EQ(head[1], 'P');
-    const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
-    EXPECT_EQ(be32(16), 720);
-    EXPECT_EQ(be32(20), 1560);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("ASAN_OPTIONS");
+    eng::gfx::Picture p;
+    std::string err;
+    ASSERT_TRUE(eng::gfx::ReadPng(png.string(), &p, &err)) << err << r.out;
+    EXPECT_EQ(p.width, 720);
+    EXPECT_EQ(p.height, 1560);
+    // A first launch goes straight to the tutorial run, so the frame shows its scene rather
+    // than a cleared screen: most of the picture differs from the corner's colour (the
+    // screens' own frames are checked in-process, tests/app/frame_test.cpp).
+    const eng::Color corner = p.At(0, 0);
+    int off = 0, samples = 0;
+    for (int y = 0; y < p.height; y += 7)
+        for (int x = 0; x < p.width; x += 7, ++samples) off += !(p.At(x, y) == corner);
+    EXPECT_GT(off, samples / 2);
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, ADisplayWithoutOpenGl33StopsWithWhatItFound) {
+    TempDir t;
+    OffscreenWindow window("3.0");
+    const Result r = RunGame("--frames 3 --data-dir " + (t.path() / "d").string() + " --settings " +
+                             (t.path() / "none.json").string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("needs OpenGL 3.3 core"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OpenGL 3.0"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" 设备名"), std::string::npos) << "game code ran";
 }

@@ -108,13 +108,16 @@ TEST(Preloaded, WarmsThePoolsOnTheShareLaneAsTheClassesLand) {
     testing_support::Game game;
     game.Frames(1);
     Factory bomb(PoolType::Bomb), blue(PoolType::LongBlock_Blue);
+    // A kind without its class is skipped.
+    PoolMgr::Factory green = PoolMgr::RegisterFactory(PoolType::Block_Green, nullptr);
     Preloaded::Instance().LoadBlock();
     EXPECT_EQ(Preloaded::Instance().assetLoads.size(), 15u);
     game.Frames(45);
     EXPECT_TRUE(Preloaded::Instance().assetLoads.empty());
     EXPECT_EQ(PoolMgr::Instance().Find(PoolType::Bomb)->GetCount(), 10);
     EXPECT_EQ(PoolMgr::Instance().Find(PoolType::LongBlock_Blue)->GetCount(), 15);
-    EXPECT_EQ(PoolMgr::Instance().Find(PoolType::Block_Green), nullptr);  // no class yet: skipped
+    EXPECT_EQ(PoolMgr::Instance().Find(PoolType::Block_Green), nullptr);  // no class: skipped
+    PoolMgr::RegisterFactory(PoolType::Block_Green, green);
 }
 
 TEST(LoadMgr, PathsModesAndTheSixAtlases) {

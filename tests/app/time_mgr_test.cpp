@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/TimeMgr.h"
 #include "engine/node.h"
+#include "engine/reset.h"
 #include "engine/time.h"
 
 namespace {
@@ -185,6 +187,24 @@ TEST(TimeMgr, RegisteringFromACallbackRunsInTheSamePass) {
     EXPECT_EQ(fresh, 0);
     s.At(48);
     EXPECT_EQ(fresh, 1);
+}
+
+// The chain is re-read after every call, not only after the head's: an entry further down
+// that registers on its own lane during its callback has the new entry run in the same pass.
+TEST(TimeMgr, ChainedEntryRegisteringOnItsLaneRunsItInTheSamePass) {
+    for (TimeState lane : {TimeState::Float, TimeState::Share, TimeState::Index}) {
+        Scheduler s;
+        std::vector<std::string> calls;
+        bool once = false;
+        s.mgr->AddEvent(lane, [&](int, float) { calls.push_back("head"); });
+        s.mgr->AddEvent(lane, [&](int, float) {
+            calls.push_back("second");
+            if (!std::exchange(once, true)) s.mgr->AddEvent(lane, [&](int, float) { calls.push_back("added"); });
+        });
+        s.At(16);
+        EXPECT_EQ(calls, (std::vector<std::string>{"head", "second", "added"})) << static_cast<int>(lane);
+        eng::ResetAll();
+    }
 }
 
 TEST(TimeMgr, AlignedTimestamp) {

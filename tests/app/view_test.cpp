@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/AppSet.h"
 #include "app/CommonComs.h"
@@ -95,6 +96,28 @@ public:
     UIView _UIType() const override { return UIView::CoinsView; }
 };
 
+// A dialog whose own button disposes it, then does something else to the screens, then goes
+// on in its own code.
+bool gSelfFreed = false;
+bool gFreedInItsHandler = false;
+std::function<void()> gThenInTheSameFrame;
+class SelfDisposingView : public ViewBase {
+public:
+    UIView _UIType() const override { return UIView::CoinsView; }
+    ~SelfDisposingView() override { gSelfFreed = true; }
+    void InitCommponent() override {
+        _ui->Find("Panel/Get")->GetComponent<eng::Button>()->onClick.AddListener([this] {
+            UIManager::Instance().Dispose(UIView::CoinsView);
+            gThenInTheSameFrame();
+            gFreedInItsHandler = gSelfFreed;
+            ++handled_;  // under ASan, a use after free if the view went already
+        });
+    }
+
+private:
+    int handled_ = 0;
+};
+
 struct Screens : testing::Test {
     TempDir overlay;
     std::unique_ptr<Game> game;
@@ -106,7 +129,7 @@ struct Screens : testing::Test {
         gFullFoundWhileBuilding = false;
         WriteTemplate(overlay.path(), "Prefabs/UI/Loading/Loading", ScreenJson("Loading", "Play", 0, -200));
         WriteTemplate(overlay.path(), "Prefabs/UI/GameOver/SongInforView", ScreenJson("SongInfor", "Close", 0, 300));
-        WriteTemplate(overlay.path(), "Prefabs/UI/Tips/Coins", ScreenJson("Coins", "Get", 0, 0));
+        WriteTemplate(overlay.path(), "Prefabs/UI/Tips/Coins", ScreenJson("Coins", "Get", 0, -300));
         old[0] = ViewRegistry::Register<FullView>(UIView::LoadingView);
         old[1] = ViewRegistry::Register<DialogView>(UIView::SongInforView);
         old[2] = ViewRegistry::Register<OtherDialogView>(UIView::CoinsView);
@@ -239,6 +262,28 @@ TEST_F(Screens, CloseKeepsStateDisposeRebuildsWithAFreshController) {
     // Closing or disposing an absent screen does nothing.
     UIManager::Instance().Close(UIView::MainView);
     UIManager::Instance().Dispose(UIView::MainView);
+}
+
+// A view disposed from its own button handler stays alive until that code has returned, even
+// when the handler opens or disposes another screen in the same frame; a later frame frees it.
+TEST_F(Screens, ViewDisposedByItsOwnButtonIsFreedOnALaterFrame) {
+    ViewRegistry::Register<SelfDisposingView>(UIView::CoinsView);
+    const std::function<void()> thens[] = {[] { UIManager::Instance().Open(UIView::LoadingView); },
+                                           [] { UIManager::Instance().Dispose(UIView::SongInforView); }};
+    for (const auto& then : thens) {
+        gSelfFreed = gFreedInItsHandler = false;
+        gThenInTheSameFrame = then;
+        UIManager::Instance().Open(UIView::SongInforView);
+        UIManager::Instance().Open(UIView::CoinsView);
+        game->RunMs(400);  // past the pop-in
+        ASSERT_EQ(RunScript(nlohmann::json::parse(R"([{"tap": "CoinsView:Panel/Get"}])")), 0);
+        EXPECT_FALSE(gFreedInItsHandler);
+        EXPECT_EQ(UIManager::Instance().GetView(UIView::CoinsView), nullptr);
+        EXPECT_FALSE(gSelfFreed);
+        game->Frames(1);
+        UIManager::Instance().Dispose(UIView::CoinsView);  // the next call in a later frame frees it
+        EXPECT_TRUE(gSelfFreed);
+    }
 }
 
 TEST_F(Screens, TwoDialogsShareTheDimmingImage) {

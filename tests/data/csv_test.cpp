@@ -111,6 +111,38 @@ TEST_F(CsvTest, BadCellsAreLoggedAndLeftAtTheirDefault) {
     EXPECT_EQ(Errors(), 4);
 }
 
+// Whole cells only: trailing characters are refused in int and float cells alike; float cells
+// take an exponent.
+TEST(CsvCells, ConversionsTakeTheWholeCell) {
+    struct IntCase {
+        const char* cell;
+        bool ok;
+        int value;
+    } ints[] = {{"7", true, 7},      {" +3 ", true, 3}, {"-12\r", true, -12}, {"7x", false, 0},
+                {"3abc", false, 0},  {"1e3", false, 0}, {"2.5", false, 0},    {"", false, 0},
+                {"0x10", false, 0},  {"+-3", false, 0}, {"9 9", false, 0}};
+    for (const auto& c : ints) {
+        int v = 0;
+        std::string why;
+        EXPECT_EQ(CsvDataTools::ParseInt(c.cell, v, &why), c.ok) << c.cell;
+        if (c.ok) EXPECT_EQ(v, c.value) << c.cell;
+        else EXPECT_EQ(why, "not an integer") << c.cell;
+    }
+    struct FloatCase {
+        const char* cell;
+        bool ok;
+        float value;
+    } floats[] = {{"1e-3", true, 0.001f}, {"2.5E2", true, 250.0f}, {" -4e+1 ", true, -40.0f}, {".5", true, 0.5f},
+                  {"2x", false, 0},       {"1e", false, 0},        {"0x1p3", false, 0},       {"1,5", false, 0}};
+    for (const auto& c : floats) {
+        float v = 0;
+        std::string why;
+        EXPECT_EQ(CsvDataTools::ParseFloat(c.cell, v, &why), c.ok) << c.cell;
+        if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << c.cell;
+        else EXPECT_EQ(why, "not a decimal number") << c.cell;
+    }
+}
+
 TEST_F(CsvTest, DuplicateAndMalformedRowsAreSkipped) {
     Table("t",
           "id,name,count,ratio,tail\n"

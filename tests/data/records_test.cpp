@@ -7,6 +7,7 @@
 #include "data/GradeData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
+#include "gameplay/BlockLogic.h"
 #include "music/LoadingMp3.h"
 #include "tests/data/data_test_util.h"
 
@@ -114,20 +115,24 @@ TEST_F(RecordsTest, RewardAndStars) {
     auto& c = UserDataCtrl::Instance();
     BusProbe bus({kGold, kStar});
     c.data();
-    c.Reward(2015, 0, 3);  // stars rise, record not marked
+    // The result is the song the track is set to play.
+    BlockLogic::Instance().ToPalyMp3Id = 2015;
+    c.Reward(0, 3);  // stars rise, record not marked
     EXPECT_EQ(c.data().GetSongStar(2015), 3);
     EXPECT_FALSE(c.dataChange);
     EXPECT_EQ(bus.got, (Got{{kStar, 2015}}));
 
     bus.got.clear();
-    EXPECT_FALSE(c.data().ChangeStar(2015, 2));  // never lowered
-    EXPECT_FALSE(c.data().ChangeStar(2015, 3));
-    EXPECT_FALSE(c.data().ChangeStar(4444, 1));  // not owned
+    EXPECT_FALSE(c.data().ChangeStar(2));  // never lowered
+    EXPECT_FALSE(c.data().ChangeStar(3));
+    BlockLogic::Instance().ToPalyMp3Id = 4444;
+    EXPECT_FALSE(c.data().ChangeStar(1));  // not owned
     EXPECT_TRUE(bus.got.empty());
     EXPECT_EQ(c.data().GetSongStar(2015), 3);
     EXPECT_EQ(c.data().GetSongStar(4444), 0);
 
-    c.Reward(2016, 10, 0);
+    BlockLogic::Instance().ToPalyMp3Id = 2016;
+    c.Reward(10, 0);
     EXPECT_EQ(c.data().goldCount, 10);
     EXPECT_TRUE(c.dataChange);
     EXPECT_EQ(bus.got, (Got{{kGold, -1}}));
@@ -140,7 +145,8 @@ TEST_F(RecordsTest, SongResultsAndFlags) {
     EXPECT_FALSE(c.SetTopScore(4444, 900));
     EXPECT_EQ(c.data().Song(2015)->topScore, 900);
 
-    c.data().ChangeStar(2016, 3);
+    BlockLogic::Instance().ToPalyMp3Id = 2016;
+    c.data().ChangeStar(3);
     c.RefeshThreeStar();
     EXPECT_EQ(c.GetDifficultyModel(2016), 1);
     EXPECT_EQ(c.GetDifficultyModel(2015), 0);

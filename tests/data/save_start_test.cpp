@@ -40,6 +40,7 @@ TEST(SaveStart, FirstRunStoresSettingsOnSmallDevices) {
             GameOptions o;
             o.dataDir = tmp.path();
             o.memoryMB = c.memoryMB;
+            o.firstRun = c.firstRun;
             Game g(o);
             g.Frames(2);
             EXPECT_TRUE(fs::exists(tmp.path() / "json" / "userData.json")) << c.memoryMB;

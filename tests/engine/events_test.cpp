@@ -92,16 +92,23 @@ TEST(Events, DragStartsPastTheThresholdAndCancelsTheClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+// The release neither clicks the destroyed control nor the one that was under it.
 TEST(Events, ControlDestroyedWhilePressedIsForgotten) {
     Scene s;
-    eng::Button* b = ButtonAt(s.canvas, "B", 360, 780);
+    int under = 0, pressed = 0;
+    ButtonAt(s.canvas, "Under", 360, 780, 100, 60, &under);
+    eng::Button* b = ButtonAt(s.canvas, "B", 360, 780, 100, 60, &pressed);
     eng::Input::QueueTouchDown({360, 780});
     s.Frames();
     b->node()->Destroy();
     s.Frames();  // the node is freed at the end of this frame
     eng::Input::QueueTouchUp();
     s.Frames();
-    SUCCEED();
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(under, 0);
+    // The pointer is free again: the next tap reaches the control now on top.
+    s.Tap({360, 780});
+    EXPECT_EQ(under, 1);
 }
 
 TEST(Events, SliderFollowsThePointer) {

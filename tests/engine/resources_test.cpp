@@ -96,6 +96,10 @@ TEST(Templates, BadFilesAreRefusedNamingFileAndNode) {
         {R"({"name": "A", "colour": 1})", R"(unknown key "colour")"},
         {R"({"name": "A", "components": [{"type": "Image", "imageType": "Round"}]})", R"(is not one of the allowed names)"},
         {R"({"name": "A", )", "invalid JSON"},
+        {R"({"name": "A", "position": [1e400, 0, 0]})", "invalid JSON at byte 32 (line 1, column 32): number out of range"},
+        {R"({"name": "A", "position": [1e300, 0, 0]})", R"(node "A": "position" must be [x, y, z])"},
+        {R"({"name": "A", "layer": 4294967301})", R"("layer" must name a defined layer)"},
+        {R"({"name": "A", "components": [{"type": "Image", "fillAmount": -1e39}]})", R"("fillAmount" must be a number)"},
     };
     for (const auto& c : cases) {
         Roots r;
@@ -148,4 +152,28 @@ TEST(Resources, OverlayFirstMissingIsNullAndLogged) {
     EXPECT_EQ(m1->name, "Blue");
     EXPECT_FLOAT_EQ(m1->color.b, 1);
     EXPECT_EQ(eng::Assets::LoadText("csv/none"), nullptr);
+}
+
+// Numbers JSON or a float cannot hold refuse the atlas or material, naming it (and the position).
+TEST(Resources, AtlasAndMaterialNumbersThatDoNotFit) {
+    struct Case {
+        const char* path;
+        const char* json;
+        const char* want;
+    } cases[] = {
+        {"Atlas/Huge", R"({"sprites": {"a": [0, 0, 1e400, 1]}})", "(line 1, column 30): number out of range"},
+        {"Atlas/Wide", R"({"sprites": {"a": [0, 0, 1e300, 1]}})", R"(sprite "a" must be [x, y, width, height])"},
+        {"Materials/Huge", R"({"color": [1e400, 0, 0, 1]})", "number out of range"},
+    };
+    for (const auto& c : cases) {
+        Roots r;
+        Write(r.overlay.path(), std::string(c.path) + ".json", c.json);
+        std::string err;
+        const bool loaded = std::string(c.path).starts_with("Atlas") ? eng::Assets::LoadAtlas(c.path, &err) != nullptr
+                                                                     : eng::Assets::LoadMaterial(c.path, &err) != nullptr;
+        EXPECT_FALSE(loaded) << c.path;
+        EXPECT_NE(err.find(std::string("\"") + c.path + "\""), std::string::npos) << err;
+        EXPECT_NE(err.find(c.want), std::string::npos) << err;
+        eng::ResetAll();
+    }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
+#include "engine/atomic_file_writer.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
@@ -31,6 +33,32 @@ TEST(Storage, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaries) {
     std::string err;
     EXPECT_FALSE(eng::WriteFileAtomic(t.path() / "plain" / "x", "y", &err));
     EXPECT_FALSE(err.empty());
+}
+
+// A failed flush fails the commit: the old file stays whole and the temporary file goes.
+TEST(Storage, FailedFlushLeavesTheTargetAndNoTemporary) {
+    TempDir t;
+    const fs::path f = t.path() / "json" / "userData.json";
+    ASSERT_TRUE(eng::WriteFileAtomic(f, "old record"));
+    struct Guard {
+        ~Guard() { eng::AtomicFileWriter::SetFlushForTest(nullptr); }
+    } restore;
+    eng::AtomicFileWriter::SetFlushForTest([](int) {
+        errno = EIO;
+        return -1;
+    });
+    std::string err;
+    {
+        eng::AtomicFileWriter w(f);
+        ASSERT_TRUE(w.Append(std::string(3 << 20, 'n')));  // past the early write-out too
+        EXPECT_FALSE(w.Commit(&err));
+    }
+    EXPECT_NE(err.find("cannot flush"), std::string::npos) << err;
+    EXPECT_FALSE(eng::WriteFileAtomic(f, "new record", &err));
+    EXPECT_EQ(eng::ReadFile(f).value_or(""), "old record");
+    std::size_t entries = 0;
+    for (auto& e : fs::directory_iterator(f.parent_path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST(Storage, DataDirMustBeWritable) {

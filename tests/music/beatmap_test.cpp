@@ -105,11 +105,20 @@ TEST(BeatMap, MalformedMapsBecomeEmptyWithAnError) {
                  {"no_chapter", R"({"id": 1, "chapters": []})"},
                  {"no_period", R"({"id": 1, "chapters": [{"bpm": 100, "periods": []}]})"},
                  {"no_bracket", MapWith("c1[J],c1J,C-99[J]")},
-                 {"wrong_type", R"({"chapters": "nope"})"}};
+                 {"wrong_type", R"({"chapters": "nope"})"},
+                 {"huge_number", R"({"id": 1e400, "chapters": []})"},
+                 // 5,000,000 letters of 16 beats, and 2049 entries of 16 beats: past any song.
+                 {"endless_entry", MapWith("c1[J],c1[" + std::string(5'000'000, 'Q') + "],C-99[J]")},
+                 {"endless_map", MapWith([] {
+                      std::string m;
+                      for (int i = 0; i < 2049; ++i) m += "c1[Q],";
+                      return m + "C-99[J]";
+                  }())}};
     for (const auto& c : cases) WriteMap(t.path(), c.name, c.text);
     eng::Resources::SetRoots(t.path());
     eng::Log::SetEnabled(true);
-    for (const char* name : {"bad_json", "no_chapter", "no_period", "no_bracket", "wrong_type", "missing"}) {
+    for (const char* name : {"bad_json", "no_chapter", "no_period", "no_bracket", "wrong_type", "huge_number",
+                             "endless_entry", "endless_map", "missing"}) {
         const std::size_t before = eng::Log::history().size();
         auto& one = static_cast<OneMp3&>(Mp3DataMgr::Instance().ReadData(name));
         EXPECT_TRUE(one.main && one.main->empty()) << name;
@@ -118,6 +127,24 @@ TEST(BeatMap, MalformedMapsBecomeEmptyWithAnError) {
         EXPECT_EQ(line.level, eng::LogLevel::Error) << name;
         EXPECT_NE(line.text.find(name), std::string::npos) << line.text;
     }
+}
+
+// A number that does not fit its field leaves that field at its default, with a warning; the
+// rest of the map is read.
+TEST(BeatMap, OutOfRangeNumbersTakeTheirDefault) {
+    TempDir t;
+    WriteMap(t.path(), "wide", R"({"id": 1099511627776, "chapters": [{"bpm": 1e300, "periods": [{"main": "c1[J],C-99[J]"}]}]})");
+    eng::Resources::SetRoots(t.path());
+    eng::Log::SetEnabled(true);
+    auto& one = static_cast<OneMp3&>(Mp3DataMgr::Instance().ReadData("wide"));
+    EXPECT_EQ(one.id, 0);
+    EXPECT_EQ(one.bpm, 0);
+    EXPECT_EQ(one.main->size(), 2u);
+    int warnings = 0;
+    for (const auto& l : eng::Log::history())
+        warnings += l.level == eng::LogLevel::Warning && l.text.find("Json/song/wide") != std::string::npos &&
+                    (l.text.find("\"id\"") != std::string::npos || l.text.find("\"chapters[0].bpm\"") != std::string::npos);
+    EXPECT_EQ(warnings, 2);
 }
 
 // Every song of the table ships a map with a note, a reachable first note and an end marker.

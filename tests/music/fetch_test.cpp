@@ -99,7 +99,7 @@ TEST(UrlPath, TimeAnswerAndStamps) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->data.t, "1709600820123");
     EXPECT_EQ(t->ret, std::vector<std::string>{"SUCCESS"});
-    for (const char* bad : {"", "not json", "[]", R"({"data":{}})", R"({"data":{"t":5}})"})
+    for (const char* bad : {"", "not json", "[]", R"({"data":{}})", R"({"data":{"t":5}})", R"({"data":{"t":"1"},"n":1e400})"})
         EXPECT_FALSE(UrlPath::GetTimeDataByString(bad)) << bad;
 
     // 1709600820 s is 2024-03-05 01:07 UTC, 09:07 at UTC+8.

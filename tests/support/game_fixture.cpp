@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/StartupScene.h"
+#include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/resources.h"
@@ -63,10 +64,23 @@ Game::Game(GameOptions o) {
     eng::Platform::SetVibrator(std::make_unique<eng::DesktopVibrator>(eng::Settings::Get("excludedDevice", false)));
     host_ = std::make_unique<eng::HeadlessHost>(o.fps);
     eng::FrameLoop::Get().SetHost(host_.get());
+    if (o.window) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        eng::EngineConfig c;
+        window_ = eng::StartEngine(c);
+        if (window_.host) eng::FrameLoop::Get().SetHost(window_.host.get());
+    }
     BuildStartupScene();
+    if (!o.firstRun) UserDataCtrl::Instance().data().FirstLogic = 1;
 }
 
-Game::~Game() { eng::FrameLoop::Get().SetHost(nullptr); }
+Game::~Game() {
+    eng::FrameLoop::Get().SetHost(nullptr);
+    if (window_.host) {
+        eng::StopEngine(window_);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+}
 
 void Game::Frames(int n) {
     for (int i = 0; i < n; ++i) eng::FrameLoop::Get().Frame();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/headless_host.h"
+#include "engine/factory.h"
 
 namespace testing_support {
 
@@ -29,6 +30,10 @@ struct GameOptions {
     std::filesystem::path resourcesOverlay; // optional
     int fps = 60;
     int memoryMB = 4096;                    // injected device memory
+    bool window = false;                    // draw frames: the window host on SDL's offscreen driver
+    // A player's very first launch starts the tutorial run at start-up; most tests want the
+    // menus of a player who has finished it (the record is not marked, so nothing is written).
+    bool firstRun = false;
 };
 
 // Boots the start-up scene (phase 1 runs at once, phase 2 with the first frame).
@@ -40,11 +45,14 @@ public:
     // Runs frames until ms of game time have passed.
     void RunMs(double ms);
     eng::HeadlessHost& host() { return *host_; }
+    // The host the frames run on: the headless one, or the window when asked for.
+    eng::Host& frameHost() { return window_.host ? *window_.host : static_cast<eng::Host&>(*host_); }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
     std::unique_ptr<TempDir> temp_;
     std::unique_ptr<eng::HeadlessHost> host_;
+    eng::Engine window_;
     std::filesystem::path dataDir_;
 };
 

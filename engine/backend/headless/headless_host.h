@@ -17,7 +17,7 @@ public:
 
     double stepMs() const { return stepMs_; }
     // The next frame lasts ms instead of one step (a hitch, or time away).
-    void InjectLongFrame(double ms) { longFrameMs_ = ms; }
+    void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
 
 private:
     double stepMs_;

@@ -1,33 +1,58 @@
 #include "engine/backend/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "engine/backend/sdl/gl_renderer.h"
+#include "engine/gfx/picture.h"
 #include "engine/input.h"
 #include "engine/screen.h"
 #include "engine/time.h"
 
 namespace eng {
 
+namespace {
+
+// What OpenGL the display offers when 3.3 core cannot be had, for the error message.
+std::string DescribeAvailableGl(SDL_Window* w) {
+    SDL_GL_ResetAttributes();
+    SDL_GLContext c = SDL_GL_CreateContext(w);
+    if (!c) return std::string("no OpenGL context at all (") + SDL_GetError() + ")";
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string found = std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?");
+    SDL_GL_DeleteContext(c);
+    return found;
+}
+
+}  // namespace
+
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_.reset();  // its GL objects go while the context still exists
+    if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
-    if (window_ || renderer_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (window_ || gl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool SdlHost::Open(const std::string& title, std::string* error) {
+gfx::Renderer* SdlHost::renderer() { return renderer_.get(); }
+
+SdlHost::OpenResult SdlHost::Open(const std::string& title, std::string* error) {
+    auto fail = [&](OpenResult r, std::string why) {
+        if (error) *error = std::move(why);
+        return r;
+    };
     // Only the first finger counts; mouse and touch are one pointer.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = std::string("cannot start video: ") + SDL_GetError();
-        return false;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(OpenResult::NoDisplay, std::string("cannot start video: ") + SDL_GetError());
     // SDL falls back to its offscreen driver when there is no display; that only counts as
     // a display when asked for by name (screenshot tests).
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -35,8 +60,7 @@ bool SdlHost::Open(const std::string& title, std::string* error) {
     const bool offscreen = driver && SDL_strcmp(driver, "offscreen") == 0;
     if (offscreen && !(wanted && SDL_strcmp(wanted, "offscreen") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        if (error) *error = "no display available";
-        return false;
+        return fail(OpenResult::NoDisplay, "no display available");
     }
     // Portrait window: the design resolution scaled to fit the usable display area
     // (offscreen: full size, so screenshots show every design pixel).
@@ -47,82 +71,142 @@ bool SdlHost::Open(const std::string& title, std::string* error) {
         w = std::max(1, static_cast<int>(w * s));
         h = std::max(1, static_cast<int>(h * s));
     }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // depth lives in the offscreen target
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-        if (error) *error = std::string("cannot open window: ") + SDL_GetError();
-        return false;
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return fail(OpenResult::Failed, std::string("cannot open an OpenGL window: ") + SDL_GetError());
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_ || epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
+        if (gl_) SDL_GL_DeleteContext(gl_);
+        gl_ = nullptr;
+        return fail(OpenResult::Failed, "the game needs OpenGL 3.3 core; this display offers " + DescribeAvailableGl(window_));
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        if (error) *error = std::string("cannot create renderer: ") + SDL_GetError();
-        return false;
-    }
-    SDL_RenderSetLogicalSize(renderer_, Screen::kDesignWidth, Screen::kDesignHeight);
+    SDL_GL_MakeCurrent(window_, gl_);
+    // Vsync paces the window; without it the frame-rate wait below does.
+    vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    std::string why;
+    renderer_ = GlRenderer::Create(&why);
+    if (!renderer_) return fail(OpenResult::Failed, why);
+    Layout();
     SDL_DisableScreenSaver();
     freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     startCounter_ = lastCounter_ = SDL_GetPerformanceCounter();
-    return true;
+    return OpenResult::Ok;
+}
+
+void SdlHost::Layout() {
+    SDL_GetWindowSize(window_, &winW_, &winH_);
+    SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+    winW_ = std::max(1, winW_);
+    winH_ = std::max(1, winH_);
+    drawW_ = std::max(1, drawW_);
+    drawH_ = std::max(1, drawH_);
+    const double s = std::min(static_cast<double>(drawW_) / Screen::kDesignWidth,
+                              static_cast<double>(drawH_) / Screen::kDesignHeight);
+    vpW_ = std::max(1, static_cast<int>(std::lround(Screen::kDesignWidth * s)));
+    vpH_ = std::max(1, static_cast<int>(std::lround(Screen::kDesignHeight * s)));
+    vpX_ = (drawW_ - vpW_) / 2;
+    vpY_ = (drawH_ - vpH_) / 2;
+    renderer_->SetTargetSize(vpW_, vpH_);
+}
+
+Vec2 SdlHost::WindowToDesign(float x, float y) const {
+    const float px = x * static_cast<float>(drawW_) / static_cast<float>(winW_);
+    const float py = y * static_cast<float>(drawH_) / static_cast<float>(winH_);
+    const float top = static_cast<float>(drawH_ - vpY_ - vpH_);
+    return {(px - static_cast<float>(vpX_)) * Screen::kDesignWidth / static_cast<float>(vpW_),
+            (py - top) * Screen::kDesignHeight / static_cast<float>(vpH_)};
+}
+
+void SdlHost::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Layout();
+}
+
+void SdlHost::Shake(int ms) {
+    const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
+    shakeLength_ = std::clamp(ms, 60, 400) / 1000.0;
+    shakeEnd_ = now + shakeLength_;
 }
 
 HostEvents SdlHost::BeginFrame() {
     frameStart_ = SDL_GetPerformanceCounter();
     const unsigned long long now = frameStart_;
-    Time::deltaTime = static_cast<float>((now - lastCounter_) / freq_);
+    double dt = (now - lastCounter_) / freq_;
+    if (longFrameMs_ > 0) {
+        // A long frame is time the game did not see pass: it is added to the clock.
+        extraSec_ += std::max(0.0, longFrameMs_ / 1000.0 - dt);
+        dt = std::max(dt, longFrameMs_ / 1000.0);
+        longFrameMs_ = 0;
+    }
+    Time::deltaTime = static_cast<float>(dt);
     lastCounter_ = now;
-    Time::time = (now - startCounter_) / freq_;
+    Time::time = (now - startCounter_) / freq_ + extraSec_;
     Time::realtimeSinceStartup = Time::time;
     ++Time::frameCount;
 
     Input::BeginFrame();
     HostEvents ev;
+    auto focus = [&](bool f) {
+        if (f == focused_) return;
+        focused_ = f;
+        ev.focusChanged = true;
+        ev.focused = f;
+    };
+    auto fingerPos = [&](const SDL_TouchFingerEvent& t) {
+        return Input::FromTopLeft(WindowToDesign(t.x * static_cast<float>(winW_), t.y * static_cast<float>(winH_)));
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: ev.quit = true; break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::HostBack();
+                else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    ev.focusChanged = true;
-                    ev.focused = false;
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    ev.focusChanged = true;
-                    ev.focused = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED: focus(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: focus(true); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: Layout(); break;
+                    default: break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                // Mouse coordinates arrive in the logical (design) resolution.
                 if (e.button.button == SDL_BUTTON_LEFT && fingerId_ < 0) {
                     mouseHeld_ = true;
-                    Input::HostTouchDown(Input::FromTopLeft({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+                    Input::HostTouchDown(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseHeld_) Input::HostTouchMove(Input::FromTopLeft({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+                if (mouseHeld_) Input::HostTouchMove(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
                     mouseHeld_ = false;
-                    Input::HostTouchUp(Input::FromTopLeft({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+                    Input::HostTouchUp(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
                 }
                 break;
             case SDL_FINGERDOWN:
                 if (fingerId_ < 0 && !mouseHeld_) {
                     fingerId_ = static_cast<long long>(e.tfinger.fingerId);
-                    Input::HostTouchDown(Input::FromTopLeft({e.tfinger.x * Screen::kDesignWidth, e.tfinger.y * Screen::kDesignHeight}));
+                    Input::HostTouchDown(fingerPos(e.tfinger));
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_)
-                    Input::HostTouchMove(Input::FromTopLeft({e.tfinger.x * Screen::kDesignWidth, e.tfinger.y * Screen::kDesignHeight}));
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) Input::HostTouchMove(fingerPos(e.tfinger));
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
                     fingerId_ = -1;
-                    Input::HostTouchUp(Input::FromTopLeft({e.tfinger.x * Screen::kDesignWidth, e.tfinger.y * Screen::kDesignHeight}));
+                    Input::HostTouchUp(fingerPos(e.tfinger));
                 }
                 break;
             default: break;
@@ -133,34 +217,38 @@ HostEvents SdlHost::BeginFrame() {
 
 void SdlHost::EndFrame() {
     if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 18, 14, 40, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-    // Pace to the target frame rate.
+    int dx = 0, dy = 0;
+    const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
+    if (now < shakeEnd_) {
+        // A decaying jitter of up to 12 design pixels; its own wobble, not the game's random.
+        const double left = (shakeEnd_ - now) / shakeLength_;
+        const double amp = 12.0 * static_cast<double>(vpW_) / Screen::kDesignWidth * left;
+        dx = static_cast<int>(std::lround(amp * std::sin(now * 97.0)));
+        dy = static_cast<int>(std::lround(amp * std::cos(now * 83.0)));
+    }
+    lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
+    renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
+    SDL_GL_SwapWindow(window_);
+    // Pace to the target frame rate (vsync usually has already).
     const double frameSec = 1.0 / target_;
     const double spent = (SDL_GetPerformanceCounter() - frameStart_) / freq_;
     if (spent < frameSec) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));
 }
 
-bool SdlHost::SaveScreenshot(const std::string& path, std::string* error) {
+bool SdlHost::CaptureFrame(gfx::Picture& out, std::string* error) {
     if (!renderer_) {
         if (error) *error = "no window";
         return false;
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    SDL_SetRenderDrawColor(renderer_, 18, 14, 40, 255);
-    SDL_RenderClear(renderer_);
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
-                    IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && error) *error = SDL_GetError();
-    SDL_FreeSurface(s);
-    return ok;
+    // Always the design resolution, whatever the window's size.
+    renderer_->SetTargetSize(Screen::kDesignWidth, Screen::kDesignHeight);
+    renderer_->RenderFrame();
+    const bool read = renderer_->ReadPixels(out.rgba);
+    out.width = renderer_->targetWidth();
+    out.height = renderer_->targetHeight();
+    renderer_->SetTargetSize(vpW_, vpH_);
+    if (!read && error) *error = "the frame cannot be read back";
+    return read;
 }
 
 }  // namespace eng

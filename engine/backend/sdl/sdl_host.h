@@ -1,38 +1,64 @@
 #pragma once
-// SDL2 host: a portrait window showing the design resolution scaled to fit, the wall clock,
-// mouse and touch as the primary touch, Escape as the back key, focus and quit events.
+// SDL2 host: a resizable portrait window with an OpenGL 3.3 core context, showing the design
+// resolution scaled to fit with black bars (F11: fullscreen), vsync, the wall clock, mouse
+// and touch as the primary touch, Escape as the back key, window focus as the application's
+// focus, and a short shake of the picture for a vibration.
+#include <memory>
 #include <string>
 
 #include "engine/host.h"
+#include "engine/math.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
 
 namespace eng {
 
+class GlRenderer;
+
 class SdlHost : public Host {
 public:
+    enum class OpenResult { Ok, NoDisplay, Failed };
+
     SdlHost();
     ~SdlHost() override;
-    // Opens the window; false with a reason when no video device is available.
-    bool Open(const std::string& title, std::string* error);
+    // Opens the window. NoDisplay: no video device (run headless instead); Failed: a display
+    // exists but cannot draw the game (no OpenGL 3.3, a shader that does not compile).
+    OpenResult Open(const std::string& title, std::string* error);
     HostEvents BeginFrame() override;
     void EndFrame() override;
     void SetTargetFrameRate(int fps) override { target_ = fps > 0 ? fps : 60; }
     int targetFrameRate() const override { return target_; }
     bool headless() const override { return false; }
-    // Writes the last presented frame as PNG; false with a reason.
-    bool SaveScreenshot(const std::string& path, std::string* error);
-    SDL_Renderer* renderer() const { return renderer_; }
+    void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
+    gfx::Renderer* renderer() override;
+    bool CaptureFrame(gfx::Picture& out, std::string* error) override;
+    void Shake(int ms) override;
+
+    // How far the last presented picture was moved by a shake, in window pixels.
+    Vec2 lastShake() const { return lastShake_; }
+    // Window pixels (top-left origin) to design pixels (top-left origin), through the letterbox.
+    Vec2 WindowToDesign(float x, float y) const;
 
 private:
+    void Layout();
+    void ToggleFullscreen();
+
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    void* gl_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
     int target_ = 60;
     unsigned long long startCounter_ = 0, lastCounter_ = 0, frameStart_ = 0;
     double freq_ = 1;
+    double extraSec_ = 0;       // time added by long frames
+    double longFrameMs_ = 0;
+    double shakeEnd_ = 0, shakeLength_ = 0;
+    Vec2 lastShake_;
     bool mouseHeld_ = false;
     long long fingerId_ = -1;
+    bool focused_ = true;
+    bool vsync_ = false;
+    int winW_ = 1, winH_ = 1, drawW_ = 1, drawH_ = 1;
+    int vpX_ = 0, vpY_ = 0, vpW_ = 1, vpH_ = 1;  // letterboxed picture, drawable pixels, bottom-left origin
 };
 
 }  // namespace eng

@@ -1,0 +1,497 @@
+#include "engine/backend/sdl/gl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/log.h"
+#include "engine/screen.h"
+
+namespace eng {
+
+namespace {
+
+// Desktop header; the bodies stay within GLSL ES 3.00 ("#version 300 es" and a default
+// float precision make them compile there unchanged).
+constexpr const char* kVersion = "#version 330 core\n";
+
+constexpr const char* kMainVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec3 aNormal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aEmission;
+uniform mat4 uViewProj;
+uniform vec2 uUVScale;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vNormal;
+out float vEmission;
+void main() {
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vUV = aUV * uUVScale;
+    vColor = aColor;
+    vNormal = aNormal;
+    vEmission = aEmission;
+}
+)";
+
+constexpr const char* kMainFs = R"(
+uniform sampler2D uTex;
+uniform float uLit;
+uniform vec3 uLightDir;
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vNormal;
+in float vEmission;
+layout(location = 0) out vec4 oColor;
+layout(location = 1) out vec4 oGlow;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (uLit > 0.5) {
+        float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
+        c.rgb *= 0.5 + 0.6 * d;
+    }
+    float e = clamp(vEmission, 0.0, 4.0);
+    oColor = vec4(c.rgb * (1.0 + 0.25 * e), c.a);
+    oGlow = vec4(c.rgb * min(e, 1.5), c.a);
+}
+)";
+
+// A triangle over the whole target, from the vertex id alone.
+constexpr const char* kFullVs = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kBlurFs = R"(
+uniform sampler2D uTex;
+uniform vec2 uStep;
+in vec2 vUV;
+out vec4 oColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * 0.2270270;
+    c += (texture(uTex, vUV + uStep * 1.3846154) + texture(uTex, vUV - uStep * 1.3846154)) * 0.3162162;
+    c += (texture(uTex, vUV + uStep * 3.2307692) + texture(uTex, vUV - uStep * 3.2307692)) * 0.0702703;
+    oColor = c;
+}
+)";
+
+// A quarter-size copy: four bilinear taps cover each 4 x 4 block exactly.
+constexpr const char* kDownFs = R"(
+uniform sampler2D uTex;
+uniform vec2 uStep;
+in vec2 vUV;
+out vec4 oColor;
+void main() {
+    oColor = 0.25 * (texture(uTex, vUV + uStep * vec2(-1.0, -1.0)) + texture(uTex, vUV + uStep * vec2(1.0, -1.0)) +
+                     texture(uTex, vUV + uStep * vec2(-1.0, 1.0)) + texture(uTex, vUV + uStep * vec2(1.0, 1.0)));
+}
+)";
+
+constexpr const char* kAddFs = R"(
+uniform sampler2D uTex;
+uniform float uGain;
+in vec2 vUV;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uTex, vUV).rgb * uGain, 1.0); }
+)";
+
+unsigned Compile(GLenum kind, const char* body, const char* what, std::string* error) {
+    const GLuint s = glCreateShader(kind);
+    const char* parts[] = {kVersion, "precision highp float;\n", body};
+    // Desktop GLSL accepts the precision statement as a no-op.
+    glShaderSource(s, 3, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader ") + what + " does not compile: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, const char* what, std::string* error) {
+    const unsigned v = Compile(GL_VERTEX_SHADER, vs, what, error);
+    if (!v) return 0;
+    const unsigned f = Compile(GL_FRAGMENT_SHADER, fs, what, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader ") + what + " does not link: " + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+unsigned MakeTexture(int w, int h, const void* rgba, bool linear) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+}  // namespace
+
+unsigned GlRenderer::BuildProgram(const char* vs, const char* fs, const char* name, std::string* error) {
+    return Link(vs, fs, name, error);
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    if (!r->Init(error)) return nullptr;
+    return r;
+}
+
+bool GlRenderer::Init(std::string* error) {
+    program_ = Link(kMainVs, kMainFs, "\"main\"", error);
+    blurProgram_ = program_ ? Link(kFullVs, kBlurFs, "\"blur\"", error) : 0;
+    addProgram_ = blurProgram_ ? Link(kFullVs, kAddFs, "\"glow\"", error) : 0;
+    downProgram_ = addProgram_ ? Link(kFullVs, kDownFs, "\"downsample\"", error) : 0;
+    if (!downProgram_) return false;
+    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+    uUVScale_ = glGetUniformLocation(program_, "uUVScale");
+    uLit_ = glGetUniformLocation(program_, "uLit");
+    uLight_ = glGetUniformLocation(program_, "uLightDir");
+    uTex_ = glGetUniformLocation(program_, "uTex");
+    uBlurTex_ = glGetUniformLocation(blurProgram_, "uTex");
+    uBlurStep_ = glGetUniformLocation(blurProgram_, "uStep");
+    uAddTex_ = glGetUniformLocation(addProgram_, "uTex");
+    uAddGain_ = glGetUniformLocation(addProgram_, "uGain");
+    uDownTex_ = glGetUniformLocation(downProgram_, "uTex");
+    uDownStep_ = glGetUniformLocation(downProgram_, "uStep");
+
+    glGenVertexArrays(1, &vao_);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const auto stride = static_cast<GLsizei>(sizeof(gfx::Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, nx)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, r)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, emission)));
+    glBindVertexArray(0);
+
+    glyphs_.SetAtlasTexture(textures_.Reserve("glyph atlas"));
+    SetTargetSize(Screen::kDesignWidth, Screen::kDesignHeight);
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    if (!program_) return;
+    for (unsigned t : textures_gl_) glDeleteTextures(1, &t);
+    const unsigned targets[] = {sceneColor_, glowColor_, blurTex_[0], blurTex_[1]};
+    glDeleteTextures(4, targets);
+    glDeleteRenderbuffers(1, &depth_);
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteFramebuffers(2, blurFbo_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteProgram(program_);
+    glDeleteProgram(blurProgram_);
+    glDeleteProgram(addProgram_);
+    glDeleteProgram(downProgram_);
+}
+
+void GlRenderer::SetTargetSize(int w, int h) {
+    width_ = std::max(1, w);
+    height_ = std::max(1, h);
+}
+
+void GlRenderer::EnsureTargets() {
+    if (builtW_ == width_ && builtH_ == height_) return;
+    const unsigned old[] = {sceneColor_, glowColor_, blurTex_[0], blurTex_[1]};
+    glDeleteTextures(4, old);
+    glDeleteRenderbuffers(1, &depth_);
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteFramebuffers(2, blurFbo_);
+    sceneColor_ = MakeTexture(width_, height_, nullptr, true);
+    glowColor_ = MakeTexture(width_, height_, nullptr, true);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, glowColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    // The glow is blurred at a quarter of the size: wide for few taps, and little work.
+    blurW_ = std::max(1, width_ / 4);
+    blurH_ = std::max(1, height_ / 4);
+    glGenFramebuffers(2, blurFbo_);
+    for (int i = 0; i < 2; ++i) {
+        blurTex_[i] = MakeTexture(blurW_, blurH_, nullptr, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTex_[i], 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    builtW_ = width_;
+    builtH_ = height_;
+}
+
+void GlRenderer::UploadTextures() {
+    while (textures_gl_.size() < textures_.size()) {
+        const auto id = static_cast<gfx::TextureId>(textures_gl_.size());
+        const auto& e = textures_.entry(id);
+        unsigned t = 0;
+        int w = 1, h = 1;
+        if (id == gfx::kWhiteTexture) {
+            const std::uint8_t white[4] = {255, 255, 255, 255};
+            t = MakeTexture(1, 1, white, false);
+        } else if (id == gfx::TextureRegistry::kMissing) {
+            const std::uint8_t magenta[4] = {255, 0, 255, 255};
+            t = MakeTexture(1, 1, magenta, false);
+        } else if (id == gfx::TextureRegistry::kSoftDot) {
+            w = h = 64;
+            std::vector<std::uint8_t> dot(64 * 64 * 4, 255);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const float dx = (x + 0.5f) / 32 - 1, dy = (y + 0.5f) / 32 - 1;
+                    const float f = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+                    dot[(y * 64 + x) * 4 + 3] = static_cast<std::uint8_t>(255 * f * f);
+                }
+            t = MakeTexture(w, h, dot.data(), true);
+        } else if (id == glyphs_.atlas()) {
+            w = h = SdlGlyphs::kAtlasSize;
+            t = MakeTexture(w, h, glyphs_.pixels().data(), true);
+            int y0, y1;
+            glyphs_.TakeDirty(&y0, &y1);
+        } else {
+            SDL_Surface* s = e.file.empty() ? nullptr : IMG_Load(e.file.c_str());
+            SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+            if (s) SDL_FreeSurface(s);
+            if (rgba && rgba->pitch == rgba->w * 4) {
+                w = rgba->w;
+                h = rgba->h;
+                t = MakeTexture(w, h, rgba->pixels, true);
+            } else {
+                // Once per picture: the id keeps pointing at the placeholder.
+                Log::Error("picture \"" + e.label + "\" cannot be read (" + SDL_GetError() +
+                           "); drawn as a magenta placeholder");
+                t = 0;
+            }
+            if (rgba) SDL_FreeSurface(rgba);
+        }
+        textures_gl_.push_back(t);
+        sizes_.emplace_back(w, h);
+    }
+    int y0 = 0, y1 = 0;
+    if (glyphs_.atlas() < textures_gl_.size() && glyphs_.TakeDirty(&y0, &y1)) {
+        glBindTexture(GL_TEXTURE_2D, textures_gl_[glyphs_.atlas()]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, SdlGlyphs::kAtlasSize, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        glyphs_.pixels().data() + static_cast<std::size_t>(y0) * SdlGlyphs::kAtlasSize * 4);
+    }
+}
+
+unsigned GlRenderer::Texture(gfx::TextureId id) const {
+    const unsigned missing = textures_gl_[gfx::TextureRegistry::kMissing];
+    if (id >= textures_gl_.size() || textures_gl_[id] == 0) return missing;
+    return textures_gl_[id];
+}
+
+void GlRenderer::Draw(const gfx::DrawList& list) {
+    EnsureTargets();
+    UploadTextures();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, width_, height_);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, both);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const float clear[4] = {list.clearColor.r, list.clearColor.g, list.clearColor.b, 1};
+    const float black[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, clear);
+    glClearBufferfv(GL_COLOR, 1, black);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(gfx::Vertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
+    glUseProgram(program_);
+    glUniform1i(uTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+
+    bool anyWorld = false, bloomed = false;
+    const float sx = static_cast<float>(width_) / static_cast<float>(Screen::width);
+    const float sy = static_cast<float>(height_) / static_cast<float>(Screen::height);
+    for (const gfx::Pass& pass : list.passes) {
+        const bool world = pass.kind == gfx::Pass::Kind::World;
+        if (!world && anyWorld && list.bloom && !bloomed) {
+            Bloom();
+            bloomed = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+            glViewport(0, 0, width_, height_);
+            glBindVertexArray(vao_);
+            glUseProgram(program_);
+            glEnable(GL_BLEND);
+        }
+        anyWorld = anyWorld || world;
+        glDrawBuffers(world ? 2 : 1, both);
+        if (world && pass.clearDepth) {
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, pass.viewProj.m);
+        const Vec3 l = pass.lightDir;
+        const float len = std::max(1e-6f, l.Length());
+        glUniform3f(uLight_, l.x / len, l.y / len, l.z / len);
+        for (std::uint32_t b = pass.firstBatch; b < pass.firstBatch + pass.batchCount; ++b) {
+            const gfx::Batch& batch = list.batches[b];
+            const gfx::State& s = batch.state;
+            if (batch.indexCount == 0) continue;
+            if (s.depth) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LEQUAL);
+                glDepthMask(s.blend == gfx::Blend::Opaque ? GL_TRUE : GL_FALSE);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+            }
+            if (s.blend == gfx::Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (s.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(s.clip.x * sx), static_cast<GLint>(s.clip.y * sy),
+                          static_cast<GLsizei>(std::max(0.0f, s.clip.width * sx + 0.5f)),
+                          static_cast<GLsizei>(std::max(0.0f, s.clip.height * sy + 0.5f)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            const gfx::TextureId id = s.texture < sizes_.size() ? s.texture : gfx::TextureRegistry::kMissing;
+            glBindTexture(GL_TEXTURE_2D, Texture(id));
+            if (s.pixelUV) glUniform2f(uUVScale_, 1.0f / static_cast<float>(sizes_[id].first), 1.0f / static_cast<float>(sizes_[id].second));
+            else glUniform2f(uUVScale_, 1, 1);
+            glUniform1f(uLit_, s.lit ? 1.0f : 0.0f);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
+        }
+    }
+    if (anyWorld && list.bloom && !bloomed) Bloom();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    // An atlas that filled up during this frame starts over before the next one is built.
+    glyphs_.BeginFrame();
+}
+
+void GlRenderer::Bloom() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    glViewport(0, 0, blurW_, blurH_);
+    glUseProgram(downProgram_);
+    glUniform1i(uDownTex_, 0);
+    glUniform2f(uDownStep_, 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
+    glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[0]);
+    glBindTexture(GL_TEXTURE_2D, glowColor_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Three rounds of a separable blur: horizontal into 1, vertical back into 0.
+    glUseProgram(blurProgram_);
+    glUniform1i(uBlurTex_, 0);
+    const float tx = 1.0f / static_cast<float>(blurW_), ty = 1.0f / static_cast<float>(blurH_);
+    for (int round = 0; round < 3; ++round)
+        for (int axis = 0; axis < 2; ++axis) {
+            glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[axis == 0 ? 1 : 0]);
+            glBindTexture(GL_TEXTURE_2D, blurTex_[axis == 0 ? 0 : 1]);
+            glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, width_, height_);
+    const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
+    glDrawBuffers(1, first);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUseProgram(addProgram_);
+    glUniform1i(uAddTex_, 0);
+    glUniform1f(uAddGain_, 1.6f);
+    glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlRenderer::Present(int windowW, int windowH, int x, int y, int w, int h) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowW, windowH);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      (w == width_ && h == height_) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+    if (!sceneFbo_) return false;
+    rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // OpenGL's rows run bottom up.
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = rgba.data() + static_cast<std::size_t>(height_ - 1 - y) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    // The picture is opaque; blending leaves partial alpha behind.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace eng

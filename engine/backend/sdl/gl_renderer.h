@@ -1,0 +1,59 @@
+#pragma once
+// OpenGL 3.3 core renderer (functions through libepoxy; shaders kept within what also
+// compiles as OpenGL ES 3.0). Draws a frame's draw list into an offscreen target at the
+// letterboxed size: world passes with depth and a glow target, the bloom, then the canvases;
+// the host presents the target into the window.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_glyphs.h"
+#include "engine/gfx/renderer.h"
+
+namespace eng {
+
+class GlRenderer : public gfx::Renderer {
+public:
+    // Needs a current OpenGL 3.3 core context; null with the reason (a shader's compile log).
+    static std::unique_ptr<GlRenderer> Create(std::string* error);
+    ~GlRenderer() override;
+
+    gfx::GlyphSource* glyphs() override { return &glyphs_; }
+    void Draw(const gfx::DrawList& list) override;
+
+    // Size of the picture frames are drawn at, in pixels.
+    void SetTargetSize(int w, int h);
+    int targetWidth() const { return width_; }
+    int targetHeight() const { return height_; }
+    // Copies the drawn frame into the window's framebuffer at (x, y, w, h), black around it.
+    void Present(int windowW, int windowH, int x, int y, int w, int h);
+    // The drawn frame, rows top first, RGBA.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba) const;
+    // Compiles and links one program (bodies without their version line); 0 with the
+    // compiler's or linker's log in error.
+    static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, const char* name, std::string* error);
+
+private:
+    GlRenderer() = default;
+    bool Init(std::string* error);
+    void EnsureTargets();
+    void UploadTextures();
+    unsigned Texture(gfx::TextureId id) const;
+    void Bloom();
+
+    SdlGlyphs glyphs_;
+    int width_ = 0, height_ = 0;
+    int builtW_ = 0, builtH_ = 0;
+    unsigned program_ = 0, blurProgram_ = 0, addProgram_ = 0, downProgram_ = 0;
+    int uViewProj_ = -1, uUVScale_ = -1, uLit_ = -1, uLight_ = -1, uTex_ = -1;
+    int uBlurTex_ = -1, uBlurStep_ = -1, uAddTex_ = -1, uAddGain_ = -1, uDownTex_ = -1, uDownStep_ = -1;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, emptyVao_ = 0;
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, glowColor_ = 0, depth_ = 0;
+    unsigned blurFbo_[2] = {0, 0}, blurTex_[2] = {0, 0};
+    int blurW_ = 0, blurH_ = 0;
+    std::vector<unsigned> textures_gl_;  // by texture id
+    std::vector<std::pair<int, int>> sizes_;
+};
+
+}  // namespace eng

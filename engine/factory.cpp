@@ -1,0 +1,51 @@
+#include "engine/factory.h"
+
+#include <cstdlib>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sdl_audio.h"
+#include "engine/backend/headless/headless_host.h"
+#include "engine/backend/sdl/sdl_host.h"
+#include "engine/platform.h"
+
+namespace eng {
+
+std::unique_ptr<Host> CreateHeadlessHost(int fps) { return std::make_unique<HeadlessHost>(fps); }
+
+Engine StartEngine(const EngineConfig& config) {
+    Engine e;
+    std::string error;
+    if (!config.headless) {
+        auto w = std::make_unique<SdlHost>();
+        switch (w->Open(config.title, &error)) {
+            case SdlHost::OpenResult::Ok: e.host = std::move(w); break;
+            case SdlHost::OpenResult::NoDisplay: e.notes.push_back(error + "; running headless"); break;
+            case SdlHost::OpenResult::Failed: e.error = error; return e;
+        }
+    }
+    const bool window = e.host != nullptr;
+    if (!e.host) e.host = CreateHeadlessHost(config.fps);
+
+    // Sound: SDL_mixer with the window, or headless when a driver is named explicitly;
+    // otherwise (or when no output opens) the null player, on the frame clock.
+    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+    if (window || (audioDriver && *audioDriver)) {
+        if (auto audio = SdlAudioBackend::Open(&error))
+            Audio::SetBackend(std::move(audio));
+        else
+            e.notes.push_back("warning: no audio output (" + error + "); music follows the frame clock in silence");
+    }
+
+    Host* host = e.host.get();
+    Platform::SetVibrator(std::make_unique<DesktopVibrator>(
+        config.excludedDevice, window ? std::function<void(int)>([host](int ms) { host->Shake(ms); }) : nullptr));
+    return e;
+}
+
+void StopEngine(Engine& e) {
+    Audio::Shutdown();
+    Platform::SetVibrator(nullptr);
+    e.host.reset();
+}
+
+}  // namespace eng

@@ -1,0 +1,89 @@
+#pragma once
+// One frame's drawing, built on the CPU by the frame builder and submitted by a renderer:
+// vertices already in world space (or screen pixels for canvases), index ranges grouped into
+// batches of one render state, and passes (one per camera) that say how to project them.
+// Nothing here knows OpenGL; a host without pixels never builds one.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui/rect_transform.h"  // Rect
+
+namespace eng::gfx {
+
+// Index into the renderer's texture registry; 0 is plain white.
+using TextureId = std::uint32_t;
+constexpr TextureId kWhiteTexture = 0;
+
+struct Vertex {
+    float x = 0, y = 0, z = 0;
+    float u = 0, v = 0;
+    float nx = 0, ny = 0, nz = 0;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    float emission = 0;  // added light, drives the glow
+};
+
+enum class Blend : std::uint8_t { Opaque, Alpha, Additive };
+
+// Everything that splits a draw call.
+struct State {
+    TextureId texture = kWhiteTexture;
+    Blend blend = Blend::Alpha;
+    bool depth = false;     // depth test (and write, when opaque)
+    bool lit = false;       // simple directional light on the normals
+    bool pixelUV = false;   // uv in texels of the texture (sprites, glyphs)
+    bool clipped = false;   // scissored to clip
+    Rect clip;              // screen pixels of the design resolution, origin bottom left
+    bool operator==(const State& o) const {
+        return texture == o.texture && blend == o.blend && depth == o.depth && lit == o.lit && pixelUV == o.pixelUV &&
+               clipped == o.clipped && (!clipped || clip == o.clip);
+    }
+};
+
+struct Batch {
+    State state;
+    std::uint32_t firstIndex = 0, indexCount = 0;
+};
+
+struct Pass {
+    enum class Kind : std::uint8_t { World, Canvas };
+    Kind kind = Kind::World;
+    Mat4 viewProj;           // column-major, to clip space
+    bool clearDepth = true;
+    Vec3 lightDir{0.3f, -0.8f, 0.5f};  // direction the light travels, world space
+    std::uint32_t firstBatch = 0, batchCount = 0;
+};
+
+class DrawList {
+public:
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<Batch> batches;
+    std::vector<Pass> passes;
+    Color clearColor{0.02f, 0.02f, 0.06f, 1};
+    bool bloom = true;
+
+    // Keeps the storage for the next frame.
+    void Clear();
+    Pass& BeginPass(Pass::Kind kind, const Mat4& viewProj, bool clearDepth);
+    // Room for nv vertices in the current batch of this state (a new batch when the state
+    // differs); returns the index of the first new vertex. Indices are added with Index().
+    std::uint32_t Reserve(const State& s, std::uint32_t nv);
+    void Index(std::uint32_t i) {
+        indices.push_back(i);
+        ++batches.back().indexCount;
+    }
+    // Two triangles over four vertices added after `first` (bottom-left, top-left, top-right,
+    // bottom-right order).
+    void QuadIndices(std::uint32_t first);
+
+    std::size_t drawCalls() const { return batches.size(); }
+    // Render-state changes between consecutive draw calls (texture, blend, depth, clip).
+    std::size_t stateChanges() const;
+};
+
+// Clip-space matrices. Camera space is left-handed: +x right, +y up, +z forward.
+Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
+Mat4 Orthographic(float left, float right, float bottom, float top, float nearClip, float farClip);
+
+}  // namespace eng::gfx

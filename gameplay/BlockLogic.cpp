@@ -1,0 +1,695 @@
+#include "gameplay/BlockLogic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/AppSet.h"
+#include "app/CommonComs.h"
+#include "app/MainScript.h"
+#include "app/PoolMgr.h"
+#include "app/Preloaded.h"
+#include "app/TimeMgr.h"
+#include "data/CsvTables.h"
+#include "data/SceneData.h"
+#include "data/UserData.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "gameplay/CameraLogic.h"
+#include "gameplay/EffectMgr.h"
+#include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
+#include "gameplay/GoldLogic.h"
+#include "gameplay/NoviceGuide.h"
+#include "gameplay/PlayerLogic.h"
+#include "gameplay/Bullet.h"
+#include "gameplay/SceneMgr.h"
+#include "gameplay/entities/Blocks.h"
+#include "gameplay/entities/Bombs.h"
+#include "gameplay/entities/Galaxy.h"
+#include "music/AuditionMgr.h"
+#include "music/IEnumeratorMgr.h"
+#include "music/LoadingMp3.h"
+#include "music/NativeAudioMgr.h"
+#include "music/WebLoadMgr.h"
+
+// Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
+// results, analytics, advertisements), the call is made there once that subsystem exists.
+
+namespace {
+constexpr float kUnitsPerBeat = 13.333333f;
+constexpr int kEntryUnitsPerBeat = 32;
+constexpr float kMinSpeedScale = 1.0f, kMaxSpeedScale = 2.5f;
+constexpr int kRandomScene = 6;
+constexpr int kOuterSpaceScene = 0;
+
+bool IsNote(const Main& m) { return m.type == static_cast<int>(ChaptersType::Cl); }
+
+::SceneType CurrentSceneType() { return SceneMgr::Instance().SceneType; }
+
+bool AimsDirectly() { return !CommonComs::MainScript || CommonComs::MainScript->BulletTest; }
+}  // namespace
+
+const char* SongLenthName(SongLenth s) {
+    switch (s) {
+        case SongLenth::None: return "None";
+        case SongLenth::Short: return "Short";
+        case SongLenth::Long: return "Long";
+    }
+    return "?";
+}
+
+const char* DifficultyModelName(DifficultyModel m) {
+    return m == DifficultyModel::Difficulty ? "Difficulty" : "None";
+}
+
+BlockLogic::BlockLogic() {
+    // Room for a dense song: the lists never grow during a run.
+    Blocks.reserve(1024);
+    Bombs.reserve(256);
+    if (TimeMgr::Instance)
+        TimeMgr::Instance->AddEvent(TimeState::Float, [this](int t1, float t2) { Update(t1, t2); });
+}
+
+void BlockLogic::AfterCreate() {
+    RegisterTrackEntities();
+    Preloaded::Instance().LoadBlock();
+    Preloaded::Instance().LoadEffect();
+}
+
+void BlockLogic::set_curBpm(float bpm) {
+    _curBpm = bpm;
+    timeScale = bpm * kEntryUnitsPerBeat / 60.0f;
+}
+
+const Difficulty* BlockLogic::RunDifficulty() const { return DifficultyMgr::Instance().GetSingleData(lastSongId); }
+
+// ---- preparation -------------------------------------------------------------------------
+
+void BlockLogic::PrepareBlockAndSong(int songId) {
+    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+    PrepareBlock(songId);
+    // With analytics: LogEventDataCtrl.PlayAtFirstDay and RunningLogEvent.LoadLog.
+}
+
+void BlockLogic::PrepareBlock(int songId) {
+    Mp3DataMgr& maps = Mp3DataMgr::Instance();
+    maps.ReadData(std::to_string(songId) + "_all");
+    mp3Data = maps.oneMp3;
+    mains = mp3Data ? mp3Data->main : nullptr;
+    set_curBpm(mp3Data ? mp3Data->bpm : 0);
+    if (curBpm() <= 0 && mains && !mains->empty()) {
+        // Without a tempo no note has a time: the run plays with an empty track.
+        eng::Log::Error("beat map " + std::to_string(songId) + "_all has no tempo; the run has no blocks");
+        mains = nullptr;
+    }
+    CameraLogic::Instance().SetCamerMoveScale(curBpm());
+    UseNewBPM(songId);
+    startBockSpeed = m_heightScale * curBpm() / 60.0f;
+    Reset();
+    HideGalaxy();
+}
+
+void BlockLogic::UseNewBPM(int songId) {
+    const Difficulty* row = DifficultyMgr::Instance().GetSingleData(songId);
+    if (row && curBpm() > 0) {
+        _bmpScale = row->newBpm / curBpm();
+    } else {
+        if (!row) eng::Log::Error("no difficulty row for song " + std::to_string(songId));
+        _bmpScale = 1;
+    }
+    m_heightScale = _bmpScale * kUnitsPerBeat;
+}
+
+void BlockLogic::CheckSong(int songID) {
+    const GameState s = GameLogic::Instance().State();
+    if (songID != ToPalyMp3Id) return;
+    if (s == GameState::GameReady || s == GameState::RunWait || s == GameState::BlockRun) return;
+    LoadScene(songID);
+}
+
+void BlockLogic::LoadScene(int songID) {
+    int sceneId = SceneDataCtrl::Instance().data().sceneID;
+    if (sceneId == kRandomScene) sceneId = RandomSceneID;
+    std::string name;
+    if (sceneId == kOuterSpaceScene) {
+        name = eng::Random::Range(0, 2) == 0 ? SceneMgr::TrilateralSceneName : SceneMgr::SquareSceneName;
+    } else if (const SceneList* row = SceneListMgr::Instance().GetSingleData(sceneId)) {
+        name = row->scene;
+    } else {
+        // A scene id the table does not know (a damaged save): the scene manager falls back.
+        eng::Log::Error("no scene with id " + std::to_string(sceneId));
+        name = SceneMgr::FallbackSceneName();
+    }
+    SceneMgr::Instance().ChangeSceneAsyc(name, [] { BlockLogic::Instance().SceneInit(); });
+    lastSongId = songID;
+}
+
+void BlockLogic::SceneInit() {
+    GameLogic::Instance().GameReady();
+    if (LoadingMp3Ctrl* dialog = LoadingMp3Ctrl::InstanceOrNull(); dialog && dialog->IsOpen) dialog->CloseFrom();
+    if (IEnumeratorMgr::Instance) IEnumeratorMgr::Instance->SetLocalState();
+    WebLoadMgr::Instance().RemoveWebLoad(ToPalyMp3Id);
+    PlayerLogic::Instance().GameReady();
+    AuditionMgr::Instance().StopAudition();
+    // With the results screen: AccountsViewCtrl is disposed here.
+}
+
+// ---- run start ---------------------------------------------------------------------------
+
+void BlockLogic::SetbombCirculationCount(int songId) {
+    const Difficulty* row = DifficultyMgr::Instance().GetSingleData(songId);
+    if (!row) {
+        eng::Log::Error("no difficulty row for song " + std::to_string(songId));
+        return;
+    }
+    MoveBlockCirculationCount = row->HardMode;
+    MoveTime = row->HMTime;
+    // With analytics the level follows the player's lifetime plays (LogEventDataCtrl
+    // playCount); until that record exists no earlier play is known.
+    const int lifetimePlays = 0;
+    difficultyScale = static_cast<float>(std::min(lifetimePlays, 10));
+    bombCirculationCount = row->bomb;
+    if (UserDataCtrl::Instance().data().ExpertMd == 1 && m_DifficultyModel == DifficultyModel::Difficulty) {
+        difficultyScale = 10;
+        bombCirculationCount = row->HardMode + 1;
+    }
+}
+
+void BlockLogic::GameStart() {
+    SetbombCirculationCount(lastSongId);
+    bombIndex = 0;
+    const bool tutorial = NoviceGuide::IsNoviceGuide();
+    if (!tutorial) ++playCount;
+    NativeAudioMgr& player = NativeAudioMgr::Instance();
+    player.Play();
+    if (tutorial) {
+        audioLenth = NoviceGuide::Seconds - 500;
+    } else {
+        const SongList* song = SongListMgr::Instance().GetSong(lastSongId);
+        if (songLenth == SongLenth::Short && song) {
+            audioLenth = song->ShortSongTime * 1000;
+        } else {
+            if (songLenth == SongLenth::Short) eng::Log::Error("no song row for " + std::to_string(lastSongId) + "; the run plays the whole song");
+            audioLenth = player.ClipLength - 500;
+        }
+        eng::Log::Info(std::string(SongLenthName(songLenth)) + "     " + std::to_string(audioLenth));
+    }
+    GoldLogic::Instance().ReadyGold();
+    if (playCount % 2 == 0 && playCount != 0) {
+        eng::Log::Error("+++++++++ Preload");
+        // With advertising: GoogleAdsMgr preloads an interstitial here.
+    }
+    if (_Galaxy) HideGalaxy();
+    gameProgress = 0;
+    // With analytics: PlayLogEvent, PlayCountAndID, the run log reset, LogThreeEvent, RunSuccess.
+}
+
+// ---- per frame ---------------------------------------------------------------------------
+
+void BlockLogic::Update(int, float t2) {
+    const GameState s = GameLogic::Instance().State();
+    if (s != GameState::BlockRun && s != GameState::GoldRun) return;
+    blockPlayTime += static_cast<int>(t2);
+    EndChick();
+    UpdateProgress();
+    const float dt = t2 / 1000.0f;
+    MoveLogic(dt);
+    CreateLogic();
+    SpeedCut(dt);
+    GalaxyMoveAction(dt);
+}
+
+void BlockLogic::EndChick() {
+    GameLogic& game = GameLogic::Instance();
+    if (blockPlayTime >= audioLenth && game.State() == GameState::BlockRun) {
+        NativeAudioMgr::Instance().SlowStop();
+        // With the in-run screen: the pause button is hidden here.
+        GoldLogic::Instance().StartGold();
+    }
+    if (GoldLogic::Instance().goldState == GoldLogic::GoldState::End) {
+        if (Bullet* gun = PlayerLogic::Instance().bullet()) gun->BulletEnd();
+        game.SetState(GameState::Wind);
+    }
+}
+
+void BlockLogic::UpdateProgress() {
+    // A run of no length is over as soon as it starts.
+    gameProgress = audioLenth > 0 ? std::min(static_cast<float>(blockPlayTime) / static_cast<float>(audioLenth), 1.0f) : 1.0f;
+    // With the in-run screen: the progress bar shows gameProgress.
+    GameRunData& tally = GameRunData::Instance();
+    const int star = static_cast<int>(std::floor(gameProgress / tally.scale));
+    if (star != 0 && star != tally.nowstarCount()) {
+        // With the in-run screen: the star is shown there.
+        tally.SetStar(star);
+        if (star != 3 && AppSet::memorySize != MemorySize::LessOne) {
+            ShowGalaxy();
+            CameraLogic::Instance().GalaxyCamera();
+        }
+    }
+    // With analytics: the run time for the song and the progress for the length mode.
+}
+
+void BlockLogic::MoveLogic(float dt) {
+    for (int i = static_cast<int>(Blocks.size()) - 1; i >= 0; --i) {
+        BlockBase* b = Blocks[static_cast<std::size_t>(i)];
+        if (b->IsActive()) {
+            b->MoveDis(eng::Vec3{0, 0, b->moveSpeed * dt});
+            b->Move(dt);
+        } else {
+            Blocks.erase(Blocks.begin() + i);
+        }
+    }
+    for (int i = static_cast<int>(Bombs.size()) - 1; i >= 0; --i) {
+        BombBase* bomb = Bombs[static_cast<std::size_t>(i)];
+        bomb->MoveDis(eng::Vec3{0, 0, bomb->moveSpeed * dt});
+        bomb->UpdateCanMove();
+        if (bomb->_Pos().z <= 0) RemoveBomb(bomb);
+    }
+    for (BlockBase* b : Blocks) {
+        if (b->isMiss) continue;
+        if (b->CheckDis()) ArriveLogic(b);
+        break;
+    }
+}
+
+void BlockLogic::CreateLogic() {
+    if (GameLogic::Instance().State() == GameState::GoldRun || End) return;
+    if (songPlayTime * 1000.0f < static_cast<float>(blockPlayTime + LeadMs) && blockPlayTime + LeadMs <= audioLenth)
+        CreateABlock();
+}
+
+void BlockLogic::SpeedCut(float dt) {
+    if (!SpeedCutSwitch) return;
+    speedCutTimer += dt;
+    while (speedCutTimer >= 1.0f) {
+        speedScale = std::clamp(speedScale - 0.1f, kMinSpeedScale, kMaxSpeedScale);
+        ++realCutTime;
+        speedCutTimer -= 1.0f;
+        if (realCutTime >= 10) {
+            speedCutTimer = 0;
+            SpeedCutSwitch = false;
+            break;
+        }
+    }
+}
+
+void BlockLogic::GalaxyMoveAction(float dt) {
+    if (!GalaxyMove || !_Galaxy) return;
+    _Galaxy->MoveDis(eng::Vec3{0, 0, galaxySpeed * dt});
+    if (_Galaxy->_Pos().z <= miss) HideGalaxy();
+}
+
+// ---- spawning ----------------------------------------------------------------------------
+
+void BlockLogic::CreateABlock() {
+    if (!mains || mains->empty()) return;
+    // Past the last entry (a map whose entries end before the run does): spawning stops and
+    // the run ends by the clock.
+    if (currentIndex >= static_cast<int>(mains->size())) {
+        End = true;
+        return;
+    }
+    const Main& entry = (*mains)[static_cast<std::size_t>(currentIndex)];
+    if (IsNote(entry)) {
+        const float speed = startBockSpeed * speedScale;
+        BlockBase* block = ColorBlock();
+        if (block) {
+            Blocks.push_back(block);
+            ++createBlockCount;
+            ++counters.blocksSpawned;
+            const bool last = ISLastBlock();
+            if (last) End = true;
+            static_cast<Block*>(block)->IsEnd = last;
+            const int pos = NativeAudioMgr::Instance().getCurrentPosition();
+            blockPlayTime = pos;
+            const float z = SceneConst::PanDingXianZ() + speed * (songPlayTime - static_cast<float>(pos) / 1000.0f);
+            const float x = SetDifficulty();
+            float endPos = 0;
+            bool canMove = false;
+            if (m_DifficultyModel == DifficultyModel::Difficulty) {
+                endPos = x;
+                canMove = IsMove(endPos);
+            }
+            if (canMove) ++counters.movingBlocks;
+            block->Init(static_cast<float>(entry.blockLength), speed, currentIndex, canMove, x, endPos);
+            block->SetPosition({x, blockHeight, z});
+            if (!NoviceGuide::IsNoviceGuide()) {
+                ++bombIndex;
+                if (bombIndex >= bombCirculationCount) {
+                    BombBase* bomb = CreateBomb(block);
+                    if (bomb && canMove) {
+                        const bool follow = WidthBomboMove(x, bomb->_Pos().x, endPos);
+                        block->SetEndPos(endPos);
+                        if (follow) bomb->SetWithBlock(block);
+                    }
+                }
+            }
+            lastBlock = block;
+            const int count = LongToBlcokCount(currentIndex);
+            if (count >= 4) {
+                const int half = count / 2;
+                const eng::Vec3 at = block->_Pos();
+                for (int i = 0; i <= half - 2; ++i) {
+                    auto* piece = static_cast<LongBlock*>(ColorLongBlock());
+                    if (!piece) break;
+                    piece->Init(0, speed, currentIndex, canMove, x, endPos);
+                    piece->blockColorPos = BlockColorPos::None;
+                    if (i == 0) {
+                        piece->part = LongBlockParts::Head;
+                        lastBlock = piece;
+                    } else if (i == half - 2) {
+                        piece->part = LongBlockParts::End;
+                    } else {
+                        piece->part = LongBlockParts::Body;
+                    }
+                    piece->SetPosition(at + eng::Vec3{0, 0, 2.0f * speedScale * static_cast<float>(i + 1)});
+                    Blocks.push_back(piece);
+                    ++counters.tailPieces;
+                }
+            }
+        }
+    }
+    songPlayTime += GetSongTime(currentIndex);
+    ++currentIndex;
+}
+
+float BlockLogic::GetSongTime(int index) {
+    if (lastcurrentIndex > index || !mains) return 0;
+    const int n = static_cast<int>(mains->size());
+    int len = 0;
+    do {
+        if (lastcurrentIndex >= n) break;
+        len = (*mains)[static_cast<std::size_t>(lastcurrentIndex)].blockLength;
+        ++lastcurrentIndex;
+    } while (lastcurrentIndex <= index);
+    return timeScale > 0 ? static_cast<float>(len) / timeScale : 0;
+}
+
+float BlockLogic::GetNextTime(int index) const {
+    if (!mains || index + 1 >= static_cast<int>(mains->size()) || timeScale <= 0) return 0;
+    const int len = (*mains)[static_cast<std::size_t>(index + 1)].blockLength;
+    return len >= kEntryUnitsPerBeat ? static_cast<float>(len) / timeScale : 0;
+}
+
+bool BlockLogic::ISLastBlock() const {
+    if (NoviceGuide::IsNoviceGuide() && createBlockCount >= NoviceGuide::BlockCount) return true;
+    if (!mains) return true;
+    for (std::size_t i = static_cast<std::size_t>(currentIndex) + 1; i < mains->size(); ++i)
+        if (IsNote((*mains)[i])) return false;
+    return true;
+}
+
+int BlockLogic::LongToBlcokCount(int index) const {
+    const int len = (*mains)[static_cast<std::size_t>(index)].blockLength;
+    if (len <= LongBeat) return 1;
+    return static_cast<int>(std::floor(static_cast<float>(len) / static_cast<float>(kEntryUnitsPerBeat) * m_heightScale));
+}
+
+// ---- lanes -------------------------------------------------------------------------------
+
+float BlockLogic::SetDifficulty() {
+    if (!lastBlock) return GetOffest(-1);
+    // The lane a block was given is its StartPos (a moving block's x wanders off it).
+    const int lastLane = GetIndexByPos(lastBlock->StartPos);
+    if (lastBlock->length == 8) return posXs[lastLane];
+    if (lastBlock->entity_Type() == Entity_Type::LongBlock) return GetOffest(lastLane);
+    // The rules below read the entry before this one; the first entry has none, so it takes
+    // the rule for a run with nothing before it.
+    if (currentIndex == 0) return GetOffest(-1);
+    const Difficulty* row = RunDifficulty();
+    const float interval = row ? row->interval : -1;
+    const Main& previous = (*mains)[static_cast<std::size_t>(currentIndex - 1)];
+    const float gap = static_cast<float>(previous.blockLength);
+    if (interval == -1) return CsvLogic();
+    if (interval == 0) return IsNote(previous) ? posXs[lastLane] : CsvLogic();
+    return interval >= gap ? posXs[lastLane] : CsvLogic();
+}
+
+float BlockLogic::CsvLogic() {
+    const Difficulty* row = RunDifficulty();
+    const float gap = currentIndex > 0 ? static_cast<float>((*mains)[static_cast<std::size_t>(currentIndex - 1)].blockLength) : 0;
+    if (row && row->intervalMin <= gap && gap <= row->intervalMax) return GetOffest(GetIndexByPos(lastBlock->StartPos));
+    return GetOffest(-1);
+}
+
+float BlockLogic::GetOffest(int I) {
+    const int a = eng::Random::Range(0, 5);
+    if (I == -1) return posXs[a];
+    int lane = a;
+    if (a == I) {
+        if (I == 0) lane = 1;
+        else if (I == 4) lane = 3;
+        else lane = eng::Random::Range(0, 2) == 0 ? I - 1 : I + 1;
+    } else if (a - I >= 3) {
+        lane = I + 2;
+    } else if (I - a >= 3) {
+        lane = I - 2;
+    }
+    return posXs[lane];
+}
+
+int BlockLogic::GetIndexByPos(float value) const {
+    for (int i = 0; i < 5; ++i)
+        if (posXs[i] == value) return i;
+    eng::Log::Error(" 传入值错误  ");
+    return 0;
+}
+
+bool BlockLogic::IsMove(float& endPos) {
+    ++moveBlockCount;
+    // Reaching the period (not only hitting it exactly): a count carried over from a song
+    // with a longer period must not switch moving blocks off for good.
+    if (moveBlockCount < MoveBlockCirculationCount || MoveBlockCirculationCount <= 0) return false;
+    moveBlockCount = 0;
+    const int i = GetIndexByPos(endPos);
+    const int a = eng::Random::Range(0, 5);
+    const int target = std::abs(a - i) >= 2 ? a : (a > 2 ? 0 : 4);
+    endPos = posXs[target];
+    return true;
+}
+
+// ---- bombs -------------------------------------------------------------------------------
+
+BombBase* BlockLogic::CreateBomb(BlockBase* block) {
+    const int a = eng::Random::Range(0, 11);
+    bombIndex = 0;
+    if (difficultyScale < static_cast<float>(a)) return nullptr;
+    const eng::Vec3 at = block->_Pos();
+    const float x = posXs[GetBombOffest(GetIndexByPos(block->StartPos))];
+    const PoolType kind = CurrentSceneType() == ::SceneType::OldScene ? PoolType::Bomb : PoolType::HumanSkeleton;
+    auto* bomb = static_cast<BombBase*>(PoolMgr::Get(kind));
+    if (!bomb) return nullptr;
+    const int len = (*mains)[static_cast<std::size_t>(currentIndex)].blockLength;
+    bomb->Init(static_cast<float>(len), startBockSpeed * speedScale, x);
+    bomb->isEnd = false;
+    bomb->withBlock = nullptr;
+    Bombs.push_back(bomb);
+    bomb->SetPosition({x, at.y, at.z});
+    ++counters.bombsSpawned;
+    return bomb;
+}
+
+int BlockLogic::GetBombOffest(int blockLane) {
+    switch (blockLane) {
+        case 0: return eng::Random::Range(2, 5);
+        case 1: return eng::Random::Range(3, 5);
+        case 2: return eng::Random::Range(0, 2) == 0 ? 0 : 4;
+        case 3: return eng::Random::Range(0, 2);
+        default: return eng::Random::Range(0, 3);
+    }
+}
+
+bool BlockLogic::WidthBomboMove(float blockPosX, float bomboX, float& endPos) const {
+    const int i1 = GetIndexByPos(blockPosX);
+    const int i2 = GetIndexByPos(bomboX);
+    if (std::abs(i1 - i2) >= 3) {
+        endPos = posXs[i1 < i2 ? i2 - 2 : i2 + 2];
+        return false;
+    }
+    endPos = i1 <= i2 ? posXs[i1 == 0 ? 1 : 0] : posXs[i1 == 4 ? 3 : 4];
+    return true;
+}
+
+// ---- colours -----------------------------------------------------------------------------
+
+namespace {
+// Pool per colour step (rows) and scene family (triangle, square, other).
+constexpr PoolType kBlockPools[4][3] = {
+    {PoolType::Block_BlueTrilateral, PoolType::Block_BlueSquare, PoolType::Block_Pink},
+    {PoolType::Block_GreenTrilateral, PoolType::Block_GreenSquare, PoolType::Block_Red},
+    {PoolType::Block_YellowTrilateral, PoolType::Block_YellowSquare, PoolType::Block_Blue},
+    {PoolType::Block_Green, PoolType::Block_Green, PoolType::Block_Green},
+};
+constexpr PoolType kLongBlockPools[4][3] = {
+    {PoolType::LongBlock_BlueTrilateral, PoolType::LongBlock_BlueSquare, PoolType::LongBlock_Pink},
+    {PoolType::LongBlock_GreenTrilateral, PoolType::LongBlock_GreenSquare, PoolType::LongBlock_Red},
+    {PoolType::LongBlock_YellowTrilateral, PoolType::LongBlock_YellowSquare, PoolType::LongBlock_Blue},
+    {PoolType::LongBlock_Green, PoolType::LongBlock_Green, PoolType::LongBlock_Green},
+};
+int SceneColumn() {
+    switch (CurrentSceneType()) {
+        case ::SceneType::TrilateralScene: return 0;
+        case ::SceneType::SquareScene: return 1;
+        default: return 2;
+    }
+}
+}  // namespace
+
+BlockBase* BlockLogic::ColorBlock() {
+    ++nowColorBlock;
+    if (nowColorBlock >= changeCount) {
+        nowColorBlock = 0;
+        if (colorForward) {
+            if (++blockColorIndex >= 2) colorForward = false;
+        } else {
+            if (--blockColorIndex <= 0) colorForward = true;
+        }
+    }
+    const int step = std::clamp(blockColorIndex, 0, 3);
+    auto* block = static_cast<BlockBase*>(PoolMgr::Get(kBlockPools[step][SceneColumn()]));
+    if (!block) return nullptr;
+    const bool changed = lastBlock && lastBlock->blockColor() != block->blockColor();
+    if (changed) lastBlock->blockColorPos = BlockColorPos::EndColor;
+    block->blockColorPos = (!lastBlock || changed) ? BlockColorPos::FirstColor : BlockColorPos::None;
+    return block;
+}
+
+BlockBase* BlockLogic::ColorLongBlock() {
+    const int step = std::clamp(blockColorIndex, 0, 3);
+    return static_cast<BlockBase*>(PoolMgr::Get(kLongBlockPools[step][SceneColumn()]));
+}
+
+// ---- arrival and removal -----------------------------------------------------------------
+
+void BlockLogic::ArriveLogic(BlockBase* block) {
+    block->isMiss = true;
+    ++counters.misses;
+    if (AimsDirectly()) {
+        EffectMgr& fx = EffectMgr::Instance();
+        const EffectType effect = HitEffectOf(*block);
+        const eng::Vec3 at = block->_Pos();
+        auto play = [&](bool useOld) {
+            fx.PlayEffect(effect, EffectDimensionality::_3D, at, eng::Vec3::Zero(), 1, useOld, false, false);
+        };
+        if (block->entity_Type() == Entity_Type::LongBlock) {
+            switch (static_cast<LongBlock*>(block)->part) {
+                case LongBlockParts::Head:
+                    PlayerLogic::Instance().ResetCombo();
+                    SpeedCutSwitch = true;
+                    play(true);
+                    break;
+                case LongBlockParts::Body: play(true); break;
+                case LongBlockParts::End: fx.HideEffect(effect); break;
+            }
+        } else {
+            play(false);
+            PlayerLogic::Instance().ResetCombo();
+            SpeedCutSwitch = true;
+        }
+    }
+    PoolMgr::Reset(block);
+    // With the in-run screen: GameRunViewCtrl.Shake and ShowSuiPing.
+    if (block->blockColorPos == BlockColorPos::EndColor) SceneMgr::Instance().ChangeSceneColor();
+    GameLogic::Instance().Vibrate();
+    UserDataCtrl& user = UserDataCtrl::Instance();
+    if (NoviceGuide::IsNoviceGuide() && user.IsFirstMiss()) {
+        if (++missCount == 3) {
+            GameLogic::Instance().GamePause();
+            // With the first-time prompts: MissViewCtrl opens here.
+            user.ChangeFirstMiss();
+        }
+    }
+}
+
+void BlockLogic::Reset() {
+    currentIndex = 0;
+    lastcurrentIndex = 0;
+    blockPlayTime = 0;
+    songPlayTime = 0;
+    End = false;
+    createBlockCount = 0;
+    ClearBlock();
+    GoldLogic::Instance().ClearGold();
+    PlayerLogic::Instance().ResetCombo();
+    speedScale = 1;
+    colorForward = true;
+    nowColorBlock = 0;
+    blockColorIndex = 0;
+    missCount = 0;
+    counters = {};
+}
+
+void BlockLogic::ClearBlock() {
+    for (BlockBase* b : Blocks)
+        if (b->IsActive()) PoolMgr::Reset(b);
+    for (BombBase* b : Bombs)
+        if (b->IsActive()) PoolMgr::Reset(b);
+    Blocks.clear();
+    Bombs.clear();
+}
+
+void BlockLogic::SignRemoveBlock(BlockBase* block) { PoolMgr::Reset(block); }
+
+namespace {
+std::string PosText(eng::Vec3 p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+}  // namespace
+
+void BlockLogic::RemoveBomb(BombBase* bomb) {
+    auto it = std::find(Bombs.begin(), Bombs.end(), bomb);
+    if (it == Bombs.end()) {
+        if (bomb) eng::Log::Info("bomb not on the track at " + PosText(bomb->_Pos()));
+        return;
+    }
+    PoolMgr::Reset(bomb);
+    Bombs.erase(it);
+}
+
+void BlockLogic::SignRemoveBomb(BombBase* bomb) {
+    if (!bomb) return;
+    bomb->isMiss = true;
+    PoolMgr::Reset(bomb);
+}
+
+void BlockLogic::RemoveBock(BlockBase* block) {
+    auto it = std::find(Blocks.begin(), Blocks.end(), block);
+    if (it == Blocks.end()) {
+        if (block) eng::Log::Info("block not on the track at " + PosText(block->_Pos()));
+        return;
+    }
+    Blocks.erase(it);
+}
+
+// ---- galaxy, settings --------------------------------------------------------------------
+
+void BlockLogic::ShowGalaxy() {
+    if (!_Galaxy) _Galaxy = static_cast<Galaxy*>(PoolMgr::Get(PoolType::Galaxy));
+    if (!_Galaxy) return;
+    _Galaxy->SetPosition({25, 0, show});
+    _Galaxy->PlayEffect();
+    GalaxyMove = true;
+}
+
+void BlockLogic::HideGalaxy() {
+    if (!_Galaxy) return;
+    _Galaxy->SetPosition({-5000, 5000, 0});
+    _Galaxy->Stop();
+    GalaxyMove = false;
+}
+
+void BlockLogic::SetDifficultyModel(DifficultyModel model) {
+    m_DifficultyModel = model;
+    eng::Log::Info(std::string("  困难模式设置   ") + DifficultyModelName(model));
+}
+
+void BlockLogic::SetRandomSceneId() {
+    const int count = static_cast<int>(SceneListMgr::Instance().GetData().size());
+    RandomSceneID = eng::Random::Range(0, count - 1);
+}
+
+void BlockLogic::ChangeColor(bool change) { changeCount = change ? 32 : 9999999; }
+
+void BlockLogic::AddBlockSpeed(float speed) { speedScale = std::clamp(speedScale + speed, kMinSpeedScale, kMaxSpeedScale); }

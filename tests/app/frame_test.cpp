@@ -1,0 +1,64 @@
+// The game's own screens as a player sees them: the start-up scene on the window host (SDL's
+// offscreen driver, Mesa's software OpenGL), a screen template opened on the canvas root,
+// the frame read back and checked where the rect transforms place its parts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/CommonComs.h"
+#include "engine/gfx/picture.h"
+#include "engine/res/assets.h"
+#include "engine/screen.h"
+#include "engine/ui/raycast.h"
+#include "tests/support/game_fixture.h"
+
+// Mesa's drivers keep their allocations until the process ends.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+eng::Rect TopLeftRect(eng::Node* n) {
+    eng::Rect r;
+    EXPECT_TRUE(eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(n), &r));
+    return {r.x, static_cast<float>(eng::Screen::kDesignHeight) - r.y - r.height, r.width, r.height};
+}
+
+int Ink(const eng::gfx::Picture& p, const eng::Rect& r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            const eng::Color c = p.At(x, y);
+            n += c.r > 0.7f && c.g > 0.7f && c.b > 0.7f;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(ScreenFrames, TheSongLoadingDialogShowsItsTextAndPanelWhereTheirRectsAre) {
+    testing_support::Game game({.window = true});
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    game.Frames(2);
+    eng::Node* dialog = eng::Assets::Instantiate("Prefabs/UI/Tips/LoadingMp3", CommonComs::CanvasRoot);
+    ASSERT_TRUE(dialog);
+    game.Frames(1);
+    eng::gfx::Picture p;
+    std::string err;
+    ASSERT_TRUE(game.frameHost().CaptureFrame(p, &err)) << err;
+    const auto shots = std::filesystem::path(LANESHOT_TEST_ASSETS).parent_path() / "render-shots";
+    std::filesystem::create_directories(shots);
+    eng::gfx::WritePng(p, (shots / "loading_dialog.png").string(), &err);
+
+    const eng::Rect text = TopLeftRect(dialog->Find("bg_black/bg/loadingText"));
+    const eng::Rect panel = TopLeftRect(dialog->Find("bg_black/bg"));
+    // The white text inside its rect, on both halves; nothing white above the panel.
+    EXPECT_GT(Ink(p, {text.x, text.y, text.width / 2, text.height}), 100);
+    EXPECT_GT(Ink(p, {text.x + text.width / 2, text.y, text.width / 2, text.height}), 100);
+    EXPECT_EQ(Ink(p, {0, 0, 720, panel.y - 2}), 0);
+    // The panel's colour between the text and its edge, and the dimmed ground outside it.
+    const eng::Color c = p.At(static_cast<int>(panel.x + 10), static_cast<int>(panel.y + panel.height / 2));
+    EXPECT_NEAR(c.r, 0.13f, 0.05f);
+    EXPECT_NEAR(c.b, 0.27f, 0.05f);
+    const eng::Color outside = p.At(static_cast<int>(panel.x) / 2, static_cast<int>(panel.y + panel.height / 2));
+    EXPECT_LT(outside.r + outside.g + outside.b, 0.2f);
+}

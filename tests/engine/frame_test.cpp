@@ -1,0 +1,523 @@
+// What a player sees: frames drawn by the window host's OpenGL renderer (Mesa's software
+// rasteriser on SDL's offscreen driver), read back and checked at the pixels the rect
+// transforms and the camera place things at. Each frame is also written under the build
+// tree (render-shots/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/backend/sdl/gl_renderer.h"
+#include "engine/backend/sdl/sdl_host.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/factory.h"
+#include "engine/gfx/picture.h"
+#include "engine/gfx/renderer.h"
+#include "engine/input.h"
+#include "engine/loop.h"
+#include "engine/platform.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/res/assets.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/world.h"
+#include "tests/engine/ui_scene.h"
+#include "tests/support/game_fixture.h"
+
+// Mesa's drivers keep their allocations until the process ends.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+using eng::Color;
+using eng::Vec3;
+using eng::gfx::Picture;
+
+std::shared_ptr<eng::Material> MaterialOf(eng::ShaderKind kind, float emission = 0) {
+    auto m = std::make_shared<eng::Material>();
+    m->kind = kind;
+    m->emission = emission;
+    m->renderQueue = kind == eng::ShaderKind::Lit || kind == eng::ShaderKind::Unlit ? 2000 : 3000;
+    return m;
+}
+
+// A unit cube on a new node.
+eng::MeshRenderer* Cube(const std::string& name, Vec3 at, Color c, std::shared_ptr<const eng::Material> m) {
+    eng::Node* n = eng::Node::Create(name);
+    n->set_position(at);
+    auto* r = n->AddComponent<eng::MeshRenderer>();
+    r->mesh = eng::Meshes::Builtin("Cube");
+    r->sharedMaterial = std::move(m);
+    r->color = c;
+    return r;
+}
+
+std::filesystem::path ShotDir() {
+    const auto d = std::filesystem::path(LANESHOT_TEST_ASSETS).parent_path() / "render-shots";
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+bool Near(Color a, Color b, float tol = 0.12f) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
+
+// The window host on the offscreen driver, with the frame loop on it.
+class Render : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        eng::EngineConfig c;
+        engine_ = eng::StartEngine(c);
+        ASSERT_TRUE(engine_.host) << engine_.error;
+        ASSERT_FALSE(engine_.host->headless()) << (engine_.notes.empty() ? "" : engine_.notes[0]);
+        eng::FrameLoop::Get().SetHost(engine_.host.get());
+        eng::World::Get().DefineLayer(0, "Default");
+        eng::World::Get().DefineLayer(5, "UI");
+        eng::World::Get().DefineLayer(8, "HideUI");
+        eng::World::Get().DefineLayer(9, "3DEffect");
+    }
+    void TearDown() override {
+        eng::FrameLoop::Get().SetHost(nullptr);
+        eng::StopEngine(engine_);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    // Runs a frame and captures it at the design resolution.
+    Picture Shot(const std::string& name) {
+        eng::FrameLoop::Get().Frame();
+        Picture p;
+        std::string err;
+        EXPECT_TRUE(engine_.host->CaptureFrame(p, &err)) << err;
+        EXPECT_EQ(p.width, eng::Screen::kDesignWidth);
+        EXPECT_EQ(p.height, eng::Screen::kDesignHeight);
+        eng::gfx::WritePng(p, (ShotDir() / (name + ".png")).string(), &err);
+        return p;
+    }
+    const eng::gfx::DrawList& lastFrame() { return engine_.host->renderer()->lastFrame(); }
+
+    eng::Engine engine_;
+};
+
+// A UI camera and canvas like the game's (camera on the UI layer, ortho half height 780).
+eng::Node* Canvas() {
+    eng::Node* cam = eng::Node::Create("UICamera");
+    cam->set_layer(5);
+    auto* c = cam->AddComponent<eng::Camera>();
+    c->orthographic = true;
+    c->orthographicSize = 780;
+    c->cullingMask = 1u << 5;
+    c->depth = 2;
+    eng::Node* canvas = eng::Node::Create("Canvas", cam);
+    canvas->set_layer(5);
+    canvas->AddComponent<eng::RectTransform>()->SetSize(720, 1560);
+    canvas->AddComponent<eng::Canvas>();
+    return canvas;
+}
+
+eng::Image* ImageAt(eng::Node* parent, const std::string& name, float x, float y, float w, float h, Color c) {
+    eng::Node* n = ui_test::Box(parent, name, x, y, w, h);
+    n->set_layer(5);
+    auto* img = n->AddComponent<eng::Image>();
+    img->color = c;
+    return img;
+}
+
+// Every pixel of a box (top-left design pixels) that is brighter than the ground.
+int BrightIn(const Picture& p, int x0, int y0, int x1, int y1, float over = 0.35f) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += Brightness(p.At(x, y)) > over;
+    return n;
+}
+
+// A resource root with one atlas: a picture whose quarters are red, green, blue and yellow,
+// and a frame (white border of 32 texels, black middle) for nine slices. Sprites are large
+// against the filtering blur at their edges.
+std::filesystem::path TestAtlas(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "Resources/Atlas");
+    constexpr int kW = 224, kH = 96;
+    Picture p;
+    p.width = kW;
+    p.height = kH;
+    p.rgba.assign(kW * kH * 4, 255);
+    auto set = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::uint8_t* q = &p.rgba[(y * kW + x) * 4];
+        q[0] = r, q[1] = g, q[2] = b, q[3] = 255;
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (x < 64) {
+                const bool left = x < 32, top = y < 32;
+                if (y >= 64) set(x, y, 0, 0, 0);
+                else if (top) set(x, y, left ? 255 : 0, left ? 0 : 255, 0);
+                else set(x, y, left ? 0 : 255, left ? 0 : 255, left ? 255 : 0);
+            } else if (x >= 128) {
+                const int fx = x - 128;
+                const bool border = fx < 32 || fx >= 64 || y < 32 || y >= 64;
+                border ? set(x, y, 255, 255, 255) : set(x, y, 0, 0, 0);
+            } else {
+                set(x, y, 0, 0, 0);
+            }
+        }
+    std::string err;
+    EXPECT_TRUE(eng::gfx::WritePng(p, (dir / "Resources/Atlas/Test.png").string(), &err)) << err;
+    std::ofstream(dir / "Resources/Atlas/Test.json")
+        << R"({"texture": "Test.png", "sprites": {"quarters": [0, 0, 64, 64], "frame": [128, 0, 96, 96, 32, 32, 32, 32]}})";
+    return dir;
+}
+
+}  // namespace
+
+TEST_F(Render, ImagesAndTextSitWhereTheirRectsPlaceThem) {
+    eng::Node* canvas = Canvas();
+    ImageAt(canvas, "Red", 160, 380, 200, 100, {1, 0, 0, 1});
+    ImageAt(canvas, "Later", 250, 380, 100, 100, {0, 0, 1, 1});  // a later sibling covers an earlier one
+    eng::Node* label = ui_test::Box(canvas, "Label", 360, 900, 400, 120);
+    label->set_layer(5);
+    auto* text = label->AddComponent<eng::Text>();
+    text->text = "SCORE <color=#FFD000>1234</color>";
+    text->fontSize = 56;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+
+    const Picture p = Shot("canvas_basic");
+    EXPECT_TRUE(Near(p.At(100, 380), {1, 0, 0}));     // red's own part
+    EXPECT_TRUE(Near(p.At(230, 380), {0, 0, 1}));     // where blue covers red
+    EXPECT_TRUE(Near(p.At(290, 380), {0, 0, 1}));
+    EXPECT_FALSE(Near(p.At(160, 440), {1, 0, 0}));    // below red's rect
+    EXPECT_FALSE(Near(p.At(50, 380), {1, 0, 0}));     // left of it
+    // The text is inside its rect, centred: ink on both halves, none outside.
+    EXPECT_GT(BrightIn(p, 160, 840, 360, 960), 200);
+    EXPECT_GT(BrightIn(p, 360, 840, 560, 960), 200);
+    EXPECT_EQ(BrightIn(p, 0, 700, 720, 830), 0);
+    EXPECT_EQ(BrightIn(p, 0, 970, 720, 1100), 0);
+    // The coloured run is yellow, the rest white.
+    int yellow = 0, white = 0;
+    for (int y = 840; y < 960; ++y)
+        for (int x = 160; x < 560; ++x) {
+            const Color c = p.At(x, y);
+            yellow += c.r > 0.8f && c.g > 0.6f && c.b < 0.3f;
+            white += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+        }
+    EXPECT_GT(yellow, 100);
+    EXPECT_GT(white, 100);
+    // Three rects and one text: images of one texture batch together, the text is one more.
+    EXPECT_LE(lastFrame().drawCalls(), 3u);
+}
+
+TEST_F(Render, SpritesSlicesFillsMasksAndFades) {
+    testing_support::TempDir t;
+    eng::Resources::SetRoots(TestAtlas(t.path()));
+    eng::Node* canvas = Canvas();
+    // The sprite's quarters land in the rect's quarters (the picture's top row at the top).
+    auto* q = ImageAt(canvas, "Quarters", 150, 200, 200, 200, {1, 1, 1, 1});
+    q->sprite = eng::Assets::LoadSprite("Atlas/Test:quarters");
+    ASSERT_TRUE(q->sprite);
+    // Nine slices: a 32-texel white border stays 32 units wide on a 300 x 200 rect.
+    auto* f = ImageAt(canvas, "Frame", 500, 200, 300, 200, {1, 1, 1, 1});
+    f->sprite = eng::Assets::LoadSprite("Atlas/Test:frame");
+    f->type = eng::Image::Type::Sliced;
+    // A quarter of a radial fill from the top, clockwise: the top-right quarter only.
+    auto* r = ImageAt(canvas, "Radial", 150, 600, 200, 200, {0, 1, 0, 1});
+    r->type = eng::Image::Type::Filled;
+    r->fillMethod = eng::Image::FillMethod::Radial360;
+    r->fillOrigin = 2;
+    r->fillAmount = 0.25f;
+    // A mask clips its child to its rect.
+    eng::Node* mask = ui_test::Box(canvas, "Mask", 500, 600, 100, 100);
+    mask->set_layer(5);
+    mask->AddComponent<eng::RectMask>();
+    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    // Half alpha through a canvas group over black.
+    eng::Node* group = ui_test::Box(canvas, "Group", 150, 1000, 200, 200);
+    group->set_layer(5);
+    group->AddComponent<eng::CanvasGroup>()->alpha = 0.5f;
+    ImageAt(group, "Faded", 360, 780, 200, 200, {1, 1, 1, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    // A sprite that does not exist shows magenta.
+    eng::Node* miss = ui_test::Box(canvas, "Missing", 500, 1000, 100, 100);
+    miss->set_layer(5);
+    auto* missing = miss->AddComponent<eng::Image>();
+    auto placeholder = std::make_shared<eng::Sprite>();
+    placeholder->name = "Atlas/Test:nothing";
+    placeholder->missing = true;
+    missing->sprite = placeholder;
+
+    const Picture p = Shot("canvas_sprites");
+    EXPECT_TRUE(Near(p.At(100, 150), {1, 0, 0}));
+    EXPECT_TRUE(Near(p.At(200, 150), {0, 1, 0}));
+    EXPECT_TRUE(Near(p.At(100, 250), {0, 0, 1}));
+    EXPECT_TRUE(Near(p.At(200, 250), {1, 1, 0}));
+    // Frame: rect spans x 350..650, y 100..300.
+    EXPECT_TRUE(Near(p.At(365, 200), {1, 1, 1}));   // left border
+    EXPECT_TRUE(Near(p.At(500, 112), {1, 1, 1}));   // top border
+    EXPECT_TRUE(Near(p.At(500, 200), {0, 0, 0}));   // middle stays black
+    EXPECT_TRUE(Near(p.At(400, 200), {0, 0, 0}));   // the border did not stretch
+    // Radial: rect x 50..250, y 500..700, centre (150, 600).
+    EXPECT_TRUE(Near(p.At(200, 550), {0, 1, 0}));
+    EXPECT_FALSE(Near(p.At(100, 550), {0, 1, 0}));
+    EXPECT_FALSE(Near(p.At(200, 650), {0, 1, 0}));
+    EXPECT_FALSE(Near(p.At(100, 650), {0, 1, 0}));
+    // Mask: rect x 450..550, y 550..650.
+    EXPECT_TRUE(Near(p.At(500, 600), {1, 1, 0}));
+    EXPECT_FALSE(Near(p.At(420, 600), {1, 1, 0}));
+    EXPECT_FALSE(Near(p.At(500, 680), {1, 1, 0}));
+    // Half white over the black ground.
+    EXPECT_NEAR(p.At(150, 1000).r, 0.5f, 0.06f);
+    EXPECT_TRUE(Near(p.At(500, 1000), {1, 0, 1}));
+}
+
+TEST_F(Render, HiddenUiIsNeverDrawn) {
+    eng::Node* canvas = Canvas();
+    auto* img = ImageAt(canvas, "Shown", 360, 780, 200, 200, {1, 1, 1, 1});
+    EXPECT_TRUE(Near(Shot("hide_before").At(360, 780), {1, 1, 1}));
+    // A closed view: its canvas goes to the hidden layer, even on a canvas drawn without camera.
+    img->node()->AddComponent<eng::Canvas>();
+    img->node()->set_layer(8);
+    EXPECT_TRUE(Near(Shot("hide_after").At(360, 780), {0, 0, 0}));
+}
+
+TEST_F(Render, ACubeSitsAtThePixelItsPositionProjectsTo) {
+    // The game's camera: rig at (25, 4, 0.5), camera pitched 30.5 degrees, 91.492 degrees field.
+    eng::Node* rig = eng::Node::Create("CameraParent");
+    rig->set_position({25, 4, 0.5f});
+    eng::Node* camNode = eng::Node::Create("MainCamera", rig);
+    camNode->set_localEulerAngles({30.5f, 0, 0});
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 91.492f;
+    cam->cullingMask = 1u << 0;
+    eng::Camera::SetMain(cam);
+    eng::Node* fxNode = eng::Node::Create("Camera", camNode);
+    auto* fx = fxNode->AddComponent<eng::Camera>();
+    fx->fieldOfView = 91.492f;
+    fx->cullingMask = 1u << 9;
+    fx->depth = 1;
+
+    const auto lit = MaterialOf(eng::ShaderKind::Lit);
+    Cube("Block", {24.2f, 0.5f, 9}, {0.1f, 0.9f, 0.2f, 1}, lit);
+    // Behind the block, but on the effect layer: drawn over it.
+    eng::MeshRenderer* e = Cube("Effect", {25.8f, 0.5f, 14}, {1, 0.2f, 0.9f, 1}, lit);
+    e->node()->set_layer(9);
+    e->node()->set_localScale({0.6f, 0.6f, 0.6f});
+    Cube("Blocker", {25.48f, 1.9f, 8.6f}, {0.2f, 0.3f, 1, 1}, lit);  // between the camera and the effect
+    // On the hidden layer: never drawn.
+    Cube("Hidden", {25, 0.5f, 20}, {1, 1, 1, 1}, lit)->node()->set_layer(8);
+
+    const Picture p = Shot("world_cube");
+    auto pixel = [&](Vec3 w) {
+        const Vec3 s = cam->WorldToScreenPoint(w);
+        return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y));
+    };
+    const Color atBlock = pixel({24.2f, 0.5f, 9});
+    EXPECT_GT(atBlock.g, 0.3f);
+    EXPECT_LT(atBlock.r, 0.3f);
+    const Color atEffect = pixel({25.8f, 0.5f, 14});
+    EXPECT_GT(atEffect.r, 0.4f) << "the effect camera draws its layer over the world";
+    EXPECT_GT(atEffect.b, 0.4f);
+    EXPECT_LT(atEffect.g, 0.4f);
+    EXPECT_LT(Brightness(pixel({25, 0.5f, 20})), 0.05f) << "hidden layer drawn";
+    EXPECT_LT(Brightness(pixel({20, 0.5f, 9})), 0.05f);  // beside the track: ground
+    // Three opaque cubes of one surface: one draw call per camera.
+    EXPECT_EQ(lastFrame().drawCalls(), 2u);
+}
+
+TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    eng::Camera::SetMain(cam);
+    const auto glow = MaterialOf(eng::ShaderKind::Additive, 1);
+    for (float x : {-0.3f, 0.3f}) Cube("Glow", {x, 0, 5}, {0.12f, 0.02f, 0.02f, 1}, glow);
+    const Picture p = Shot("world_additive");
+    const Vec3 both = cam->WorldToScreenPoint({0, 0, 4.5f});
+    const Vec3 one = cam->WorldToScreenPoint({-0.7f, 0, 4.5f});
+    const Vec3 outside = cam->WorldToScreenPoint({-0.86f, 0, 4.5f});
+    const auto at = [&](Vec3 s) { return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y)); };
+    EXPECT_GT(at(both).r, at(one).r + 0.1f);
+    EXPECT_GT(at(outside).r, 0.02f) << "no glow around the lit shapes";
+}
+
+TEST_F(Render, ParticlesLinesAndTextureOverrides) {
+    testing_support::TempDir t;
+    eng::Resources::SetRoots(TestAtlas(t.path()));
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    eng::Camera::SetMain(cam);
+    // A burst of additive sparks at the top of the view.
+    eng::Node* fx = eng::Node::Create("Sparks");
+    fx->set_position({0, 1.5f, 5});
+    auto* ps = fx->AddComponent<eng::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 0.8f;
+    ps->startColor = eng::MinMaxColor(Color{1, 0.8f, 0.2f, 1});
+    ps->shape.type = eng::ParticleShape::Point;
+    ps->additive = true;
+    ps->rate = 0;
+    ps->playOnAwake = false;
+    ps->Emit(20);
+    // A line across the middle, cyan.
+    eng::Node* ln = eng::Node::Create("Line");
+    auto* line = ln->AddComponent<eng::LineRenderer>();
+    line->SetPositions(std::vector<Vec3>{{-2, 0, 5}, {2, 0, 5}});
+    line->widthStart = line->widthEnd = 0.1f;
+    line->colorStart = line->colorEnd = {0, 1, 1, 1};
+    // Two cubes of one material; the second shows another texture through its block.
+    const auto unlit = MaterialOf(eng::ShaderKind::Unlit);
+    Cube("Plain", {-1, -1.5f, 6}, {1, 1, 1, 1}, unlit);
+    eng::MeshRenderer* recoloured = Cube("Recoloured", {1, -1.5f, 6}, {1, 1, 1, 1}, unlit);
+    eng::MaterialPropertyBlock block;
+    block.SetTexture("_MainTex", eng::Assets::LoadTexture("Atlas/Test"));
+    recoloured->SetPropertyBlock(block);
+
+    const Picture p = Shot("world_fx");
+    const auto at = [&](Vec3 w) {
+        const Vec3 s = cam->WorldToScreenPoint(w);
+        return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y));
+    };
+    const Color spark = at({0, 1.5f, 5});
+    EXPECT_GT(spark.r, 0.6f);
+    EXPECT_GT(spark.g, 0.4f);
+    const Color onLine = at({1.2f, 0, 5});
+    EXPECT_GT(onLine.g, 0.6f);
+    EXPECT_GT(onLine.b, 0.6f);
+    EXPECT_LT(Brightness(at({1.2f, 0.4f, 5})), 0.1f);
+    EXPECT_TRUE(Near(at({-1, -1.5f, 5.5f}), {1, 1, 1}));
+    EXPECT_FALSE(Near(at({1, -1.5f, 5.5f}), {1, 1, 1})) << "the property block's texture is drawn";
+}
+
+TEST_F(Render, MissingFontsAndPicturesShowMagentaAndAreLoggedOnce) {
+    eng::Log::SetEnabled(true);
+    eng::Log::SetSink(nullptr);
+    eng::Node* canvas = Canvas();
+    eng::Node* label = ui_test::Box(canvas, "Label", 360, 300, 400, 120);
+    label->set_layer(5);
+    auto* text = label->AddComponent<eng::Text>();
+    text->text = "ABC";
+    text->font = "NoSuchFont";
+    text->fontSize = 60;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+    auto* img = ImageAt(canvas, "Pic", 360, 900, 200, 200, {1, 1, 1, 1});
+    auto sprite = std::make_shared<eng::Sprite>();
+    sprite->name = "gone";
+    sprite->texturePath = "/nonexistent/Gone.png";
+    sprite->width = sprite->height = 16;
+    img->sprite = sprite;
+
+    Shot("missing_1");
+    Shot("missing_2");
+    const Picture p = Shot("missing_3");
+    EXPECT_TRUE(Near(p.At(360, 900), {1, 0, 1}));
+    int magenta = 0;
+    for (int y = 240; y < 360; ++y)
+        for (int x = 160; x < 560; ++x) magenta += Near(p.At(x, y), {1, 0, 1});
+    EXPECT_GT(magenta, 300) << "placeholder boxes for the text";
+    int fontLines = 0, pictureLines = 0;
+    for (const auto& l : eng::Log::history()) {
+        fontLines += l.level == eng::LogLevel::Error && l.text.find("NoSuchFont") != std::string::npos;
+        pictureLines += l.level == eng::LogLevel::Error && l.text.find("Gone.png") != std::string::npos;
+    }
+    EXPECT_EQ(fontLines, 1);
+    EXPECT_EQ(pictureLines, 1);
+}
+
+TEST_F(Render, AShaderThatDoesNotCompileGivesItsLog) {
+    std::string err;
+    EXPECT_EQ(eng::GlRenderer::BuildProgram("void main() { gl_Position = vec4(0.0); }",
+                                            "out vec4 o; void main() { o = undefinedThing; }", "\"broken\"", &err),
+              0u);
+    EXPECT_NE(err.find("\"broken\" does not compile"), std::string::npos) << err;
+    EXPECT_NE(err.find("undefinedThing"), std::string::npos) << err;
+}
+
+TEST_F(Render, MouseBackKeyAndFocusArriveThroughTheLetterboxedWindow) {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    ASSERT_TRUE(w);
+    // A wide window: the 720 x 1560 picture is scaled to 1000 high, 462 wide, centred.
+    SDL_SetWindowSize(w, 720, 1000);
+    eng::FrameLoop::Get().Frame();
+    bool focused = true;
+    int focusChanges = 0;
+    eng::FrameLoop::Get().onFocus = [&](bool f) {
+        focused = f;
+        ++focusChanges;
+    };
+    auto push = [&](SDL_Event e) {
+        e.button.windowID = SDL_GetWindowID(w);
+        SDL_PushEvent(&e);
+    };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = 129 + 231;  // the picture's centre
+    down.button.y = 500;
+    push(down);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::touchDown());
+    EXPECT_NEAR(eng::Input::touchPosition().x, 360, 2);
+    EXPECT_NEAR(eng::Input::touchPosition().y, 780, 2);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    up.button.x = 129;  // the picture's left edge, at the top
+    up.button.y = 0;
+    push(up);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::touchUp());
+    EXPECT_NEAR(eng::Input::touchPosition().x, 0, 2);
+    EXPECT_NEAR(eng::Input::touchPosition().y, 1560, 3);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::backPressed());
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(w);
+    SDL_PushEvent(&lost);
+    SDL_PushEvent(&lost);  // told twice, lost once
+    eng::FrameLoop::Get().Frame();
+    EXPECT_FALSE(focused);
+    SDL_Event gained = lost;
+    gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&gained);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(focusChanges, 2);
+}
+
+TEST_F(Render, AVibrationShakesTheWindow) {
+    // The factory's vibrator reaches the window host: the picture jitters, then settles.
+    ASSERT_TRUE(eng::Platform::vibrator());
+    auto* window = dynamic_cast<eng::SdlHost*>(engine_.host.get());
+    ASSERT_TRUE(window);
+    eng::FrameLoop::Get().Frame();  // shaders and textures are made on the first frame
+    float moved = 0;
+    // The shake runs on the wall clock: a frame slowed by a busy machine may outlast it, so a
+    // few tries are allowed.
+    for (int attempt = 0; attempt < 5 && moved <= 2; ++attempt) {
+        eng::Platform::vibrator()->Vibrate(400);
+        const Uint64 end = SDL_GetTicks64() + 350;
+        while (SDL_GetTicks64() < end) {
+            eng::FrameLoop::Get().Frame();
+            moved = std::max(moved, std::abs(window->lastShake().x) + std::abs(window->lastShake().y));
+        }
+    }
+    EXPECT_GT(moved, 2);
+    SDL_Delay(120);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(window->lastShake().x, 0);
+    EXPECT_EQ(window->lastShake().y, 0);
+}

@@ -1,0 +1,185 @@
+// The autoplay command end to end: the bot plays whole runs through the real input path and
+// the run reports say what happened.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunLauncher;
+using testing_support::TempDir;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    nlohmann::json report;
+};
+
+// A returning player: the tutorial is done and the first bomb has been explained.
+void ReturningPlayer(const fs::path& dataDir, int expertMd = 99) {
+    fs::create_directories(dataDir / "json");
+    std::ofstream(dataDir / "json/userData.json")
+        << nlohmann::json{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", expertMd}}.dump();
+}
+
+RunResult Autoplay(const TempDir& t, const std::string& args, const std::string& extra = "") {
+    const fs::path report = t.path() / "report.json";
+    fs::remove(report);
+    RunResult r;
+    // Settings of its own, so no warning about a missing default file joins the output.
+    const fs::path settings = t.path() / "settings.json";
+    if (!fs::exists(settings)) std::ofstream(settings) << "{}";
+    const std::string withSettings = extra.find("--settings") == std::string::npos ? " --settings " + settings.string() : "";
+    const auto p = RunLauncher("--headless --data-dir " + (t.path() / "data").string() + " --report " + report.string() +
+                               withSettings + " --autoplay " + args + " " + extra);
+    r.status = p.status;
+    r.out = p.out;
+    std::ifstream in(report);
+    if (in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.report = nlohmann::json::parse(ss.str(), nullptr, false);
+    }
+    return r;
+}
+
+std::vector<std::string> States(const nlohmann::json& report) {
+    std::vector<std::string> s;
+    for (const auto& v : report["states"]) s.push_back(v.get<std::string>());
+    return s;
+}
+
+void ExpectPerfectRun(const RunResult& r) {
+    ASSERT_EQ(r.status, 0) << r.out;
+    const nlohmann::json& j = r.report;
+    EXPECT_EQ(j["result"], "finished");
+    EXPECT_GT(j["blocksSpawned"].get<int>(), 0);
+    EXPECT_EQ(j["misses"], 0);
+    EXPECT_EQ(j["hits"].get<int>(), j["blocksSpawned"].get<int>() + j["tailPieces"].get<int>()) << j.dump();
+    EXPECT_EQ(j["bombsStruck"], 0);
+    EXPECT_EQ(j["maxCombo"], j["hits"]);  // no miss ever reset it
+    EXPECT_EQ(j["stars"], 3);
+    EXPECT_EQ(j["coinsHit"], 50);
+    // A new record has no remote coin formula: coins hit + 30 a star.
+    EXPECT_EQ(j["coinsPaid"].get<int>(), j["coinsHit"].get<int>() + 3 * 30);
+    EXPECT_LT(j["hitOffsetMs"]["p95"].get<double>(), 120);
+    const auto states = States(j);
+    const std::vector<std::string> road = {"GameReady", "RunWait", "BlockRun", "GoldRun", "Wind"};
+    ASSERT_GE(states.size(), road.size());
+    EXPECT_TRUE(std::equal(road.begin(), road.end(), states.begin())) << j["states"].dump();
+}
+
+}  // namespace
+
+TEST(Autoplay, ThePerfectBotStrikesEveryBlockOfAPackedSongAndEarnsThreeStars) {
+    TempDir t;  // an empty data directory
+    const RunResult r = Autoplay(t, "2016 --bot perfect");
+    ExpectPerfectRun(r);
+    EXPECT_EQ(r.report["song"], 2016);
+    EXPECT_EQ(r.report["mode"], "short");
+    EXPECT_EQ(r.report["bot"], "perfect");
+    EXPECT_EQ(r.report["tutorial"], true);  // a first launch plays by the tutorial's rules
+    EXPECT_EQ(r.report["runLengthMs"], 75000 - 500);
+    // The same seed gives the same report, wall time aside.
+    const RunResult again = Autoplay(t, "2016 --bot perfect");
+    ASSERT_EQ(again.status, 0) << again.out;
+    nlohmann::json a = r.report, b = again.report;
+    a.erase("wallSeconds");
+    b.erase("wallSeconds");
+    EXPECT_EQ(a, b);
+}
+
+TEST(Autoplay, ThePerfectBotClearsTheFullSongAndTheExpertModeWithoutABomb) {
+    for (const std::string mode : {"--mode long", "--mode long --expert"}) {
+        SCOPED_TRACE(mode);
+        TempDir t;
+        ReturningPlayer(t.path() / "data", 1);
+        const RunResult r = Autoplay(t, "2016 --bot perfect " + mode);
+        ExpectPerfectRun(r);
+        EXPECT_EQ(r.report["mode"], "long");
+        EXPECT_EQ(r.report["tutorial"], false);
+        EXPECT_GT(r.report["runLengthMs"].get<int>(), 60000);
+        if (mode.find("expert") != std::string::npos) {
+            EXPECT_EQ(r.report["expert"], true);
+            EXPECT_GT(r.report["bombsSpawned"].get<int>(), 5);
+            EXPECT_GT(r.report["movingBlocks"].get<int>(), 0);
+        }
+    }
+}
+
+TEST(Autoplay, ThePoorBotMissesResetsItsComboAndDiesOnABomb) {
+    TempDir t;
+    ReturningPlayer(t.path() / "data", 1);
+    const RunResult r = Autoplay(t, "2016 --bot poor --mode long --expert", "--seed 3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const nlohmann::json& j = r.report;
+    EXPECT_EQ(j["result"], "died");
+    EXPECT_EQ(j["bot"], "poor");
+    EXPECT_GT(j["misses"].get<int>(), 0);
+    EXPECT_LT(j["maxCombo"].get<int>(), j["hits"].get<int>());
+    EXPECT_EQ(j["bombsStruck"], 1);
+    EXPECT_EQ(States(j).back(), "Died");
+}
+
+TEST(Autoplay, AGoodBotMissesAFewButFinishes) {
+    TempDir t;
+    ReturningPlayer(t.path() / "data");
+    const RunResult r = Autoplay(t, "2016 --bot good");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.report["result"], "finished");
+    EXPECT_GT(r.report["misses"].get<int>(), 0);
+    EXPECT_LT(r.report["misses"].get<int>(), r.report["blocksSpawned"].get<int>() / 5);
+}
+
+TEST(Autoplay, ASongOfTheServerIsFetchedFirst) {
+    TempDir t;  // no song server configured: the bundled one serves the song set
+    const RunResult r = Autoplay(t, "3001 --bot perfect");
+    ExpectPerfectRun(r);
+    EXPECT_TRUE(fs::exists(t.path() / "data/mp3/3001.mp3"));
+}
+
+TEST(Autoplay, BadSongsAndMissingMusic) {
+    TempDir t;
+    // Not in the song table: one line, exit 2, no report.
+    RunResult r = Autoplay(t, "424242");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("424242"), std::string::npos);
+    EXPECT_TRUE(r.report.is_null());
+    for (const char* bad : {"x", "2016 --bot lucky", "2016 --mode medium"}) {
+        r = Autoplay(t, bad);
+        EXPECT_EQ(r.status, 2) << bad << r.out;
+    }
+    // A song whose music cannot be had (the server is down, nothing cached): the loading
+    // dialog's failure, a failed report, exit 1.
+    std::ofstream(t.path() / "s.json") << R"({"songServerBaseUrl": "http://127.0.0.1:1/"})";
+    r = Autoplay(t, "3001", "--settings " + (t.path() / "s.json").string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.report["result"], "failed");
+    EXPECT_EQ(r.report["hits"], 0);
+}
+
+TEST(Autoplay, AScriptHandsTheWaitingRunToTheBot) {
+    TempDir t;  // a first launch: the tutorial's song is made ready by itself
+    const fs::path dump = t.path() / "dump.json";
+    std::ofstream(t.path() / "script.json")
+        << nlohmann::json::array({{{"wait_ms", 7000}}, {{"autoplay", true}}, {{"wait_ms", 90000}}, {{"dump", dump.string()}}})
+               .dump();
+    std::ofstream(t.path() / "settings.json") << "{}";
+    const auto p = RunLauncher("--headless --bot perfect --data-dir " + (t.path() / "data").string() + " --settings " +
+                               (t.path() / "settings.json").string() + " --script " + (t.path() / "script.json").string());
+    ASSERT_EQ(p.status, 0) << p.out;
+    std::ifstream in(dump);
+    const nlohmann::json d = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(d["state"], "Wind");  // past the coin run and the gun's exit
+    EXPECT_EQ(d["stars"], 3);
+    EXPECT_EQ(d["hitGold"], 50);
+    EXPECT_GT(d["score"].get<int>(), 0);
+}
