@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstddef>
+#include <mutex>
+
+#include <fftw3.h>
 
 namespace songcheck {
 
@@ -11,48 +13,45 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Radix-2 FFT with its twiddles computed once per size.
-class Fft {
+// Magnitudes of windowed real frames through FFTW. Plans are made once per
+// analysis with FFTW_ESTIMATE (the same plan on every run, so the same
+// figures) under a lock, since only executing a plan is thread-safe.
+class Spectrum {
 public:
-    explicit Fft(std::size_t n) : n_(n), tw_(n / 2) {
-        for (std::size_t k = 0; k < n / 2; ++k)
-            tw_[k] = std::polar(1.0, -2 * kPi * static_cast<double>(k) / static_cast<double>(n));
+    explicit Spectrum(std::size_t n) : n_(n) {
+        in_ = fftw_alloc_real(n);
+        out_ = fftw_alloc_complex(n / 2 + 1);
+        std::lock_guard lock(planMutex());
+        plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(n), in_, out_, FFTW_ESTIMATE);
     }
-    void operator()(std::vector<std::complex<double>>& a) const {
-        for (std::size_t i = 1, j = 0; i < n_; ++i) {
-            std::size_t bit = n_ >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-            if (i < j) std::swap(a[i], a[j]);
+    ~Spectrum() {
+        {
+            std::lock_guard lock(planMutex());
+            fftw_destroy_plan(plan_);
         }
-        for (std::size_t len = 2; len <= n_; len <<= 1) {
-            const std::size_t step = n_ / len;
-            for (std::size_t i = 0; i < n_; i += len)
-                for (std::size_t k = 0; k < len / 2; ++k) {
-                    const auto u = a[i + k], v = a[i + k + len / 2] * tw_[k * step];
-                    a[i + k] = u + v;
-                    a[i + k + len / 2] = u - v;
-                }
-        }
+        fftw_free(in_);
+        fftw_free(out_);
+    }
+    Spectrum(const Spectrum&) = delete;
+    Spectrum& operator=(const Spectrum&) = delete;
+
+    // |X[k]| for k = 0 .. n/2 of x[0 .. n) times the window.
+    void operator()(const float* x, const std::vector<double>& window, std::vector<double>& mag) {
+        for (std::size_t i = 0; i < n_; ++i) in_[i] = x[i] * window[i];
+        fftw_execute(plan_);
+        for (std::size_t k = 0; k <= n_ / 2; ++k) mag[k] = std::sqrt(out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1]);
     }
 
 private:
-    std::size_t n_;
-    std::vector<std::complex<double>> tw_;
-};
-
-// Magnitudes of two real frames from one complex FFT (x in the real part,
-// y in the imaginary part).
-void twoFrames(const Fft& fft, std::vector<std::complex<double>>& buf, std::vector<double>& magX,
-               std::vector<double>& magY) {
-    fft(buf);
-    const std::size_t n = buf.size();
-    for (std::size_t k = 0; k <= n / 2; ++k) {
-        const auto z = buf[k], zc = std::conj(buf[(n - k) % n]);
-        magX[k] = std::abs(z + zc) * 0.5;
-        magY[k] = std::abs(z - zc) * 0.5;
+    static std::mutex& planMutex() {
+        static std::mutex m;
+        return m;
     }
-}
+    std::size_t n_;
+    double* in_;
+    fftw_complex* out_;
+    fftw_plan plan_;
+};
 
 std::vector<double> hann(std::size_t n) {
     std::vector<double> w(n);
@@ -69,36 +68,31 @@ Spectra analyse(const std::vector<float>& x, long rate) {
         out.hopSeconds = static_cast<double>(kHop) / static_cast<double>(rate);
         const auto window = hann(kWin);
         std::vector<float> prev(kWin / 2 + 1, 0.0f);
-        std::vector<std::complex<double>> buf(kWin);
         const double binHz = static_cast<double>(rate) / kWin;
         const auto snareLo = static_cast<std::size_t>(1500 / binHz), snareHi = static_cast<std::size_t>(5000 / binHz);
         const std::size_t frames = x.size() > kWin ? (x.size() - kWin) / kHop + 1 : 0;
-        const Fft fft(kWin);
-        std::vector<double> mags[2] = {std::vector<double>(kWin / 2 + 1), std::vector<double>(kWin / 2 + 1)};
-        for (std::size_t f = 0; f < frames; f += 2) {
-            const bool pair = f + 1 < frames;
-            for (std::size_t i = 0; i < kWin; ++i)
-                buf[i] = {x[f * kHop + i] * window[i], pair ? x[(f + 1) * kHop + i] * window[i] : 0.0};
-            twoFrames(fft, buf, mags[0], mags[1]);
-            for (int which = 0; which < (pair ? 2 : 1); ++which) {
-                double sum = 0, snare = 0;
-                for (std::size_t k = 1; k <= kWin / 2; ++k) {
-                    const float mag = std::log1p(100.0f * static_cast<float>(mags[which][k]));
-                    const float rise = std::max(0.0f, mag - prev[k]);
-                    sum += rise;
-                    if (k >= snareLo && k <= snareHi) snare += rise;
-                    prev[k] = mag;
-                }
-                out.flux.push_back(sum);
-                out.snareFlux.push_back(snare);
+        Spectrum spectrum(kWin);
+        std::vector<double> mags(kWin / 2 + 1);
+        out.flux.reserve(frames);
+        out.snareFlux.reserve(frames);
+        for (std::size_t f = 0; f < frames; ++f) {
+            spectrum(x.data() + f * kHop, window, mags);
+            double sum = 0, snare = 0;
+            for (std::size_t k = 1; k <= kWin / 2; ++k) {
+                const float mag = std::log1p(100.0f * static_cast<float>(mags[k]));
+                const float rise = std::max(0.0f, mag - prev[k]);
+                sum += rise;
+                if (k >= snareLo && k <= snareHi) snare += rise;
+                prev[k] = mag;
             }
+            out.flux.push_back(sum);
+            out.snareFlux.push_back(snare);
         }
     }
     {
         constexpr std::size_t kWin = 4096, kHop = 2048;
         out.chromaHopSeconds = static_cast<double>(kHop) / static_cast<double>(rate);
         const auto window = hann(kWin);
-        std::vector<std::complex<double>> buf(kWin);
         const double binHz = static_cast<double>(rate) / kWin;
         std::vector<int> pc(kWin / 2 + 1, -1);
         for (std::size_t k = 1; k <= kWin / 2; ++k) {
@@ -114,16 +108,10 @@ Spectra analyse(const std::vector<float>& x, long rate) {
         std::vector<double> bandPower(edges.size() - 1, 0.0);
         const std::size_t frames = x.size() > kWin ? (x.size() - kWin) / kHop + 1 : 0;
         std::array<float, 12> last{};
-        const Fft fft(kWin);
-        std::vector<double> pairMags[2] = {std::vector<double>(kWin / 2 + 1), std::vector<double>(kWin / 2 + 1)};
+        Spectrum spectrum(kWin);
+        std::vector<double> mags(kWin / 2 + 1);
         for (std::size_t f = 0; f < frames; ++f) {
-            if (f % 2 == 0) {
-                const bool pair = f + 1 < frames;
-                for (std::size_t i = 0; i < kWin; ++i)
-                    buf[i] = {x[f * kHop + i] * window[i], pair ? x[(f + 1) * kHop + i] * window[i] : 0.0};
-                twoFrames(fft, buf, pairMags[0], pairMags[1]);
-            }
-            const std::vector<double>& mags = pairMags[f % 2];
+            spectrum(x.data() + f * kHop, window, mags);
             std::array<float, 12> c{};
             std::size_t band = 0;
             for (std::size_t k = 1; k <= kWin / 2; ++k) {

@@ -100,7 +100,6 @@ MasterResult master(Bus& audio, double targetLufs, double ceilingDb) {
         if (std::fabs(got - targetLufs) <= 0.1) break;
         gainDb += targetLufs - got;
     }
-    r.truePeak = measureLoudness(audio, false, true).truePeak;
     return r;
 }
 

@@ -16,7 +16,6 @@ inline constexpr double kEncoderLossLu = 0.45;
 struct MasterResult {
     double gainDb = 0;
     double lufs = -70;
-    double truePeak = -120;
 };
 
 // Look-ahead limiter on 4x-oversampled peaks: no sample, nor any point

@@ -57,14 +57,15 @@ void Renderer::kick(std::size_t at, float vel) {
     double phase = 0;
     Svf click;
     click.set(3000, 0.7);
+    Decay sweep(0.035), snap(0.003), body(c_.kickDecay);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
-        const double f = c_.kickEnd + (c_.kickStart - c_.kickEnd) * std::exp(-t / 0.035) +
-                         300.0 * std::exp(-t / 0.003);
+        const double sn = snap.next();
+        const double f = c_.kickEnd + (c_.kickStart - c_.kickEnd) * sweep.next() + 300.0 * sn;
         phase += f / kRate;
-        const double amp = std::min(1.0, t / 0.0005) * std::exp(-t / c_.kickDecay);
+        const double amp = std::min(1.0, t / 0.0005) * body.next();
         double s = std::sin(2 * kPi * phase) * amp;
-        s += click.hp(rng_.noise()) * 0.35 * std::exp(-t / 0.003);
+        s += click.hp(rng_.noise()) * 0.35 * sn;
         const float v = static_cast<float>(std::tanh(1.6 * s) * 0.95 * vel);
         b_.drums.addStereo(at + j, v, v);
     }
@@ -78,12 +79,13 @@ void Renderer::snare(std::size_t at, float vel) {
     Svf hp;
     hp.set(500, 0.7);
     const PanGain pan(0.05f);
+    SineTone low(c_.snareTone), high(c_.snareTone * 1.47);
+    Decay toneDecay(0.05), noiseDecay(c_.snareDecay);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
         const double att = std::min(1.0, t / 0.0004);
-        const double tone = (std::sin(2 * kPi * c_.snareTone * t) * 0.6 + std::sin(2 * kPi * c_.snareTone * 1.47 * t) * 0.3) *
-                            std::exp(-t / 0.05);
-        const double nz = hp.hp(bp.bp(rng_.noise()) * 2.5f + rng_.noise() * 0.3f) * std::exp(-t / c_.snareDecay);
+        const double tone = (low.next() * 0.6 + high.next() * 0.3) * toneDecay.next();
+        const double nz = hp.hp(bp.bp(rng_.noise()) * 2.5f + rng_.noise() * 0.3f) * noiseDecay.next();
         const float v = static_cast<float>(att * (tone + nz) * 0.6 * vel);
         b_.drums.addStereo(at + j, v * pan.gl, v * pan.gr);
         b_.reverbSend.addStereo(at + j, v * 0.35f, v * 0.35f);
@@ -112,9 +114,9 @@ void Renderer::hat(std::size_t at, float vel, bool open) {
     Svf hp;
     hp.set(open ? 6500 : 7500, 0.8);
     const PanGain pan(open ? -0.25f : 0.3f);
+    Decay env(decay);
     for (std::size_t j = 0; j < n; ++j) {
-        const double t = static_cast<double>(j) / kRate;
-        const float v = static_cast<float>(hp.hp(rng_.noise()) * std::exp(-t / decay) * vel * (open ? 0.2 : 0.24));
+        const float v = static_cast<float>(hp.hp(rng_.noise()) * env.next() * vel * (open ? 0.2 : 0.24));
         b_.drums.addStereo(at + j, v * pan.gl, v * pan.gr);
     }
 }
@@ -170,17 +172,18 @@ void Renderer::keys(std::size_t at, std::size_t len, int pitch, float vel) {
     const Adsr env{0.002, 0.9, 0.25, 0.18};
     const auto n = len + static_cast<std::size_t>(env.tailSeconds() * kRate);
     const double hz = midiHz(pitch);
-    double car = 0, mod1 = 0, mod2 = 0;
+    double car = 0;
+    SineTone tine(hz), bell(14.0 * hz);
+    tine.next();
+    bell.next();  // the phases start one step in, as the carrier's does
+    Decay tineDecay(0.35), bellDecay(0.02);
+    Envelope amp(env, dur);
     const PanGain pan(static_cast<float>(((pitch % 7) - 3) * 0.08));
     for (std::size_t j = 0; j < n; ++j) {
-        const double t = static_cast<double>(j) / kRate;
-        mod1 += hz / kRate;
-        mod2 += 14.0 * hz / kRate;
         car += hz / kRate;
-        const double index = 1.6 * std::exp(-t / 0.35) + 0.2;
-        const double s = std::sin(2 * kPi * car + index * std::sin(2 * kPi * mod1)) +
-                         0.12 * std::sin(2 * kPi * mod2) * std::exp(-t / 0.02);
-        const float v = static_cast<float>(s * env.at(t, dur) * vel * 0.085);
+        const double index = 1.6 * tineDecay.next() + 0.2;
+        const double s = std::sin(2 * kPi * car + index * tine.next()) + 0.12 * bell.next() * bellDecay.next();
+        const float v = static_cast<float>(s * amp.next() * vel * 0.085);
         b_.chords.addStereo(at + j, v * pan.gl, v * pan.gr);
         b_.reverbSend.addStereo(at + j, v * 0.35f, v * 0.35f);
     }
@@ -226,9 +229,10 @@ void Renderer::crash(std::size_t at, float vel) {
     Svf hl, hr;
     hl.set(4200, 0.7);
     hr.set(4600, 0.7);
+    Decay ring(0.9);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
-        const double env = std::exp(-t / 0.9) * std::min(1.0, t / 0.0005) * vel * 0.22;
+        const double env = ring.next() * std::min(1.0, t / 0.0005) * vel * 0.22;
         const float l = static_cast<float>(hl.hp(rng_.noise()) * env);
         const float r = static_cast<float>(hr.hp(rng_.noise()) * env);
         b_.drums.addStereo(at + j, l, r);
@@ -258,8 +262,11 @@ void Renderer::bass(std::size_t at, std::size_t len, int pitch, float vel) {
     Svf lp;
     const double hz = midiHz(pitch);
     double car = 0, mod = 0;
+    Envelope amp(env, dur);
+    Decay depth(0.06);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
+        const double fall = depth.next();
         double s = 0;
         switch (c_.bassWave) {
         case BassWave::Saw:
@@ -271,7 +278,7 @@ void Renderer::bass(std::size_t at, std::size_t len, int pitch, float vel) {
             // A plucked FM bass: the modulator's depth falls after the attack.
             car += hz / kRate;
             mod += 2.0 * hz / kRate;
-            const double index = 2.5 * std::exp(-t / 0.06) + 0.4;
+            const double index = 2.5 * fall + 0.4;
             s = std::sin(2 * kPi * car + index * std::sin(2 * kPi * mod)) * 0.75 + sub.next(hz) * 0.35;
             break;
         }
@@ -280,7 +287,7 @@ void Renderer::bass(std::size_t at, std::size_t len, int pitch, float vel) {
             s = std::tanh(2.2 * sub.next(hz)) * 0.85;
             break;
         }
-        const float v = static_cast<float>(s * env.at(t, dur) * vel * 0.4);
+        const float v = static_cast<float>(s * amp.next() * vel * 0.4);
         b_.bass.addStereo(at + j, v, v);
     }
 }
@@ -296,9 +303,10 @@ void Renderer::pad(std::size_t at, std::size_t len, int pitch, float vel) {
     for (int k = 0; k < 3; ++k) o[k].phase = 0.31 * k;
     double hz[3];
     for (int k = 0; k < 3; ++k) hz[k] = midiHz(pitch + det[k]);
+    Envelope amp(env, dur);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
-        const float a = env.at(t, dur) * vel * 0.075f;
+        const float a = amp.next() * vel * 0.075f;
         if (a < 1e-6f && t > dur) break;
         if (j % 16 == 0) {
             const double cut = c_.padCutoff * (0.6 + 0.4 * vel) * (1.0 + 0.25 * std::sin(2 * kPi * 0.2 * t));
@@ -329,10 +337,11 @@ void Renderer::stab(std::size_t at, std::size_t len, int pitch, float vel, bool 
     float side = 0.0f;
     if (pluck) side = (pluckSide_++ % 2) ? 0.35f : -0.35f;
     const PanGain pan(side);
+    Envelope amp(env, dur);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
         if (j % 8 == 0) lp.set((pluck ? 600.0 : 900.0) + (pluck ? 5000.0 : 4500.0) * std::exp(-t / (pluck ? 0.05 : 0.09)), 1.1);
-        const float s = lp.lp(a.next(hz) * 0.6f + b.next(hz2) * 0.4f) * env.at(t, dur) * vel * (pluck ? 0.16f : 0.11f);
+        const float s = lp.lp(a.next(hz) * 0.6f + b.next(hz2) * 0.4f) * amp.next() * vel * (pluck ? 0.16f : 0.11f);
         b_.chords.addStereo(at + j, s * pan.gl, s * pan.gr);
         b_.reverbSend.addStereo(at + j, s * 0.3f, s * 0.3f);
         if (pluck) b_.delaySend.addStereo(at + j, s * 0.35f, s * 0.35f);
@@ -369,6 +378,7 @@ void Renderer::lead(std::size_t at, std::size_t len, int pitch, float vel) {
     double fmPhase = 0, carPhase = 0;
     double organ[5] = {0, 0, 0, 0, 0};
     static const double drawbar[5][2] = {{1, 0.8}, {2, 0.55}, {3, 0.35}, {4, 0.25}, {6, 0.12}};
+    Envelope amp(env, dur);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
         const double vib = t > 0.25 ? 0.12 * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, (t - 0.25) * 3) : 0.0;
@@ -407,7 +417,7 @@ void Renderer::lead(std::size_t at, std::size_t len, int pitch, float vel) {
             break;
         }
         }
-        const float v = static_cast<float>(s * env.at(t, dur) * vel * 0.24);
+        const float v = static_cast<float>(s * amp.next() * vel * 0.24);
         b_.lead.addStereo(at + j, v, v);
         b_.delaySend.addStereo(at + j, v * 0.3f, v * 0.3f);
         b_.reverbSend.addStereo(at + j, v * 0.35f, v * 0.35f);
