@@ -36,7 +36,9 @@ constexpr const char* kUsage =
     "  --version                print the version\n"
     "  --headless               run without a window (also the default when no display exists)\n"
     "  --frames N               stop after N frames (headless default without a script: 600)\n"
-    "  --fps N                  headless frame step, frames per second (default 60)\n"
+    "  --fps N                  frame step, frames per second (headless default 60); given with the\n"
+    "                           window, game time advances 1/N s a frame and the music follows\n"
+    "                           in silence (screenshots)\n"
     "  --seed N                 random seed (default 1)\n"
     "  --data-dir DIR           private storage (default $XDG_DATA_HOME/laneshot)\n"
     "  --settings FILE          settings JSON (default $XDG_CONFIG_HOME/laneshot/settings.json)\n"
@@ -120,6 +122,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(v) || !ParseNumber<long long>(v, o.frames, 0)) return fail("--frames needs a whole number of frames (0 or more)");
         } else if (a == "--fps") {
             if (!value(v) || !ParseNumber<int>(v, o.fps, 1) || o.fps > 1000) return fail("--fps needs a frame rate from 1 to 1000");
+            o.fpsGiven = true;
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber<unsigned long long>(v, o.seed, 0)) return fail("--seed needs a non-negative whole number");
         } else if (a == "--data-dir") {
@@ -232,6 +235,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
+    config.fixedStep = o.fpsGiven;
     config.excludedDevice = eng::Settings::Get("excludedDevice", false);
     eng::Engine engine = eng::StartEngine(config);
     for (const std::string& note : engine.notes) Err(note);

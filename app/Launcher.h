@@ -9,6 +9,7 @@ struct LaunchOptions {
     bool help = false, version = false, headless = false;
     long long frames = -1;
     int fps = 60;
+    bool fpsGiven = false;  // --fps given: the window runs on that fixed step too
     unsigned long long seed = 1;
     std::string dataDir, settings, resources, resourcesOverlay, script, dump, screenshot;
     // --song SONG (-1: none): straight to that song's run, for the player.

@@ -18,7 +18,10 @@ Engine StartEngine(const EngineConfig& config) {
     if (!config.headless) {
         auto w = std::make_unique<SdlHost>();
         switch (w->Open(config.title, &error)) {
-            case SdlHost::OpenResult::Ok: e.host = std::move(w); break;
+            case SdlHost::OpenResult::Ok:
+                if (config.fixedStep) w->SetFixedStep(config.fps);
+                e.host = std::move(w);
+                break;
             case SdlHost::OpenResult::NoDisplay: e.notes.push_back(error + "; running headless"); break;
             case SdlHost::OpenResult::Failed: e.error = error; return e;
         }
@@ -26,10 +29,11 @@ Engine StartEngine(const EngineConfig& config) {
     const bool window = e.host != nullptr;
     if (!e.host) e.host = CreateHeadlessHost(config.fps);
 
-    // Sound: SDL_mixer with the window, or headless when a driver is named explicitly;
-    // otherwise (or when no output opens) the null player, on the frame clock.
+    // Sound: SDL_mixer with the window (unless it runs on a fixed step), or headless when a
+    // driver is named explicitly; otherwise (or when no output opens) the null player, on the
+    // frame clock.
     const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if (window || (audioDriver && *audioDriver)) {
+    if ((window && !config.fixedStep) || (!window && audioDriver && *audioDriver)) {
         if (auto audio = SdlAudioBackend::Open(&error))
             Audio::SetBackend(std::move(audio));
         else

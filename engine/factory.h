@@ -14,6 +14,9 @@ namespace eng {
 struct EngineConfig {
     bool headless = false;  // never try a window
     int fps = 60;           // the headless frame step
+    // The window too runs on a fixed step of 1/fps (screenshots, recordings); the music then
+    // follows the frame clock in silence, as headless.
+    bool fixedStep = false;
     std::string title = "Laneshot";
     bool excludedDevice = false;  // the vibrator's excluded-device answer
 };

@@ -315,6 +315,13 @@ void FrameBuilder::AddWorld(const Camera& cam, TextureRegistry& textures) {
     };
     for (const MeshRenderer* m : renderables_.meshes) {
         if (!drawn(m->layer()) || !m->mesh) continue;
+        if (m->placeholder) {
+            Surface missing;
+            missing.texture = TextureRegistry::kMissing;
+            missing.lit = false;
+            sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(), missing, {1, 1, 1, 1});
+            continue;
+        }
         const auto tex = m->mainTexture();
         sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(),
                    SurfaceOf(m->sharedMaterial.get(), tex.get(), textures), m->finalColor(), m->finalEmission());

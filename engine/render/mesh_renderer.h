@@ -16,6 +16,8 @@ public:
     std::shared_ptr<const Material> sharedMaterial;  // null: plain unlit white
     Color color{1, 1, 1, 1};                         // tints the material's colour
     float emission = 0;                              // added to the material's emission
+    // Stands in for a mesh that could not be found: drawn as a plain magenta cube.
+    bool placeholder = false;
 
     // Built-in name or "Meshes/<name>"; false (logged) when it names nothing.
     bool SetMesh(std::string_view ref);

@@ -159,7 +159,11 @@ void RegisterRenderComponents() {
         if (given && r.ok()) {
             std::string err;
             m.mesh = Meshes::Load(mesh, &err);
-            if (!m.mesh) r.Fail("mesh", "names no built-in shape or mesh resource: " + err);
+            if (!m.mesh) {
+                // Logged by the loader; the object shows where it is instead of vanishing.
+                m.mesh = Meshes::Builtin("Cube");
+                m.placeholder = true;
+            }
         }
         r.MaterialRef("material", m.sharedMaterial);
         r.Colour("color", m.color);

@@ -393,7 +393,7 @@ TEST_F(Render, ParticlesLinesAndTextureOverrides) {
     EXPECT_FALSE(Near(at({1, -1.5f, 5.5f}), {1, 1, 1})) << "the property block's texture is drawn";
 }
 
-TEST_F(Render, MissingFontsAndPicturesShowMagentaAndAreLoggedOnce) {
+TEST_F(Render, MissingFontsPicturesAndMeshesShowMagentaAndAreLoggedOnce) {
     eng::Log::SetEnabled(true);
     eng::Log::SetSink(nullptr);
     eng::Node* canvas = Canvas();
@@ -411,19 +411,37 @@ TEST_F(Render, MissingFontsAndPicturesShowMagentaAndAreLoggedOnce) {
     sprite->width = sprite->height = 16;
     img->sprite = sprite;
 
+    // A mesh that does not exist: a magenta cube where the object stands.
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    cam->cullingMask = 1u;
+    eng::Camera::SetMain(cam);
+    eng::Node* thing = eng::Node::Create("Thing");
+    thing->set_position({-0.4f, -1.6f, 6});
+    auto* mesh = thing->AddComponent<eng::MeshRenderer>();
+    mesh->color = {0, 1, 0, 1};
+    EXPECT_FALSE(mesh->SetMesh("Meshes/NoSuchMesh"));
+    mesh->mesh = eng::Meshes::Builtin("Cube");
+    mesh->placeholder = true;
+
     Shot("missing_1");
     Shot("missing_2");
     const Picture p = Shot("missing_3");
     EXPECT_TRUE(Near(p.At(360, 900), {1, 0, 1}));
+    const Vec3 s = cam->WorldToScreenPoint({-0.4f, -1.6f, 5.5f});
+    EXPECT_TRUE(Near(p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y)), {1, 0, 1}));
     int magenta = 0;
     for (int y = 240; y < 360; ++y)
         for (int x = 160; x < 560; ++x) magenta += Near(p.At(x, y), {1, 0, 1});
     EXPECT_GT(magenta, 300) << "placeholder boxes for the text";
-    int fontLines = 0, pictureLines = 0;
+    int fontLines = 0, pictureLines = 0, meshLines = 0;
     for (const auto& l : eng::Log::history()) {
         fontLines += l.level == eng::LogLevel::Error && l.text.find("NoSuchFont") != std::string::npos;
         pictureLines += l.level == eng::LogLevel::Error && l.text.find("Gone.png") != std::string::npos;
+        meshLines += l.level == eng::LogLevel::Error && l.text.find("Meshes/NoSuchMesh") != std::string::npos;
     }
+    EXPECT_EQ(meshLines, 1);
     EXPECT_EQ(fontLines, 1);
     EXPECT_EQ(pictureLines, 1);
 }

@@ -138,15 +138,20 @@ HostEvents SdlHost::BeginFrame() {
     frameStart_ = SDL_GetPerformanceCounter();
     const unsigned long long now = frameStart_;
     double dt = (now - lastCounter_) / freq_;
-    if (longFrameMs_ > 0) {
+    if (longFrameMs_ > 0 && fixedStepSec_ <= 0) {
         // A long frame is time the game did not see pass: it is added to the clock.
         extraSec_ += std::max(0.0, longFrameMs_ / 1000.0 - dt);
         dt = std::max(dt, longFrameMs_ / 1000.0);
         longFrameMs_ = 0;
     }
-    Time::deltaTime = static_cast<float>(dt);
     lastCounter_ = now;
-    Time::time = (now - startCounter_) / freq_ + extraSec_;
+    if (fixedStepSec_ > 0) {
+        dt = longFrameMs_ > 0 ? longFrameMs_ / 1000.0 : fixedStepSec_;
+        longFrameMs_ = 0;
+        fixedClock_ += dt;
+    }
+    Time::deltaTime = static_cast<float>(dt);
+    Time::time = fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_;
     Time::realtimeSinceStartup = Time::time;
     ++Time::frameCount;
 
@@ -229,7 +234,8 @@ void SdlHost::EndFrame() {
     lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
     renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
     SDL_GL_SwapWindow(window_);
-    // Pace to the target frame rate (vsync usually has already).
+    // Pace to the target frame rate (vsync usually has already); a fixed step runs flat out.
+    if (fixedStepSec_ > 0) return;
     const double frameSec = 1.0 / target_;
     const double spent = (SDL_GetPerformanceCounter() - frameStart_) / freq_;
     if (spent < frameSec) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));

@@ -34,6 +34,10 @@ public:
     bool CaptureFrame(gfx::Picture& out, std::string* error) override;
     void Shake(int ms) override;
 
+    // Game time advances exactly 1/fps per frame, whatever the wall clock does, and frames are
+    // not held back to a frame rate (recorded runs and screenshots); 0: the wall clock.
+    void SetFixedStep(int fps) { fixedStepSec_ = fps > 0 ? 1.0 / fps : 0; }
+
     // How far the last presented picture was moved by a shake, in window pixels.
     Vec2 lastShake() const { return lastShake_; }
     // Window pixels (top-left origin) to design pixels (top-left origin), through the letterbox.
@@ -51,6 +55,7 @@ private:
     double freq_ = 1;
     double extraSec_ = 0;       // time added by long frames
     double longFrameMs_ = 0;
+    double fixedStepSec_ = 0, fixedClock_ = 0;
     double shakeEnd_ = 0, shakeLength_ = 0;
     Vec2 lastShake_;
     bool mouseHeld_ = false;

@@ -111,7 +111,6 @@ TEST(RenderTemplates, BadPropertiesAndMissingResourcesAreRefusedNamingFileAndNod
         const char* error;
     };
     const Case cases[] = {
-        {R"({"type": "MeshRenderer", "mesh": "Teapot"})", "MeshRenderer: property \"mesh\" names no built-in shape or mesh resource: mesh not found: Teapot"},
         {R"({"type": "MeshRenderer", "material": "Blue"})", "material not found: Materials/Blue"},
         {R"({"type": "MeshRenderer", "material": "NoTex"})", "material \"Materials/NoTex\": texture not found: Textures/Gone"},
         {R"({"type": "MeshRenderer", "colour": [1, 1, 1, 1]})", "MeshRenderer: unknown property \"colour\""},
@@ -133,6 +132,30 @@ TEST(RenderTemplates, BadPropertiesAndMissingResourcesAreRefusedNamingFileAndNod
         EXPECT_EQ(eng::Assets::LoadTemplate("Prefabs/Bad", &err), nullptr);
         EXPECT_EQ(err.rfind("template \"Prefabs/Bad\": node \"Root/Fx\": ", 0), 0u) << err;
         EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    }
+}
+
+TEST(RenderTemplates, AMissingMeshIsNamedAndStandsInAsAPlaceholder) {
+    Roots r;
+    r.Write("Meshes/Broken.json", R"({"positions": [[0, 0, 0]], "indices": [0, 1]})");
+    for (const char* mesh : {"Teapot", "Meshes/Gone", "Meshes/Broken"}) {
+        SCOPED_TRACE(mesh);
+        r.Write("Prefabs/Odd.json", std::string(R"({"name": "Root", "components": [{"type": "MeshRenderer", "mesh": ")") + mesh + "\"}]}");
+        eng::Assets::ClearCache();
+        std::string err;
+        auto t = eng::Assets::LoadTemplate("Prefabs/Odd", &err);
+        ASSERT_NE(t, nullptr) << err;
+        eng::Node* n = t->Instantiate(nullptr);
+        auto* m = n->GetComponent<eng::MeshRenderer>();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->placeholder);
+        ASSERT_NE(m->mesh, nullptr);
+        EXPECT_EQ(m->mesh->name, "Cube");
+        ASSERT_FALSE(eng::Log::history().empty());
+        const auto& last = eng::Log::history().back();
+        EXPECT_EQ(last.level, eng::LogLevel::Error);
+        EXPECT_NE(last.text.find(mesh), std::string::npos) << last.text;
+        n->Destroy();
     }
 }
 
