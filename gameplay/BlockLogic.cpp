@@ -10,6 +10,7 @@
 #include "app/MainScript.h"
 #include "app/PoolMgr.h"
 #include "app/Preloaded.h"
+#include "app/ScriptSupport.h"
 #include "app/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "data/SceneData.h"
@@ -53,6 +54,36 @@ bool IsNote(const Main& m) { return m.type == static_cast<int>(ChaptersType::Cl)
 ::SceneType CurrentSceneType() { return SceneMgr::Instance().SceneType; }
 
 bool AimsDirectly() { return !CommonComs::MainScript || CommonComs::MainScript->BulletTest; }
+
+// Scripts wait for what is on the track ahead of the gun, e.g. before taking a picture:
+// {"wait_for": {"onTrack": "Bomb", "within": 14}} holds once a live bomb (of either look) is
+// between the player and 14 units ahead; "Block" and "LongBlock" (a tail's piece) likewise.
+const bool kTrackCondition = [] {
+    ScriptSupport::RegisterCondition(
+        "onTrack",
+        [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
+            const BlockLogic* track = BlockLogic::InstanceOrNull();
+            if (!track) return false;
+            const std::string kind = cond["onTrack"].get<std::string>();
+            const float within = cond.value("within", 20.0f);
+            auto near = [within](const EntityBase* e) {
+                return e->IsActive() && e->_Pos().z >= EntityBase::ArriveZ && e->_Pos().z <= within;
+            };
+            if (kind == "Bomb") return std::any_of(track->Bombs.begin(), track->Bombs.end(), near);
+            const Entity_Type want = kind == "Block" ? Entity_Type::Block : Entity_Type::LongBlock;
+            return std::any_of(track->Blocks.begin(), track->Blocks.end(),
+                               [&](const BlockBase* b) { return b->entity_Type() == want && near(b); });
+        },
+        [](const nlohmann::json& cond, std::string* error) {
+            const auto& k = cond["onTrack"];
+            const bool kind = k == "Bomb" || k == "Block" || k == "LongBlock";
+            const bool within = !cond.contains("within") || (cond["within"].is_number() && cond["within"].get<double>() > 0);
+            if (kind && within) return true;
+            if (error) *error = "wait_for: \"onTrack\" takes \"Bomb\", \"Block\" or \"LongBlock\", and \"within\" a distance ahead";
+            return false;
+        });
+    return true;
+}();
 }  // namespace
 
 const char* SongLenthName(SongLenth s) {

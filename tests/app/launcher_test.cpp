@@ -183,6 +183,28 @@ TEST(Launcher, SongGoesStraightToItsRunWithTheModeChosen) {
     EXPECT_NE(unknown.out.find("unknown song 999999 for --song"), std::string::npos) << unknown.out;
 }
 
+TEST(Launcher, ScriptsWaitForABombOnTheTrackAhead) {
+    TempDir t;
+    const auto dump = t.path() / "dump.json";
+    std::filesystem::create_directories(t.path() / "d" / "json");
+    Write(t.path() / "d" / "json" / "userData.json", R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1})");
+    Write(t.path() / "script.json", R"([{"autoplay": true}, {"wait_for": {"onTrack": "Bomb", "within": 14}, "timeout_ms": 90000},
+        {"dump": ")" + dump.string() + R"("}])");
+    const Result r = RunGame("--headless --song 2016 --script " + (t.path() / "script.json").string() + " --data-dir " +
+                             (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dump);
+    const auto d = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(d.is_object()) << r.out;
+    EXPECT_EQ(d["state"], "BlockRun");
+    EXPECT_GE(d["bombs"].get<int>(), 1);
+
+    Write(t.path() / "bad.json", R"([{"wait_for": {"onTrack": "Cat"}}])");
+    const Result bad = RunGame("--headless --script " + (t.path() / "bad.json").string() + " --data-dir " + (t.path() / "d").string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("\"onTrack\" takes"), std::string::npos) << bad.out;
+}
+
 namespace {
 // The window host on SDL's offscreen driver, silent; Mesa's drivers keep their allocations
 // to the end of the process, so leak checks are off for it.

@@ -48,7 +48,7 @@ void EdgeLight(Canvas& k) {
     const float w = static_cast<float>(k.width()), h = static_cast<float>(k.height());
     k.Flood([w, h](V2 p) {
         const float dx = std::min(p.x, w - p.x) / (w * 0.5f), dy = std::min(p.y, h - p.y) / (h * 0.5f);
-        const float e = std::clamp(1 - std::min(dx * 1.6f, dy * 3.0f), 0.0f, 1.0f);
+        const float e = std::clamp(1 - std::min(dx * 3.0f, dy * 6.0f), 0.0f, 1.0f);
         return Rgba{0.75f + 0.25f * e, 0.95f, 1, e * e};
     });
 }

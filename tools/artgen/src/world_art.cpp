@@ -426,7 +426,9 @@ void Smoke(Canvas& c) {
 
 bool WriteWorldArt(const fs::path& source, const fs::path& out, WorldArtCounts* counts, std::string* why) {
     // Scene sets: one per recoloured renderer, as its material names it.
-    static const float kSetTurns[3] = {0.0f, 0.3f, 0.6f};
+    // The scene's own hue, then two neighbours that stay among the neon colours (a magenta
+    // scene turns cyan, then violet).
+    static const float kSetTurns[3] = {0.0f, -0.36f, -0.14f};
     std::error_code ec;
     const fs::path materials = source / "Materials" / "Scenes";
     std::vector<fs::path> files;
