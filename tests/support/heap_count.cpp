@@ -161,6 +161,8 @@ void PrintAllocationStacks(int top) {
             std::fprintf(stderr, "  %s\n", it != names.end() ? it->second.c_str() : "??");
         }
     }
+    for (Stack& s : g_table) s = Stack{};
+    g_dropped = 0;
 }
 
 }  // namespace testing_support

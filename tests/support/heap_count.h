@@ -13,7 +13,8 @@ long long HeapAllocations();
 // While on, each allocation's call stack is tallied (in fixed storage: recording itself
 // allocates nothing).
 void RecordAllocationStacks(bool on);
-// Prints the `top` most frequent stacks tallied so far to stderr, named through addr2line.
+// Prints the `top` most frequent stacks tallied so far to stderr, named through addr2line,
+// and starts a new tally.
 void PrintAllocationStacks(int top);
 
 }  // namespace testing_support
