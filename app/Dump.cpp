@@ -17,6 +17,8 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
+#include "screens/GameRun/GameRunView.h"
+#include "screens/GameRun/PatternView.h"
 
 nlohmann::json BuildDump() {
     nlohmann::json d = nlohmann::json::object();
@@ -41,6 +43,27 @@ nlohmann::json BuildDump() {
         for (const BombBase* b : track->Bombs) bombs += b->IsActive() ? 1 : 0;
         d["blocks"] = blocks;
         d["bombs"] = bombs;
+    }
+    // The in-run screen as the player sees it (null while it does not exist) and the run
+    // length and model the mode picker chose for the track.
+    d["hud"] = nullptr;
+    if (const GameRunViewCtrl* hud = GameRunViewCtrl::InstanceOrNull(); hud && hud->view()) {
+        const GameRunView& v = *hud->view();
+        d["hud"] = {{"open", v.isOpen()},          {"score", v.scoreText()},
+                    {"combo", v.comboText()},      {"gold", v.goldText()},
+                    {"stars", v.starsShown()},     {"pauseWindow", v.pauseWindowShown()},
+                    {"guide", v.guideShown()}};
+    }
+    d["mode"] = nullptr;
+    if (const BlockLogic* track = BlockLogic::InstanceOrNull()) {
+        nlohmann::json picker = nullptr;
+        for (UIView id : {UIView::PatternView, UIView::PatternView1})
+            if (UIManager::HasInstance())
+                if (const auto* p = dynamic_cast<const PatternView*>(UIManager::Instance().GetView(id)); p && p->isOpen())
+                    picker = {{"screen", UIViewName(id)}, {"chosen", PatternChoiceName(p->chosen())}};
+        d["mode"] = {{"songLenth", SongLenthName(track->songLenth)},
+                     {"difficultyModel", DifficultyModelName(track->m_DifficultyModel)},
+                     {"picker", picker}};
     }
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);

@@ -5,6 +5,7 @@
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
+#include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
 
 void RegisterGameComponents() {
@@ -14,6 +15,7 @@ void RegisterGameComponents() {
         RegisterTrackEntities();
         RegisterWorldTypes();
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
+        RegisterGameRunScreens();
         return true;
     }();
     (void)done;

@@ -33,6 +33,7 @@
 #include "music/LoadingMp3.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
+#include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
 // results, analytics, advertisements), the call is made there once that subsystem exists.
@@ -225,7 +226,7 @@ void BlockLogic::EndChick() {
     GameLogic& game = GameLogic::Instance();
     if (blockPlayTime >= audioLenth && game.State() == GameState::BlockRun) {
         NativeAudioMgr::Instance().SlowStop();
-        // With the in-run screen: the pause button is hidden here.
+        GameRunViewCtrl::Instance().SetPauseBtn(false);
         GoldLogic::Instance().StartGold();
     }
     if (GoldLogic::Instance().goldState == GoldLogic::GoldState::End) {
@@ -237,11 +238,11 @@ void BlockLogic::EndChick() {
 void BlockLogic::UpdateProgress() {
     // A run of no length is over as soon as it starts.
     gameProgress = audioLenth > 0 ? std::min(static_cast<float>(blockPlayTime) / static_cast<float>(audioLenth), 1.0f) : 1.0f;
-    // With the in-run screen: the progress bar shows gameProgress.
+    GameRunViewCtrl::Instance().SetBar(gameProgress);
     GameRunData& tally = GameRunData::Instance();
     const int star = static_cast<int>(std::floor(gameProgress / tally.scale));
     if (star != 0 && star != tally.nowstarCount()) {
-        // With the in-run screen: the star is shown there.
+        GameRunViewCtrl::Instance().SetStar(star);
         tally.SetStar(star);
         if (star != 3 && AppSet::memorySize != MemorySize::LessOne) {
             ShowGalaxy();
@@ -590,7 +591,8 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
         }
     }
     PoolMgr::Reset(block);
-    // With the in-run screen: GameRunViewCtrl.Shake and ShowSuiPing.
+    GameRunViewCtrl::Instance().Shake();
+    GameRunViewCtrl::Instance().ShowSuiPing();
     if (block->blockColorPos == BlockColorPos::EndColor) SceneMgr::Instance().ChangeSceneColor();
     GameLogic::Instance().Vibrate();
     UserDataCtrl& user = UserDataCtrl::Instance();

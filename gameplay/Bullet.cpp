@@ -16,6 +16,7 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/PreviewEquip.h"
 #include "gameplay/SceneMgr.h"
+#include "screens/GameRun/GameRunView.h"
 
 namespace {
 GameState RunState() { return GameLogic::Instance().State(); }
@@ -108,8 +109,8 @@ void Bullet::EntranceDone() {
     EffectMgr::Instance().HideEffect(EffectType::KX_Effect_GunSpeed_001);
     SceneMgr::Instance().ChangeSceneMove(20);
     if (RunState() == GameState::GameReady) {
-        // With the in-run screen and the outfit picker: unless the picker is open, the HUD
-        // shows its guide hand here (GameRunViewCtrl.SetGuideState(true)).
+        // With the outfit picker: only while SceneEquipViewCtrl is not open.
+        GameRunViewCtrl::Instance().SetGuideState(true);
         GameLogic::Instance().SetState(GameState::RunWait);
     }
     BulletSwing();

@@ -15,6 +15,7 @@
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
+#include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
 // quit dialog, results), the call is made there once that screen exists.
@@ -60,30 +61,24 @@ void GameLogic::SetState(GameState s) {
 }
 
 const std::vector<MsgId>& GameLogic::msgIds() const {
-    // The start message is answered here until the in-run screen takes it over.
-    static const std::vector<MsgId> ids{Id(RunningMes::RefeshHealth), Id(GameLogicMes::Test), Id(RunningMes::GameStart)};
+    static const std::vector<MsgId> ids{Id(RunningMes::RefeshHealth), Id(GameLogicMes::Test)};
     return ids;
 }
 
 void GameLogic::ProcessEvent(MessageBody& message) {
-    if (message.msgId == Id(RunningMes::RefeshHealth)) {
-        CheckHealth();
-    } else if (message.msgId == Id(RunningMes::GameStart)) {
-        if (_state == GameState::RunWait) GameStart();
-        else if (_state == GameState::AdsWait) GameContinue();
-    }
+    if (message.msgId == Id(RunningMes::RefeshHealth)) CheckHealth();
 }
 
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    // With the screens: MainViewCtrl closes, GameRunViewCtrl opens and resets the run tally.
-    // Until the in-run screen exists the tally is reset here, so no run inherits the last one's.
-    GameRunData::Instance().Reset();
+    // With the main menu: MainViewCtrl closes here. The in-run screen resets the run tally.
+    GameRunViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::GameStart() {
-    // With the in-run screen: hide the start guide, show the pause button.
+    GameRunViewCtrl::Instance().SetGuideState(false);
+    GameRunViewCtrl::Instance().SetPauseBtn(true);
     SetState(GameState::BlockRun);
     BlockLogic::Instance().GameStart();
 }
@@ -117,12 +112,13 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    // With the screens: the death dialog and the in-run screen close, the main menu and the
-    // song list open.
+    // With the screens: the death dialog closes, the main menu and the song list open.
+    GameRunViewCtrl::Instance().CloseFrom();
 }
 
 void GameLogic::RewardEnd() {
-    // With the screens: the in-run screen closes and the results screen opens (and sets Account).
+    GameRunViewCtrl::Instance().CloseFrom();
+    // With the results screen: AccountViewCtrl opens here (and sets Account).
     runRewardEnded = true;
 }
 
@@ -148,17 +144,18 @@ void GameLogic::OnApplicationPause(bool paused) {
             Background();
         } else if (_state == GameState::Died) {
             BlockLogic::Instance().HideGalaxy();
-            // With the in-run screen: hide the combo, score and double-hit texts.
+            GameRunViewCtrl::Instance().HiedText(false);
         }
+    } else if (_state == GameState::AdsWait || _state == GameState::Pause || _state == GameState::Died) {
+        GameRunViewCtrl::Instance().HiedText(true);
     } else {
-        // With the in-run screen: in AdsWait, Pause or Died the three texts show again; with
-        // the main menu: coming back to the menus (LastState Wind) restarts its music.
+        // With the main menu: coming back to the menus (LastState Wind) restarts its music.
     }
 }
 
 void GameLogic::Background() {
     GamePause();
-    // With the in-run screen: show the pause window.
+    GameRunViewCtrl::Instance().Pause();
     PlayerLogic::Instance().AppPause();
 }
 

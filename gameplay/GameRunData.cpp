@@ -3,6 +3,7 @@
 #include "app/MessageCtrl.h"
 #include "data/UserData.h"
 #include "gameplay/BlockLogic.h"
+#include "screens/GameRun/GameRunView.h"
 
 void GameRunData::LostHealth(int count) {
     health -= count;
@@ -16,7 +17,7 @@ void GameRunData::RecoverHealth() {
 
 void GameRunData::AddHitGold() {
     ++hitGoldCount;
-    // With the in-run screen: GameRunViewCtrl refreshes its coin figure here.
+    GameRunViewCtrl::Instance().RefeshGold();
 }
 
 void GameRunData::Reset() {

@@ -23,6 +23,7 @@
 #include "gameplay/entities/Bombs.h"
 #include "gameplay/entities/Gold.h"
 #include "music/AudioMgr.h"
+#include "screens/GameRun/GameRunView.h"
 
 namespace {
 bool BulletTest() { return !CommonComs::MainScript || CommonComs::MainScript->BulletTest; }
@@ -55,8 +56,8 @@ void PlayerLogic::_Update(int, float t2) {
     if (touchStates && bullet_) {
         if (eng::Input::touchHeld()) {
             if (s == GameState::AdsWait) {
-                // A touch after a revive resumes the run. With the in-run screen: its guide
-                // hand is hidden here (GameRunViewCtrl.SetGuideState(false)).
+                // A touch after a revive resumes the run.
+                GameRunViewCtrl::Instance().SetGuideState(false);
                 GameLogic::Instance().GameContinue();
                 bullet_->PlayTimeLine();
                 s = GameLogic::Instance().State();
@@ -206,9 +207,10 @@ void PlayerLogic::AddCombo(bool doing) {
     ++combo;
     if (combo > tally.maxCombo) tally.maxCombo = combo;
     GameRunData::Instance().Addsorce(ComboScore(combo, CoinGt()));
-    // With the in-run screen: its hit response (GameRunViewCtrl.HitLogic) and the combo display
-    // (SetComboValue(combo, doing)) follow here.
-    (void)doing;
+    GameRunViewCtrl& hud = GameRunViewCtrl::Instance();
+    hud.HitLogic();
+    // Long-block segments count without the swing.
+    hud.SetComboValue(combo, doing);
     if (EquipEt() && bullet_) {
         if (combo >= 50) bullet_->ChangeLine(ShowLine::Line3);
         else if (combo >= 10) bullet_->ChangeLine(ShowLine::Line2);
@@ -217,7 +219,7 @@ void PlayerLogic::AddCombo(bool doing) {
 
 void PlayerLogic::ResetCombo() {
     combo = 0;
-    // With the in-run screen: its combo display shows 0 without bounce here.
+    GameRunViewCtrl::Instance().SetComboValue(0, false);
     if (EquipEt() && bullet_) bullet_->ChangeLine(ShowLine::Line1);
 }
 

@@ -10,8 +10,13 @@ ATLASES = {
     "Main": ["white"],
     "Equip": ["white", "BG", "Sign"],
     "account": ["white"],
+    "GameRun": ["white", "light", "crack", "pause", "star_bg", "star_fg", "bar_bg", "bar_fill", "bar_glow", "hand",
+                "outfit", "panel", "btn_continue", "btn_end", "mode_btn", "mode_on", "dot", "expert_btn", "expert_on",
+                "grey"],
 }
 CELL = 16
+# Cells drawn white so the template's colour shows as it is (flashes, covers).
+WHITE = {"white", "light", "grey"}
 
 def png(w, h, rows):
     def chunk(kind, data):
@@ -34,7 +39,7 @@ def main():
         for _y in range(h):
             row = []
             for i, s in enumerate(sprites):
-                px = (0, 0, 0, 160) if s == "zhezhao" else (255, 255, 255, 255) if s == "white" else colour(i)
+                px = (0, 0, 0, 160) if s == "zhezhao" else (255, 255, 255, 255) if s in WHITE else colour(i)
                 row.extend(px * CELL)
             rows.append(row)
         with open(os.path.join(out, name + ".png"), "wb") as f:

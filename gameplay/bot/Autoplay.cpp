@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/MessageCtrl.h"
+#include "app/ScriptSupport.h"
+#include "app/UIManager.h"
 #include "data/CsvTables.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/script.h"
 #include "engine/time.h"
@@ -18,6 +20,7 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
+#include "screens/GameRun/PatternView.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ struct Session {
     double endAt = 0;
     Clock::time_point endWall;
     bool ended = false;
+    bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
 };
 
 Session& S() {
@@ -71,11 +75,64 @@ bool MusicFailed() {
     return LoadingMp3Ctrl::HasInstance() && LoadingMp3Ctrl::Instance().IsOpen && !LoadingMp3Ctrl::Instance().NetWork;
 }
 
-// Starts the run the way the start area does: the message first, and until the in-run screen
-// listens for it, what its controller does on it.
-void StartRun() {
-    MessageSend::Send(RunningMes::GameStart);
-    if (GameLogic::Instance().State() == GameState::RunWait) GameLogic::Instance().GameStart();
+constexpr const char* kStartArea = "GameRunView:start";
+
+// A real touch on a screen's node, through hit testing: down on one frame, up on the next.
+bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
+    const auto p = ScriptSupport::TapTarget(path, why);
+    if (!p) return false;
+    eng::Input::QueueTouchDown(*p);
+    const bool alive = frame();
+    eng::Input::QueueTouchUp();
+    if (alive && frame()) return true;
+    *why = "the game quit during a tap on " + path;
+    return false;
+}
+
+// The mode picker on screen, with its screen name; null when none is open.
+const PatternView* OpenPicker(const char** name) {
+    for (UIView id : {UIView::PatternView, UIView::PatternView1}) {
+        const auto* p = dynamic_cast<const PatternView*>(UIManager::Instance().GetView(id));
+        if (p && p->isOpen()) {
+            *name = UIViewName(id);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// Presses the picker's buttons for the asked-for mode, as a player would. The picker opens with
+// short chosen, so short needs no press. False with the reason when the choice is not offered.
+bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* why) {
+    if (!o.longMode && !o.expert) return true;
+    const char* name = nullptr;
+    const PatternView* picker = OpenPicker(&name);
+    if (!picker) {
+        *why = "no mode picker is open (the tutorial run has a fixed length)";
+        return false;
+    }
+    const std::string screen = name;
+    if (o.expert) {
+        const auto* expert = dynamic_cast<const PatternView1*>(picker);
+        if (!expert) {
+            *why = "--expert: this player's mode picker has no expert choice (the remote ExpertMd value is not 1)";
+            return false;
+        }
+        if (expert->Greey && expert->Greey->activeSelf()) {
+            *why = "--expert: song " + std::to_string(o.song) + " has its expert mode locked (it opens after a three-star run)";
+            return false;
+        }
+        if (!Tap(screen + ":Difficulty", frame, why)) return false;
+    } else if (!Tap(screen + ":Full", frame, why)) {
+        return false;
+    }
+    const BlockLogic& track = BlockLogic::Instance();
+    const DifficultyModel model = o.expert ? DifficultyModel::Difficulty : DifficultyModel::None;
+    if (track.songLenth != SongLenth::Long || track.m_DifficultyModel != model) {
+        *why = "the mode picker did not take the choice";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -161,12 +218,13 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     }
     MarkReady();
 
-    // The mode pickers' choice, then the start area.
-    track.songLenth = o.longMode ? SongLenth::Long : SongLenth::Short;
-    track.SetDifficultyModel(o.expert ? DifficultyModel::Difficulty : DifficultyModel::None);
+    // The mode picker's choice, then the start area.
+    std::string why;
+    if (!PickMode(o, frame, &why)) return fail(why);
+    s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
     s.tutorial = NoviceGuide::IsNoviceGuide();
-    StartRun();
+    if (!Tap(kStartArea, frame, &why)) return fail(why);
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
 
     AutoplayBot bot(o.bot, o.seed);
@@ -210,7 +268,21 @@ void Autoplay::HandOver(BotLevel level, std::uint64_t seed) {
 void Autoplay::BeforeFrame() {
     Session& s = S();
     if (!s.bot) return;
-    // A run handed over while it waits for its start is started as a player would.
-    if (GameLogic::Instance().State() == GameState::RunWait) StartRun();
+    // A run handed over while it waits for its start is started as a player would: a touch on
+    // the start area, lifted on the next frame.
+    if (s.startTouchDown) {
+        eng::Input::QueueTouchUp();
+        s.startTouchDown = false;
+        return;
+    }
+    if (GameLogic::Instance().State() == GameState::RunWait) {
+        std::string why;
+        if (const auto p = ScriptSupport::TapTarget(kStartArea, &why)) {
+            eng::Input::QueueTouchDown(*p);
+            s.startTouchDown = true;
+            return;
+        }
+        eng::Log::Error("autoplay: " + why);
+    }
     s.bot->BeforeFrame();
 }

@@ -111,7 +111,7 @@ def node(name, position=None, rotation=None, scale=None, components=None, childr
 class SceneWriter:
     """Collects the recoloured renderers of one scene and writes their sets and materials."""
 
-    PATTERNS = {"Road": "stripes", "BGPlane": "sky", "Sky": "sky"}
+    PATTERNS = {"Road": "stripes", "BGPlane": "sky", "Sky": "sky", "Void": "sky"}
 
     def __init__(self, scene, hue):
         self.scene = scene
@@ -197,6 +197,8 @@ def new_scene(scene, shape):
         node("ScriptMove", components=[{"type": "SceneMove", "Width": width, "moveSpeed": 20, "ISNewScene": True}],
              children=segments),
         node("Sky", [25, 10, 380], scale=[700, 320, 1], components=[w.mesh("Sky", "Quad", 0.6, 0.0, "Unlit")]),
+        # Deep space below the track, so no view ends in black.
+        node("Void", [25, -40, 300], scale=[1400, 1, 1000], components=[w.mesh("Void", "Plane", 0.3, 0.05, "Unlit")]),
     ])
     stars = node("Stars", [25, 8, 120], components=[{
         "type": "ParticleSystem", "loop": True, "playOnAwake": True, "duration": 5, "rate": 30,

@@ -22,11 +22,14 @@ struct RunResult {
     nlohmann::json report;
 };
 
-// A returning player: the tutorial is done and the first bomb has been explained.
+// A returning player: the tutorial is done and the first bomb has been explained. In the
+// expert group song 2016 has had its three-star run, so the picker offers its expert mode.
 void ReturningPlayer(const fs::path& dataDir, int expertMd = 99) {
     fs::create_directories(dataDir / "json");
-    std::ofstream(dataDir / "json/userData.json")
-        << nlohmann::json{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", expertMd}}.dump();
+    nlohmann::json user{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", expertMd}};
+    if (expertMd == 1)
+        user["songDatas"] = {{{"songID", 2016}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}};
+    std::ofstream(dataDir / "json/userData.json") << user.dump();
 }
 
 RunResult Autoplay(const TempDir& t, const std::string& args, const std::string& extra = "") {
