@@ -22,7 +22,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PoolMgr.h"
+#include "app/ScriptSupport.h"
 #include "data/UserData.h"
+#include "engine/input.h"
 #include "engine/loop.h"
 #include "engine/reset.h"
 #include "engine/time.h"
@@ -104,17 +106,31 @@ struct StressRun {
         bot->BeforeFrame();
         eng::FrameLoop::Get().Frame();
     }
-    // As the song list starts a song: prepared, ready, started; false if it never got ready.
+    // A touch down and up at the centre of a screen's node, through hit testing.
+    static bool Tap(const std::string& path) {
+        std::string why;
+        const auto at = ScriptSupport::TapTarget(path, &why);
+        if (!at) return false;
+        eng::Input::QueueTouchDown(*at);
+        eng::FrameLoop::Get().Frame();
+        eng::Input::QueueTouchUp();
+        eng::FrameLoop::Get().Frame();
+        return true;
+    }
+    // As the song list starts a song: prepared, ready, started from the start area; false if
+    // it never got that far.
     bool Start() {
         BlockLogic& track = BlockLogic::Instance();
         GameLogic& logic = GameLogic::Instance();
-        track.SetDifficultyModel(DifficultyModel::Difficulty);
         track.ToPalyMp3Id = kSong;
         track.PrepareBlockAndSong(kSong);
         for (int i = 0; i < 600 && logic.State() != GameState::RunWait; ++i) Frame();
         if (logic.State() != GameState::RunWait) return false;
-        logic.GameStart();
-        return logic.State() == GameState::BlockRun;
+        // Expert mode on the short length, past the picker (on a fresh record expert mode is
+        // locked until the song has three stars).
+        track.songLenth = SongLenth::Short;
+        track.SetDifficultyModel(DifficultyModel::Difficulty);
+        return Tap("GameRunView:start") && logic.State() == GameState::BlockRun;
     }
     // To the end of the run: the song, the coin run and the gun's exit.
     bool Finish() {
