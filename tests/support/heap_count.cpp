@@ -22,7 +22,7 @@ namespace {
 
 std::atomic<long long> g_allocs{0};
 
-constexpr int kDepth = 28;
+constexpr int kDepth = 48;  // unoptimised builds nest deeply in the library
 constexpr int kSlots = 4096;
 struct Stack {
     std::uint64_t hash = 0;
