@@ -114,6 +114,16 @@ TEST(Autoplay, ThePerfectBotClearsTheFullSongAndTheExpertModeWithoutABomb) {
     }
 }
 
+// Runs where a hit's recoil pulled the tip back onto a bomb it had already passed.
+TEST(Autoplay, ThePerfectBotKeepsClearOfBombsBehindTheTip) {
+    for (const std::string run : {"2016 --mode long --expert --seed 2", "3010 --mode long --expert --seed 1"}) {
+        SCOPED_TRACE(run);
+        TempDir t;
+        ReturningPlayer(t.path() / "data", 1);
+        ExpectPerfectRun(Autoplay(t, run + " --bot perfect"));
+    }
+}
+
 TEST(Autoplay, ThePoorBotMissesResetsItsComboAndDiesOnABomb) {
     TempDir t;
     ReturningPlayer(t.path() / "data", 1);
