@@ -109,6 +109,7 @@ nlohmann::json Autoplay::Report() {
         {"movingBlocks", track.counters.movingBlocks},
         {"hits", t.hits},
         {"misses", track.counters.misses},
+        {"missesAfterSong", track.counters.missesAfterSong},
         {"bombsStruck", t.bombsStruck},
         {"maxCombo", t.maxCombo},
         {"score", run.sorce},

@@ -124,6 +124,21 @@ TEST(Autoplay, ThePerfectBotKeepsClearOfBombsBehindTheTip) {
     }
 }
 
+// A long note just before the end of a short run trails pieces that arrive in the coin run,
+// where only coins are struck: they count as misses after the song, and only they do.
+TEST(Autoplay, TailsArrivingAfterTheSongAreTheOnlyMissesOfThePerfectBot) {
+    TempDir t;
+    ReturningPlayer(t.path() / "data");
+    const RunResult r = Autoplay(t, "2037 --bot perfect");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const nlohmann::json& j = r.report;
+    EXPECT_EQ(j["result"], "finished");
+    EXPECT_GT(j["missesAfterSong"].get<int>(), 0);
+    EXPECT_EQ(j["misses"], j["missesAfterSong"]);
+    EXPECT_EQ(j["hits"].get<int>() + j["missesAfterSong"].get<int>(), j["blocksSpawned"].get<int>() + j["tailPieces"].get<int>());
+    EXPECT_EQ(j["stars"], 3);
+}
+
 TEST(Autoplay, ThePoorBotMissesResetsItsComboAndDiesOnABomb) {
     TempDir t;
     ReturningPlayer(t.path() / "data", 1);
