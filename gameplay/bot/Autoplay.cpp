@@ -9,6 +9,7 @@
 #include "app/MessageCtrl.h"
 #include "data/CsvTables.h"
 #include "engine/log.h"
+#include "engine/net/http.h"
 #include "engine/script.h"
 #include "engine/time.h"
 #include "gameplay/BlockLogic.h"
@@ -159,6 +160,9 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         if (MusicFailed()) return fail("song " + std::to_string(o.song) + ": the music could not be loaded");
         if (eng::Time::time - prepareStart > kPrepareLimit) return fail("song " + std::to_string(o.song) + " did not become ready");
         if (!frame()) return fail("the game quit while the song was prepared");
+        // A headless frame takes no time: give a fetch in flight the wall time a frame would
+        // have, or the limit above would pass before a slow server could answer.
+        eng::net::Http::Wait(1000 / 60);
     }
     MarkReady();
 

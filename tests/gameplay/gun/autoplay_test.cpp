@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/game_fixture.h"
+#include "tools/laneshot-server/song_server.h"
 
 namespace {
 
@@ -168,6 +169,21 @@ TEST(Autoplay, ASongOfTheServerIsFetchedFirst) {
     const RunResult r = Autoplay(t, "3001 --bot perfect");
     ExpectPerfectRun(r);
     EXPECT_TRUE(fs::exists(t.path() / "data/mp3/3001.mp3"));
+}
+
+// A headless frame takes no time, so a slow answer lasts many frames: the run still starts.
+TEST(Autoplay, ASlowSongServerIsWaitedFor) {
+    TempDir t;
+    songserver::Options o;
+    o.root = testing_support::AssetsDir().parent_path() / "songserver";
+    o.key = "slowslow";
+    o.files.delayMs = 1500;
+    songserver::SongServer server(o);
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    std::ofstream(t.path() / "s.json") << nlohmann::json{{"songServerBaseUrl", server.baseUrl()}, {"signingKey", o.key},
+                                                         {"timeServiceUrl", server.timeUrl()}}.dump();
+    ExpectPerfectRun(Autoplay(t, "3001 --bot perfect", "--settings " + (t.path() / "s.json").string()));
 }
 
 TEST(Autoplay, BadSongsAndMissingMusic) {
