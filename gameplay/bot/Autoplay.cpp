@@ -156,15 +156,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
     constexpr double kPrepareLimit = 180;  // s of game time
     const double prepareStart = eng::Time::time;
-    bool reseeded = false;
     while (GameLogic::Instance().State() != GameState::RunWait) {
-        if (!reseeded && track.lastSongId == o.song) {
-            // The music is loaded and the scene loads. A fetch lasts as many frames as the
-            // network takes, and the menu draws from the game's generator meanwhile: start the
-            // run's sequence afresh from the seed, so the seed alone decides the run.
-            eng::Random::Seed(o.seed);
-            reseeded = true;
-        }
         if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
         if (MusicFailed()) return fail("song " + std::to_string(o.song) + ": the music could not be loaded");
         if (eng::Time::time - prepareStart > kPrepareLimit) return fail("song " + std::to_string(o.song) + " did not become ready");
@@ -179,6 +171,10 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     track.songLenth = o.longMode ? SongLenth::Long : SongLenth::Short;
     track.SetDifficultyModel(o.expert ? DifficultyModel::Difficulty : DifficultyModel::None);
     PlayerLogic::Instance().ResetTally();
+    // A fetch and a scene load last as many frames as the machine takes, and the menu and the
+    // waiting gun draw from the game's generator meanwhile: the run's sequence starts afresh
+    // from the seed, so the seed alone decides the run.
+    eng::Random::Seed(o.seed);
     s.tutorial = NoviceGuide::IsNoviceGuide();
     StartRun();
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
