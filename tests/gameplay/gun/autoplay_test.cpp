@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -24,12 +25,12 @@ struct RunResult {
 };
 
 // A returning player: the tutorial is done and the first bomb has been explained. In the
-// expert group song 2016 has had its three-star run, so the picker offers its expert mode.
-void ReturningPlayer(const fs::path& dataDir, int expertMd = 99) {
+// expert group the song given has had its three-star run, so the picker offers its expert mode.
+void ReturningPlayer(const fs::path& dataDir, int expertMd = 99, int expertSong = 2016) {
     fs::create_directories(dataDir / "json");
     nlohmann::json user{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", expertMd}};
     if (expertMd == 1)
-        user["songDatas"] = {{{"songID", 2016}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}};
+        user["songDatas"] = {{{"songID", expertSong}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}};
     std::ofstream(dataDir / "json/userData.json") << user.dump();
 }
 
@@ -120,10 +121,11 @@ TEST(Autoplay, ThePerfectBotClearsTheFullSongAndTheExpertModeWithoutABomb) {
 
 // Runs where a hit's recoil pulled the tip back onto a bomb it had already passed.
 TEST(Autoplay, ThePerfectBotKeepsClearOfBombsBehindTheTip) {
-    for (const std::string run : {"2016 --mode long --expert --seed 2", "3010 --mode long --expert --seed 1"}) {
+    for (const auto& [song, seed] : {std::pair{2016, 2}, std::pair{3010, 1}}) {
+        const std::string run = std::to_string(song) + " --mode long --expert --seed " + std::to_string(seed);
         SCOPED_TRACE(run);
         TempDir t;
-        ReturningPlayer(t.path() / "data", 1);
+        ReturningPlayer(t.path() / "data", 1, song);
         ExpectPerfectRun(Autoplay(t, run + " --bot perfect"));
     }
 }
@@ -133,7 +135,7 @@ TEST(Autoplay, ThePerfectBotKeepsClearOfBombsBehindTheTip) {
 TEST(Autoplay, TailsArrivingAfterTheSongAreTheOnlyMissesOfThePerfectBot) {
     TempDir t;
     ReturningPlayer(t.path() / "data");
-    const RunResult r = Autoplay(t, "2037 --bot perfect");
+    const RunResult r = Autoplay(t, "3006 --bot perfect");
     ASSERT_EQ(r.status, 0) << r.out;
     const nlohmann::json& j = r.report;
     EXPECT_EQ(j["result"], "finished");
