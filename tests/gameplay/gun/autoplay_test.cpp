@@ -191,6 +191,33 @@ TEST(Autoplay, ASlowSongServerIsWaitedFor) {
     ExpectPerfectRun(Autoplay(t, "3001 --bot perfect", "--settings " + (t.path() / "s.json").string()));
 }
 
+// A fetch lasts as long as the server takes, so the run starts later on the game clock than
+// with the song cached: the seed alone decides the run all the same.
+TEST(Autoplay, AFetchedSongPlaysAsTheCachedOneDoes) {
+    TempDir t;
+    ReturningPlayer(t.path() / "data", 1, 3010);
+    songserver::Options o;
+    o.root = testing_support::AssetsDir().parent_path() / "songserver";
+    o.key = "slowslow";
+    o.files.delayMs = 700;
+    songserver::SongServer server(o);
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    std::ofstream(t.path() / "s.json") << nlohmann::json{{"songServerBaseUrl", server.baseUrl()}, {"signingKey", o.key},
+                                                         {"timeServiceUrl", server.timeUrl()}}.dump();
+    const std::string run = "3010 --bot perfect --mode long --expert --seed 1";
+    const std::string settings = "--settings " + (t.path() / "s.json").string();
+    const RunResult fetched = Autoplay(t, run, settings);
+    ASSERT_EQ(fetched.status, 0) << fetched.out;
+    ASSERT_TRUE(fs::exists(t.path() / "data/mp3/3010.mp3"));
+    const RunResult cached = Autoplay(t, run, settings);
+    ASSERT_EQ(cached.status, 0) << cached.out;
+    nlohmann::json a = fetched.report, b = cached.report;
+    a.erase("wallSeconds");
+    b.erase("wallSeconds");
+    EXPECT_EQ(a, b);
+}
+
 TEST(Autoplay, BadSongsAndMissingMusic) {
     TempDir t;
     // Not in the song table: one line, exit 2, no report.
