@@ -77,6 +77,15 @@ bool MusicFailed() {
 }
 
 constexpr const char* kStartArea = "GameRunView:start";
+constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+
+// Frames for that much game time; false when the game quit meanwhile.
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) {
+    const double until = eng::Time::time + seconds;
+    while (eng::Time::time < until)
+        if (!frame()) return false;
+    return true;
+}
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
 bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
@@ -252,9 +261,19 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         }
         if (st == GameState::Pause) {
             // A first-time prompt paused the run (the first bomb, the tutorial's misses); its
-            // continue button resumes it.
+            // continue button resumes it, pressed as a player would once it has popped in.
             eng::Log::Info("autoplay: the run was paused by a prompt; continuing");
-            GameLogic::Instance().GameContinue();
+            const char* prompt = UIManager::Instance().GetView(UIView::FirstDiedView) ? "FirstDiedView:Continue"
+                                 : UIManager::Instance().GetView(UIView::MissView)    ? "MissView:Continue"
+                                                                                      : nullptr;
+            if (!prompt) {
+                GameLogic::Instance().GameContinue();
+            } else {
+                bot.Release();  // the finger lifts to press the button
+                std::string tapWhy;
+                if (!WaitSeconds(kPromptPopIn, frame) || !Tap(prompt, frame, &tapWhy))
+                    return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
+            }
         }
         if (gun && gun->exitRunning()) exitSeen = true;
         if (exitSeen && gun->exitDone()) {

@@ -51,20 +51,16 @@ void SetNumber(eng::Text* t, const char* prefix, int n, const char* suffix) {
     if (len > 0) t->text.assign(buf, static_cast<std::size_t>(std::min<int>(len, sizeof buf - 1)));
 }
 
-template <class C>
-C* Comp(eng::Node* root, const char* path) {
-    eng::Node* n = root ? root->Find(path) : nullptr;
-    if (!n) {
-        eng::Log::Error(std::string("GameRunView: no node \"") + path + "\"");
-        return nullptr;
-    }
-    return n->GetComponent<C>();
-}
-
 eng::Node* NodeAt(eng::Node* root, const char* path) {
     eng::Node* n = root ? root->Find(path) : nullptr;
     if (!n) eng::Log::Error(std::string("GameRunView: no node \"") + path + "\"");
     return n;
+}
+
+template <class C>
+C* Comp(eng::Node* root, const char* path) {
+    eng::Node* n = NodeAt(root, path);
+    return n ? n->GetComponent<C>() : nullptr;
 }
 
 // Angles move the short way round, so a swing from 350 to -10 degrees is a small turn.

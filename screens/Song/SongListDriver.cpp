@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/ScriptSupport.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/screen.h"
@@ -80,6 +81,23 @@ nlohmann::json Rows(const M_VerticalScrollRect* list, const std::unordered_map<V
     }
     return rows;
 }
+
+// Headless scripts wait for a song's preview to play: {"wait_for": {"preview": 2023}}.
+// Registered when the program starts, before any script is loaded and checked.
+const bool kPreviewCondition = [] {
+    ScriptSupport::RegisterCondition(
+        "preview",
+        [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
+            const AuditionMgr* a = AuditionMgr::InstanceOrNull();
+            return a && a->isPlaying && cond["preview"] == a->ClickID;
+        },
+        [](const nlohmann::json& cond, std::string* error) {
+            if (cond["preview"].is_number_integer()) return true;
+            if (error) *error = "wait_for: \"preview\" takes a song id";
+            return false;
+        });
+    return true;
+}();
 
 }  // namespace
 

@@ -10,30 +10,14 @@
 #include "engine/res/assets.h"
 #include "engine/screen.h"
 #include "engine/ui/raycast.h"
+#include "tests/support/frame_probe.h"
 #include "tests/support/game_fixture.h"
 
 // Mesa's drivers keep their allocations until the process ends.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
-namespace {
-
-eng::Rect TopLeftRect(eng::Node* n) {
-    eng::Rect r;
-    EXPECT_TRUE(eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(n), &r));
-    return {r.x, static_cast<float>(eng::Screen::kDesignHeight) - r.y - r.height, r.width, r.height};
-}
-
-int Ink(const eng::gfx::Picture& p, const eng::Rect& r) {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-            const eng::Color c = p.At(x, y);
-            n += c.r > 0.7f && c.g > 0.7f && c.b > 0.7f;
-        }
-    return n;
-}
-
-}  // namespace
+using testing_support::Ink;
+using testing_support::TopLeftRect;
 
 TEST(ScreenFrames, TheSongLoadingDialogShowsItsTextAndPanelWhereTheirRectsAre) {
     testing_support::Game game({.window = true});

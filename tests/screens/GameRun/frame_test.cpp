@@ -2,35 +2,15 @@
 // (SDL's offscreen driver, Mesa's software OpenGL) and checked where the rects place it.
 #include <gtest/gtest.h>
 
-#include "engine/gfx/picture.h"
-#include "engine/screen.h"
-#include "engine/ui/raycast.h"
 #include "screens/GameRun/PatternView.h"
 #include "tests/screens/GameRun/hud_fixture.h"
+#include "tests/support/frame_probe.h"
 
 // Mesa's drivers keep their allocations until the process ends.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
-namespace {
-
-eng::Rect TopLeftRect(const eng::Node* n) {
-    eng::Rect r;
-    EXPECT_TRUE(eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(n), &r));
-    return {r.x, static_cast<float>(eng::Screen::kDesignHeight) - r.y - r.height, r.width, r.height};
-}
-
-// Near-white pixels (the texts) inside a rect.
-int Ink(const eng::gfx::Picture& p, const eng::Rect& r) {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-            const eng::Color c = p.At(x, y);
-            n += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
-        }
-    return n;
-}
-
-}  // namespace
+using testing_support::Ink;
+using testing_support::TopLeftRect;
 
 TEST(GameRunFrames, ScoreAndModeChoicesShowWhereTheirRectsAre) {
     testing_support::Game game({.window = true});
