@@ -42,6 +42,20 @@ struct Journey {
         out = p.out;
         return p.status;
     }
+    // The reckless bot takes every bomb it meets, but a run may bring none: a leg that needs
+    // one is run with one seed after another, each time from the data as it was before the
+    // leg, until one holds. Returns the seed that held, or 0.
+    int LegUntilABomb(const std::string& name, const nlohmann::json& steps) {
+        const fs::path before = t.path() / "data-before";
+        fs::remove_all(before);
+        fs::copy(data, before, fs::copy_options::recursive);
+        for (int seed = 1; seed <= 16; ++seed) {
+            fs::remove_all(data);
+            fs::copy(before, data, fs::copy_options::recursive);
+            if (Leg(name, steps, "--bot reckless --seed " + std::to_string(seed)) == 0) return seed;
+        }
+        return 0;
+    }
     nlohmann::json Dump(const std::string& name) { return Read(t.path() / (name + ".dump.json")); }
     nlohmann::json DumpStep(const std::string& name) { return {{"dump", (t.path() / (name + ".dump.json")).string()}}; }
     std::string out;
@@ -134,32 +148,32 @@ TEST(Journey, FirstStartToResultsBuyDeclineTheReviveAndRestart) {
     EXPECT_FALSE(boughtDump["menu"]["preview"]["playing"]);
     EXPECT_TRUE(Open(boughtDump, "GameRunView"));
 
-    // The bought song with a poor bot (seed 3: its slips meet a bomb in each of two runs): the
-    // first bomb of a life explains bombs and the run goes on to its results; in the next run
-    // a bomb kills. Decline the revive twice; the results pay; back to the menu.
-    nlohmann::json lose = {{{"wait_for", {{"screen", "SongView"}, {"open", true}}}, {"timeout_ms", 5000}},
-                           {{"tap", row + "/PlayBtn"}},
-                           {{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 30000}},
-                           {{"autoplay", true}},
-                           {{"wait_for", {{"screen", "FirstDiedView"}, {"open", true}}}, {"timeout_ms", 120000}},
-                           j.DumpStep("firstBomb"),
-                           {{"wait_ms", 300}},
-                           {{"tap", "FirstDiedView:Continue"}},
-                           j.DumpStep("explained"),
-                           {{"wait_for", {{"screen", "AccountsView"}, {"open", true}}}, {"timeout_ms", 120000}},
-                           j.DumpStep("firstResults")};
-    BackFromResults(lose, false);  // declined today already: no rate prompt
-    for (nlohmann::json step :
-         {nlohmann::json{{"tap", row + "/PlayBtn"}}, nlohmann::json{{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 30000}},
-          nlohmann::json{{"autoplay", true}},
-          nlohmann::json{{"wait_for", {{"screen", "DiedView"}, {"open", true}}}, {"timeout_ms", 120000}},
-          nlohmann::json{{"wait_ms", 3200}}, j.DumpStep("died"), nlohmann::json{{"tap", "DiedView:NoThanksBtn"}},
-          j.DumpStep("confirm"), nlohmann::json{{"wait_ms", 500}}, nlohmann::json{{"tap", "DiedView:NoThanksBtn"}},
-          j.DumpStep("lost")})
+    // The bought song with a bot that takes bombs: the first bomb of a life explains bombs and
+    // the run goes on to its results; in a later run a bomb kills. Decline the revive twice;
+    // the results pay; back to the menu.
+    const nlohmann::json toRunWait = {{{"wait_for", {{"screen", "SongView"}, {"open", true}}}, {"timeout_ms", 5000}},
+                                      {{"tap", row + "/PlayBtn"}},
+                                      {{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 30000}},
+                                      {{"autoplay", true}}};
+    nlohmann::json explain = toRunWait;
+    for (nlohmann::json step : {nlohmann::json{{"wait_for", {{"screen", "FirstDiedView"}, {"open", true}}}, {"timeout_ms", 90000}},
+                                j.DumpStep("firstBomb"), nlohmann::json{{"wait_ms", 300}},
+                                nlohmann::json{{"tap", "FirstDiedView:Continue"}}, j.DumpStep("explained"),
+                                nlohmann::json{{"wait_for", {{"screen", "AccountsView"}, {"open", true}}}, {"timeout_ms", 90000}},
+                                j.DumpStep("firstResults")})
+        explain.push_back(step);
+    BackFromResults(explain, false);  // declined today already: no rate prompt
+    ASSERT_NE(j.LegUntilABomb("explain", explain), 0) << j.out;
+    nlohmann::json lose = toRunWait;
+    for (nlohmann::json step : {nlohmann::json{{"wait_for", {{"screen", "DiedView"}, {"open", true}}}, {"timeout_ms", 90000}},
+                                nlohmann::json{{"wait_ms", 3200}}, j.DumpStep("died"),
+                                nlohmann::json{{"tap", "DiedView:NoThanksBtn"}}, j.DumpStep("confirm"),
+                                nlohmann::json{{"wait_ms", 500}}, nlohmann::json{{"tap", "DiedView:NoThanksBtn"}},
+                                j.DumpStep("lost")})
         lose.push_back(step);
     BackFromResults(lose, false);
     lose.push_back(j.DumpStep("back"));
-    ASSERT_EQ(j.Leg("lose", lose, "--bot poor --seed 3"), 0) << j.out;
+    ASSERT_NE(j.LegUntilABomb("lose", lose), 0) << j.out;
     const nlohmann::json firstBomb = j.Dump("firstBomb"), explained = j.Dump("explained"), died = j.Dump("died"),
                          confirm = j.Dump("confirm"), lost = j.Dump("lost"), back = j.Dump("back");
     EXPECT_EQ(firstBomb["state"], "Pause");
