@@ -35,8 +35,8 @@ void Preloaded::LoadBlock() {
         {PoolType::Block_Red, 10}, {PoolType::LongBlock_Blue, 15}, {PoolType::LongBlock_Green, 15},
         {PoolType::LongBlock_Pink, 15}, {PoolType::LongBlock_Red, 15}, {PoolType::Bomb, 10},
     };
-    for (const auto& [type, count] : kSteps)
-        assetLoads.push([type, count] {
+    for (const auto& step : kSteps)
+        assetLoads.push([type = step.first, count = step.second] {
             // A type whose class has not landed yet warms nothing.
             if (!PoolMgr::HasFactory(type)) return;
             std::vector<IPool*> taken;

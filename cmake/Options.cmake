@@ -14,4 +14,12 @@ if(LANESHOT_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(laneshot_flags INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzz preset: every library gets libFuzzer's coverage instrumentation; the harnesses
+# under fuzz/ link the fuzzer itself.
+if(LANESHOT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "LANESHOT_FUZZ needs clang (the fuzz preset sets it)")
+  endif()
+  target_compile_options(laneshot_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 target_include_directories(laneshot_flags INTERFACE ${PROJECT_SOURCE_DIR})

@@ -23,6 +23,9 @@ public:
     void Discard();
     const std::string& error() const { return error_; }
     const std::filesystem::path& target() const { return target_; }
+    // The temporary file while one is open (empty before the first Append and after Commit
+    // or Discard): what Commit would move into place, for a check before it does.
+    const std::string& temporaryPath() const { return tmp_; }
 
     // Tests make the final flush fail through this (it returns non-zero and sets errno);
     // null restores the system's flush.

@@ -20,6 +20,12 @@ public:
 
     // Plays clip from its start (nothing without a clip).
     void Play();
+    // Plays clip from that point, in ms (clamped to the clip). A looping clip started part-way
+    // repeats from that point.
+    void PlayFrom(double ms);
+    // How far into its clip the source is, in ms (while paused, where it stopped; what the
+    // source has played out, before any output latency); 0 when it plays nothing.
+    double timeMs() const;
     void Stop();
     void Pause();
     void UnPause();

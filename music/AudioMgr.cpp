@@ -2,7 +2,9 @@
 
 #include "app/CommonComs.h"
 #include "data/AppSetData.h"
+#include "app/LoadMgr.h"
 #include "engine/random.h"
+#include "engine/tween/tween.h"
 #include "gameplay/ShotName.h"
 
 void AudioMgr::Sound(const std::string& shotName) {
@@ -43,4 +45,79 @@ void AudioMgr::PlayAudition(const std::shared_ptr<eng::AudioClip>& clip) {
 
 void AudioMgr::StopAudition() {
     if (CommonComs::AudioSour && CommonComs::AudioSour->isPlaying()) CommonComs::AudioSour->Stop();
+}
+
+eng::AudioSource* AudioMgr::SongSource() const {
+    eng::AudioSource* s = CommonComs::AudioSour;
+    return s && song_ && s->clip == song_ ? s : nullptr;
+}
+
+void AudioMgr::LoadAAudio(int songID, std::function<void(int songID)> loaded) {
+    // A fade of the previous song must not end this one.
+    eng::Tweens::Kill(this);
+    curId = songID;
+    LoadSuc = false;
+    loaded_ = std::move(loaded);
+    LoadMgr::Instance().LoadMp3(songID, [this](std::shared_ptr<eng::AudioClip> clip) { LoadSucces(std::move(clip)); });
+}
+
+void AudioMgr::LoadSucces(std::shared_ptr<eng::AudioClip> clip) {
+    // The loader keeps one callback: a clip of a song asked for earlier is not the current one.
+    if (!clip || clip->name() != std::to_string(curId)) return;
+    eng::AudioSource* s = CommonComs::AudioSour;
+    if (!s) return;
+    s->Stop();
+    song_ = std::move(clip);
+    s->clip = song_;
+    s->loop = false;
+    s->volume = 1;
+    clipLength = static_cast<float>(song_->lengthMs());
+    LoadSuc = true;
+    if (loaded_) loaded_(curId);
+}
+
+void AudioMgr::SlowStop() {
+    if (!SongSource()) return;
+    eng::Tweens::Kill(this);
+    eng::Tweens::To(
+        [this] {
+            eng::AudioSource* s = SongSource();
+            return s ? s->volume : 0.0f;
+        },
+        [this](float v) {
+            if (eng::AudioSource* s = SongSource()) s->volume = v;
+        },
+        0.0f, kSlowStopSeconds)
+        .SetTarget(this)
+        .OnComplete([this] { AudioEnd(); });
+}
+
+void AudioMgr::AudioEnd() {
+    eng::Tweens::Kill(this);
+    if (eng::AudioSource* s = SongSource()) {
+        s->Stop();
+        s->clip = nullptr;
+        // The source also plays the menu music and previews.
+        s->volume = 1;
+    }
+    song_.reset();
+    LoadSuc = false;
+}
+
+void AudioMgr::Pause() {
+    if (eng::AudioSource* s = SongSource()) s->Pause();
+}
+
+void AudioMgr::ContinueAudio(int times) {
+    eng::AudioSource* s = CommonComs::AudioSour;
+    if (!s || !LoadSuc || !song_) return;
+    // A preview may have taken the source since.
+    s->clip = song_;
+    s->loop = false;
+    s->PlayFrom(times);
+}
+
+int AudioMgr::PlayingTime() const {
+    const eng::AudioSource* s = SongSource();
+    return s ? static_cast<int>(s->timeMs()) : 0;
 }

@@ -3,11 +3,13 @@
 #include <system_error>
 
 #include "engine/atomic_file_writer.h"
+#include "engine/audio/audio_file.h"
 #include "engine/log.h"
 #include "engine/reset.h"
 #include "engine/storage.h"
 #include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
+#include "music/SongServerConfig.h"
 #include "music/TimeoutAsyncOperationHelper.h"
 #include "music/WebLoad.h"
 
@@ -46,14 +48,15 @@ void IEnumeratorMgr::EngineUpdate(float) {
     incoming_.clear();
 }
 
-// URL check: only the status matters, so the check asks for the headers alone (HEAD) rather
-// than fetching the whole song a second time.
+// URL check: a GET that stops as soon as the status is in, so the song is not fetched twice.
 void IEnumeratorMgr::CheckURL(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr) {
     StartCoroutine(CheckUrlRoutine(songID, std::move(url), std::move(cb), std::move(cbErr)));
 }
 
 Routine IEnumeratorMgr::CheckUrlRoutine(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr) {
-    auto request = eng::net::HttpRequest::Get(url, {.headOnly = true});
+    eng::net::HttpOptions options = SongServerConfig::TransferOptions();
+    options.statusOnly = true;
+    auto request = eng::net::HttpRequest::Get(url, options);
     request->Send();
     co_await WaitRequest(request);
     const bool ok = !request->isNetworkError() && request->responseCode() == 200;
@@ -93,8 +96,8 @@ void IEnumeratorMgr::DownLoadMp3(std::shared_ptr<WebLoad> job) { StartCoroutine(
 void IEnumeratorMgr::DownLoadAudition(std::shared_ptr<WebLoad> job) { StartCoroutine(ToDownLoad(std::move(job), false)); }
 
 // Song and preview downloads. The body streams into a temporary file beside the cached one and
-// only a complete status-200 response takes its place: an error page or a cut-off transfer
-// leaves nothing behind.
+// only a complete status-200 answer that is a whole MP3 stream takes its place: an error page,
+// an empty or cut-off body leave the cache as it was (a good copy stays).
 Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
     auto request = job->request;
     // A job already under way is served by the task that started it (ToLoad makes a new request).
@@ -104,14 +107,7 @@ Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
     request->SetBodySink([file](std::string_view bytes) { return file->Append(bytes); });
     request->Send();
     co_await WaitRequest(request);
-    std::string failure;
-    if (request->isNetworkError()) {
-        failure = file->error().empty() ? request->error() : file->error();
-    } else if (request->responseCode() != 200) {
-        failure = "HTTP " + std::to_string(request->responseCode());
-    } else if (!file->Commit(&failure) && failure.empty()) {
-        failure = "cannot write " + file->target().string();
-    }
+    const std::string failure = KeepDownload(*request, *file);
     file->Discard();
     if (!failure.empty()) {
         eng::Log::Info("下载失败 " + failure);
@@ -119,6 +115,21 @@ Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
         co_return;
     }
     if (job->writeSuccess) job->writeSuccess(job);
+}
+
+std::string IEnumeratorMgr::KeepDownload(const eng::net::HttpRequest& request, eng::AtomicFileWriter& file) {
+    if (request.isNetworkError()) return file.error().empty() ? request.error() : file.error();
+    if (request.responseCode() != 200) return "HTTP " + std::to_string(request.responseCode());
+    const std::string name = file.target().filename().string();
+    if (file.temporaryPath().empty()) return name + ": empty answer";
+    const auto bytes = eng::ReadFile(file.temporaryPath());
+    if (!bytes) return name + ": cannot read the download back";
+    std::string why;
+    if (!eng::ReadWholeMp3Info({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()}, &why))
+        return name + ": " + why;
+    std::string failure;
+    if (!file.Commit(&failure) && failure.empty()) failure = "cannot write " + file.target().string();
+    return failure;
 }
 
 void IEnumeratorMgr::StreamingLoadMp3(int id, ReadMp3Success success, ReadMp3Fail fail) {

@@ -16,6 +16,9 @@
 #include "music/Routine.h"
 
 class WebLoad;
+namespace eng {
+class AtomicFileWriter;
+}
 
 using GeturlCB = std::function<void(int songID, const std::string& url)>;
 using GeturlCBErr = std::function<void(int songID)>;
@@ -83,6 +86,11 @@ public:
     void CacheLog(std::vector<std::string> names, std::function<void(const std::string&)> send);
     float GetSceneAndMusicProgress(int songID) const;
     void SetLocalState() { loadRequest.reset(); }
+
+    // Whether a finished song or preview download may replace the cached file: "" when it was
+    // a complete status-200 answer holding a whole MP3 stream, and the file was committed;
+    // otherwise why not (the file stays uncommitted).
+    static std::string KeepDownload(const eng::net::HttpRequest& request, eng::AtomicFileWriter& file);
 
 private:
     Routine CheckUrlRoutine(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr);

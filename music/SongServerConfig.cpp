@@ -32,7 +32,28 @@ fs::path SongSetRoot() {
 #endif
 }
 
+// A time limit setting in ms: a whole number from 0 (off) to a day; anything else keeps the
+// default, with a warning.
+long Limit(const char* key, long def) {
+    if (!eng::Settings::Has(key)) return def;
+    const double v = eng::Settings::Get<double>(key, -1);
+    if (!(v >= 0 && v <= 86400000.0)) {
+        eng::Log::Warning(std::string("settings: ") + key + " must be milliseconds from 0 to 86400000; using " +
+                          std::to_string(def));
+        return def;
+    }
+    return static_cast<long>(v);
+}
+
 }  // namespace
+
+eng::net::HttpOptions SongServerConfig::TransferOptions() {
+    const SongServerEndpoint& e = Get();
+    eng::net::HttpOptions o;
+    o.stallMs = e.stallMs;
+    o.timeoutMs = e.timeoutMs;
+    return o;
+}
 
 const SongServerEndpoint& SongServerConfig::Get() {
     if (gEndpoint) return *gEndpoint;
@@ -40,6 +61,8 @@ const SongServerEndpoint& SongServerConfig::Get() {
     e.key = eng::Settings::Get<std::string>("signingKey", kDefaultKey);
     e.baseUrl = eng::Settings::Get<std::string>("songServerBaseUrl", "");
     e.timeUrl = eng::Settings::Get<std::string>("timeServiceUrl", "");
+    e.stallMs = Limit("downloadStallMs", e.stallMs);
+    e.timeoutMs = Limit("downloadTimeoutMs", e.timeoutMs);
     if (e.baseUrl.empty()) {
         songserver::Options o;
         o.root = SongSetRoot();

@@ -5,6 +5,8 @@
 // The key is never written to the log.
 #include <string>
 
+#include "engine/net/http.h"
+
 namespace songserver {
 class SongServer;
 }
@@ -13,6 +15,11 @@ struct SongServerEndpoint {
     std::string baseUrl;  // ends in "/"
     std::string key;
     std::string timeUrl;  // may be empty: the time request then fails
+    // Song and preview transfers (the URL check and the download) fail when nothing arrives
+    // for stallMs (setting downloadStallMs) or when they run past timeoutMs
+    // (downloadTimeoutMs); 0 turns a limit off.
+    long stallMs = 15000;
+    long timeoutMs = 600000;
 };
 
 class SongServerConfig {
@@ -21,6 +28,8 @@ public:
 
     // Resolved on first use (which may start the bundled server).
     static const SongServerEndpoint& Get();
+    // The limits of a song or preview transfer.
+    static eng::net::HttpOptions TransferOptions();
     // The bundled server when it runs, else null.
     static songserver::SongServer* Embedded();
     // Stops the bundled server and forgets the endpoint.

@@ -62,11 +62,11 @@ void WebLoadMgr::WriteAuditionSuccess(std::shared_ptr<WebLoad> job) {
 float WebLoadMgr::GetAuditionDownloadProgress(int songID) const { return FirstProgress(auditionWebs, songID); }
 
 void WebLoadMgr::ToLoad(std::shared_ptr<WebLoad> job) {
-    job->request = eng::net::HttpRequest::Get(job->Url);
+    job->request = WebLoad::NewRequest(job->Url);
     Start(job, true);
 }
 
 void WebLoadMgr::ToLoadAudition(std::shared_ptr<WebLoad> job) {
-    job->request = eng::net::HttpRequest::Get(job->Url);
+    job->request = WebLoad::NewRequest(job->Url);
     Start(job, false);
 }

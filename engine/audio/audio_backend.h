@@ -53,10 +53,13 @@ public:
     // Clips and sources.
     virtual std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name,
                                                 std::string* error) = 0;
-    virtual void SourcePlay(AudioSource& s) = 0;
+    // Plays the source's clip from fromMs into it.
+    virtual void SourcePlay(AudioSource& s, double fromMs) = 0;
     virtual void SourceStop(AudioSource& s) = 0;
     virtual void SourcePause(AudioSource& s, bool paused) = 0;
     virtual bool SourcePlaying(const AudioSource& s) const = 0;
+    // How far into its clip the source is, ms (where it stopped while paused); 0 with no clip.
+    virtual double SourceTimeMs(const AudioSource& s) const = 0;
     virtual void SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) = 0;
     // The source is going away: stop its voices and drop what refers to it.
     virtual void SourceForget(AudioSource& s) = 0;

@@ -80,6 +80,24 @@ std::int64_t TagFrameCount(std::span<const unsigned char> b, std::size_t off, co
     return 0;
 }
 
+// Complete frames of the stream like h from off to end, resynchronising over junk inside it.
+std::int64_t CountFrames(std::span<const unsigned char> b, std::size_t off, std::size_t end, const Mp3FrameHeader& h) {
+    std::int64_t frames = 0;
+    while (off + 4 <= end) {
+        auto f = ParseMp3FrameHeader(&b[off]);
+        if (!f || !SameStream(*f, h)) {
+            auto next = FindFrame(b, off + 1, end, &h);
+            if (!next) break;
+            off = *next;
+            continue;
+        }
+        if (off + static_cast<std::size_t>(f->frameBytes) > end) break;  // cut-off last frame
+        ++frames;
+        off += static_cast<std::size_t>(f->frameBytes);
+    }
+    return frames;
+}
+
 }  // namespace
 
 std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const unsigned char* p) {
@@ -140,24 +158,24 @@ std::optional<Mp3Info> ReadMp3Info(std::span<const unsigned char> b, std::string
         info.frameCountFromTag = true;
         return info;
     }
-    // No count in a header: walk every frame, resynchronising over junk inside the stream.
-    std::size_t off = *first;
-    if (tagFrame) off += static_cast<std::size_t>(h.frameBytes);
-    std::int64_t frames = 0;
-    while (off + 4 <= end) {
-        auto f = ParseMp3FrameHeader(&b[off]);
-        if (!f || !SameStream(*f, h)) {
-            auto next = FindFrame(b, off + 1, end, &h);
-            if (!next) break;
-            off = *next;
-            continue;
-        }
-        if (off + static_cast<std::size_t>(f->frameBytes) > end) break;  // cut-off last frame
-        ++frames;
-        off += static_cast<std::size_t>(f->frameBytes);
-    }
+    // No count in a header: walk every frame.
+    const std::int64_t frames = CountFrames(b, *first + (tagFrame ? static_cast<std::size_t>(h.frameBytes) : 0), end, h);
     if (frames == 0) return fail("not an MP3 file (no complete audio frame)");
     info.frames = frames;
+    return info;
+}
+
+std::optional<Mp3Info> ReadWholeMp3Info(std::span<const unsigned char> b, std::string* error) {
+    auto info = ReadMp3Info(b, error);
+    if (!info || !info->frameCountFromTag) return info;
+    // The header says how many frames follow it; fewer means the end is missing.
+    const std::size_t end = b.size() >= 128 && std::memcmp(&b[b.size() - 128], "TAG", 3) == 0 ? b.size() - 128 : b.size();
+    const Mp3FrameHeader h = *ParseMp3FrameHeader(&b[info->firstFrameOffset]);
+    const std::int64_t frames = CountFrames(b, info->firstFrameOffset + static_cast<std::size_t>(h.frameBytes), end, h);
+    if (frames < info->frames) {
+        if (error) *error = "MP3 stream cut short (" + std::to_string(frames) + " of " + std::to_string(info->frames) + " frames)";
+        return std::nullopt;
+    }
     return info;
 }
 

@@ -45,6 +45,9 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const unsigned char* p);
 // Parses a whole MP3 stream. nullopt with a reason (without the file name) when the bytes are
 // not an MPEG Layer III stream.
 std::optional<Mp3Info> ReadMp3Info(std::span<const unsigned char> bytes, std::string* error);
+// The same, and the stream must be whole: when its header counts the frames, they must all be
+// there (a download cut off at a frame's end still parses, but misses its end).
+std::optional<Mp3Info> ReadWholeMp3Info(std::span<const unsigned char> bytes, std::string* error);
 
 struct WavInfo {
     int sampleRate = 0;

@@ -2,7 +2,14 @@
 
 namespace eng {
 
-void AudioSource::Play() { Audio::backend().SourcePlay(*this); }
+void AudioSource::Play() { Audio::backend().SourcePlay(*this, 0); }
+
+void AudioSource::PlayFrom(double ms) { Audio::backend().SourcePlay(*this, ms); }
+
+double AudioSource::timeMs() const {
+    const AudioBackend* b = Audio::current();
+    return b ? b->SourceTimeMs(*this) : 0;
+}
 
 void AudioSource::Stop() {
     if (AudioBackend* b = Audio::current()) b->SourceStop(*this);

@@ -1,6 +1,7 @@
 #include "engine/audio/null_audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio.h"
 #include "engine/audio/audio_file.h"
@@ -84,10 +85,10 @@ std::shared_ptr<AudioClip> NullAudioBackend::LoadClip(const std::filesystem::pat
 }
 
 double NullAudioBackend::VoiceMs(const Voice& v) const {
-    return v.pausedAtMs >= 0 ? v.pausedAtMs : (Time::time - v.startSec) * 1000.0;
+    return v.pausedAtMs >= 0 ? v.pausedAtMs : v.fromMs + (Time::time - v.startSec) * 1000.0;
 }
 
-void NullAudioBackend::SourcePlay(AudioSource& s) {
+void NullAudioBackend::SourcePlay(AudioSource& s, double fromMs) {
     if (!s.clip) {
         voices_.erase(&s);
         return;
@@ -95,6 +96,7 @@ void NullAudioBackend::SourcePlay(AudioSource& s) {
     Voice v;
     v.clip = s.clip;
     v.startSec = Time::time;
+    v.fromMs = std::clamp(fromMs, 0.0, s.clip->lengthMs());
     v.loop = s.loop;
     voices_[&s] = std::move(v);
 }
@@ -106,7 +108,8 @@ void NullAudioBackend::SourcePause(AudioSource& s, bool paused) {
     if (paused && v.pausedAtMs < 0) {
         v.pausedAtMs = VoiceMs(v);
     } else if (!paused && v.pausedAtMs >= 0) {
-        v.startSec = Time::time - v.pausedAtMs / 1000.0;
+        v.startSec = Time::time;
+        v.fromMs = v.pausedAtMs;
         v.pausedAtMs = -1;
     }
 }
@@ -115,6 +118,14 @@ bool NullAudioBackend::SourcePlaying(const AudioSource& s) const {
     auto it = voices_.find(&s);
     if (it == voices_.end() || it->second.pausedAtMs >= 0) return false;
     return it->second.loop || VoiceMs(it->second) < it->second.clip->lengthMs();
+}
+
+double NullAudioBackend::SourceTimeMs(const AudioSource& s) const {
+    auto it = voices_.find(&s);
+    if (it == voices_.end()) return 0;
+    const double ms = VoiceMs(it->second), length = it->second.clip->lengthMs();
+    if (length <= 0) return 0;
+    return it->second.loop ? std::fmod(ms, length) : std::min(ms, length);
 }
 
 void NullAudioBackend::SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float) {

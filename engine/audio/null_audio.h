@@ -26,10 +26,11 @@ public:
     float MusicVolume(MusicHandle h) const;
 
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
-    void SourcePlay(AudioSource& s) override;
+    void SourcePlay(AudioSource& s, double fromMs) override;
     void SourceStop(AudioSource& s) override { voices_.erase(&s); }
     void SourcePause(AudioSource& s, bool paused) override;
     bool SourcePlaying(const AudioSource& s) const override;
+    double SourceTimeMs(const AudioSource& s) const override;
     void SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) override;
     void SourceForget(AudioSource& s) override { voices_.erase(&s); }
 
@@ -50,7 +51,8 @@ private:
     };
     struct Voice {
         std::shared_ptr<AudioClip> clip;
-        double startSec = 0;
+        double startSec = 0;     // frame clock at the last start or resume
+        double fromMs = 0;       // clip position then
         double pausedAtMs = -1;  // >= 0 while paused
         bool loop = false;
     };

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio.h"
 #include "engine/audio/audio_file.h"
@@ -272,7 +273,7 @@ int SdlAudioBackend::FreeChannel() {
     return first < channels_ ? first : -1;
 }
 
-void SdlAudioBackend::SourcePlay(AudioSource& s) {
+void SdlAudioBackend::SourcePlay(AudioSource& s, double fromMs) {
     Mix_Chunk* chunk = ChunkOf(s.clip);
     if (!chunk) {
         if (s.clip) Log::Warning("audio clip " + s.clip->name() + " was not loaded for this output");
@@ -291,34 +292,76 @@ void SdlAudioBackend::SourcePlay(AudioSource& s) {
     const int ch = v.channel >= 0 ? v.channel : FreeChannel();
     if (ch < 0) return;
     if (v.channel < 0 || v.channel >= kSourceChannels) v.channel = ch;
-    v.clip = s.clip;
+    const double lengthMs = s.clip->lengthMs();
+    const double from = std::clamp(fromMs, 0.0, lengthMs);
+    std::unique_ptr<Mix_Chunk> part;
+    Mix_Chunk* play = chunk;
+    if (from > 0) {
+        const Uint32 offset = std::min<Uint32>(chunk->alen, static_cast<Uint32>(from * rate_ / 1000.0) * static_cast<Uint32>(frameBytes_));
+        part = std::make_unique<Mix_Chunk>(Mix_Chunk{0, chunk->abuf + offset, chunk->alen - offset, chunk->volume});
+        play = part.get();
+    }
     Mix_Volume(ch, s.mute ? 0 : MixVolume(s.volume));
-    Mix_PlayChannel(ch, chunk, s.loop ? -1 : 0);
+    // Replaces what the channel played; only then may the old part go.
+    Mix_PlayChannel(ch, play, s.loop ? -1 : 0);
+    v.clip = s.clip;
+    v.playing = play;
+    v.part = std::move(part);
+    v.startMs = from;
+    v.startCounter = SDL_GetPerformanceCounter();
+    v.pausedAtMs = -1;
+    v.loop = s.loop;
 }
 
 void SdlAudioBackend::SourceStop(AudioSource& s) {
     auto it = voices_.find(&s);
     if (it == voices_.end()) return;
     Voice& v = it->second;
-    if (v.channel >= 0 && v.clip && Mix_GetChunk(v.channel) == ChunkOf(v.clip)) Mix_HaltChannel(v.channel);
+    if (v.channel >= 0 && v.playing && Mix_GetChunk(v.channel) == v.playing) Mix_HaltChannel(v.channel);
+    v.playing = nullptr;
+    v.part.reset();
     v.clip.reset();
 }
 
 void SdlAudioBackend::SourcePause(AudioSource& s, bool paused) {
     auto it = voices_.find(&s);
-    if (it == voices_.end() || it->second.channel < 0 || !it->second.clip) return;
-    if (Mix_GetChunk(it->second.channel) != ChunkOf(it->second.clip)) return;
-    if (paused)
-        Mix_Pause(it->second.channel);
-    else
-        Mix_Resume(it->second.channel);
+    if (it == voices_.end() || it->second.channel < 0 || !it->second.playing) return;
+    Voice& v = it->second;
+    if (Mix_GetChunk(v.channel) != v.playing) return;
+    if (paused && v.pausedAtMs < 0) {
+        v.pausedAtMs = VoiceMs(v);
+        Mix_Pause(v.channel);
+    } else if (!paused && v.pausedAtMs >= 0) {
+        v.startMs = v.pausedAtMs;
+        v.startCounter = SDL_GetPerformanceCounter();
+        v.pausedAtMs = -1;
+        Mix_Resume(v.channel);
+    }
 }
 
 bool SdlAudioBackend::SourcePlaying(const AudioSource& s) const {
     auto it = voices_.find(const_cast<AudioSource*>(&s));
-    if (it == voices_.end() || it->second.channel < 0 || !it->second.clip) return false;
+    if (it == voices_.end() || it->second.channel < 0 || !it->second.playing) return false;
     const int ch = it->second.channel;
-    return Mix_Playing(ch) && !Mix_Paused(ch) && Mix_GetChunk(ch) == ChunkOf(it->second.clip);
+    return Mix_Playing(ch) && !Mix_Paused(ch) && Mix_GetChunk(ch) == it->second.playing;
+}
+
+double SdlAudioBackend::VoiceMs(const Voice& v) const {
+    if (v.pausedAtMs >= 0) return v.pausedAtMs;
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - v.startCounter) * 1000.0 /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    const double length = v.clip ? v.clip->lengthMs() : 0;
+    if (length <= 0) return 0;
+    const double ms = v.startMs + elapsed;
+    // A looping part repeats from where it started.
+    if (v.loop && ms > length) return v.startMs + std::fmod(ms - v.startMs, std::max(1.0, length - v.startMs));
+    return std::min(ms, length);
+}
+
+double SdlAudioBackend::SourceTimeMs(const AudioSource& s) const {
+    auto it = voices_.find(const_cast<AudioSource*>(&s));
+    if (it == voices_.end() || !it->second.playing) return 0;
+    return VoiceMs(it->second);
 }
 
 void SdlAudioBackend::SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) {
@@ -339,7 +382,7 @@ void SdlAudioBackend::SourceForget(AudioSource& s) {
 void SdlAudioBackend::Update() {
     // Volume and mute take effect while a source plays.
     for (auto& [src, v] : voices_)
-        if (v.channel >= 0 && v.clip && Mix_GetChunk(v.channel) == ChunkOf(v.clip))
+        if (v.channel >= 0 && v.playing && Mix_GetChunk(v.channel) == v.playing)
             Mix_Volume(v.channel, src->mute ? 0 : MixVolume(src->volume));
     if (current_ != 0)
         if (auto it = songs_.find(current_); it != songs_.end()) CheckEnded(current_, it->second);

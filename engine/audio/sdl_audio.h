@@ -23,6 +23,7 @@
 #include "engine/audio/position_clock.h"
 
 struct _Mix_Music;
+struct Mix_Chunk;
 
 namespace eng {
 
@@ -44,10 +45,11 @@ public:
     void SetMusicVolume(MusicHandle h, float volume) override;
 
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
-    void SourcePlay(AudioSource& s) override;
+    void SourcePlay(AudioSource& s, double fromMs) override;
     void SourceStop(AudioSource& s) override;
     void SourcePause(AudioSource& s, bool paused) override;
     bool SourcePlaying(const AudioSource& s) const override;
+    double SourceTimeMs(const AudioSource& s) const override;
     void SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) override;
     void SourceForget(AudioSource& s) override;
     void Update() override;
@@ -79,7 +81,17 @@ private:
     struct Voice {
         int channel = -1;
         std::shared_ptr<AudioClip> clip;
+        // What the channel plays: the clip's chunk, or part of it when started part-way (a
+        // chunk of our own over the clip's samples, which the clip keeps alive).
+        Mix_Chunk* playing = nullptr;
+        std::unique_ptr<Mix_Chunk> part;
+        // The clock of the voice: position startMs at counter startCounter, or pausedAtMs.
+        double startMs = 0;
+        std::uint64_t startCounter = 0;
+        double pausedAtMs = -1;
+        bool loop = false;
     };
+    double VoiceMs(const Voice& v) const;
     // The audio thread's count for the song in the music slot.
     struct Counter {
         std::int64_t frames = 0;

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <vector>
 
 #include "engine/reset.h"
@@ -10,6 +12,8 @@
 namespace eng::net {
 
 namespace {
+
+constexpr curl_off_t kReserveLimit = 1 << 20;
 
 struct Multi {
     CURLM* handle = nullptr;
@@ -56,13 +60,41 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, voi
     r->frameBytes_ += bytes;
     r->received_ += bytes;
     if (r->sink_) return r->sink_(std::string_view(data, bytes)) ? bytes : 0;  // 0 stops the transfer
+    if (r->options_.maxBodyBytes && r->body_.size() + bytes > r->options_.maxBodyBytes) {
+        r->tooLarge_ = true;
+        return 0;  // stops the transfer
+    }
     if (r->body_.empty()) {
+        // The announced length is the server's word: a guide for the first allocation only.
         curl_off_t total = -1;
         curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-        if (total > 0) r->body_.reserve(static_cast<std::size_t>(total));
+        if (total > 0) r->body_.reserve(static_cast<std::size_t>(std::min<curl_off_t>(total, kReserveLimit)));
     }
     r->body_.append(data, bytes);
     return bytes;
+}
+
+std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t n, void* self) {
+    auto* r = static_cast<HttpRequest*>(self);
+    const std::size_t bytes = size * n;
+    if (!r->options_.statusOnly) return bytes;
+    const std::string_view line(data, bytes);
+    auto starts = [&](std::string_view prefix) {
+        if (line.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+        return true;
+    };
+    if (starts("http/")) r->redirectAhead_ = false;  // a new header block
+    if (starts("location:")) r->redirectAhead_ = true;
+    if (line != "\r\n" && line != "\n") return bytes;
+    // The end of a header block: stop unless it was an interim answer or a redirect that
+    // will be followed.
+    long code = 0;
+    curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_RESPONSE_CODE, &code);
+    if (code < 200 || (code >= 300 && code < 400 && r->redirectAhead_)) return bytes;
+    r->stoppedAtStatus_ = true;
+    return 0;  // ends the transfer here
 }
 
 void HttpRequest::Send() {
@@ -89,8 +121,16 @@ void HttpRequest::Send() {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "laneshot");
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     if (options_.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.timeoutMs);
-    if (options_.headOnly) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    if (options_.stallMs > 0) {
+        // Less than a byte a second over the whole period counts as nothing; a paused transfer
+        // (our frame budget) is not measured.
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.stallMs);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (options_.stallMs + 999) / 1000));
+    }
     Http::Add(this);
 }
 
@@ -106,8 +146,14 @@ void HttpRequest::Finish(int curlCode) {
     done_ = true;
     CURL* e = static_cast<CURL*>(easy_);
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status_);
+    if (stoppedAtStatus_) {
+        // Stopped on purpose once the status was known.
+        body_.clear();
+        return;
+    }
     if (curlCode != CURLE_OK) {
-        error_ = errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        error_ = tooLarge_ ? "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
+                 : errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         // A cut-off body is no body: nobody may mistake it for the file.
         body_.clear();
         body_.shrink_to_fit();

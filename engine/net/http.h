@@ -15,11 +15,18 @@ namespace eng::net {
 struct HttpOptions {
     // Whole-transfer limit in wall-clock milliseconds; 0 = none.
     long timeoutMs = 0;
+    // The transfer fails when nothing arrives for this long, connecting included (rounded up
+    // to whole seconds once connected); 0 = never.
+    long stallMs = 0;
     // Body bytes taken per frame before the transfer pauses until the next pump, so that a
     // fast link never makes one frame long; 0 = no limit.
     std::size_t frameBudgetBytes = 256 * 1024;
-    // Ask for the status and headers only (HEAD); the body stays empty.
-    bool headOnly = false;
+    // A body kept in memory (no sink) larger than this fails the transfer with a network
+    // error; 0 = no limit.
+    std::size_t maxBodyBytes = 64 << 20;
+    // A GET that stops as soon as the final status and headers are in: the request is done
+    // with that status and an empty body, and the body is never fetched.
+    bool statusOnly = false;
 };
 
 class HttpRequest {
@@ -58,12 +65,14 @@ private:
     HttpRequest(std::string url, HttpOptions options);
     void Finish(int curlCode);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self);
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* self);
 
     std::string url_;
     HttpOptions options_;
     void* easy_ = nullptr;  // CURL*
     char errbuf_[256] = {};
     bool sent_ = false, done_ = false, paused_ = false;
+    bool stoppedAtStatus_ = false, redirectAhead_ = false, tooLarge_ = false;
     std::size_t frameBytes_ = 0;
     long status_ = 0;
     std::string error_;

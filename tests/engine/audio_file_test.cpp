@@ -139,6 +139,29 @@ TEST(Mp3Info, EncodedFilesTagAndWalkAgree) {
     }
 }
 
+TEST(Mp3Info, WholeStreamHasEveryFrameItsHeaderCounts) {
+    // Ten frames announced: all there, or the last four missing at a frame's end.
+    std::string head = CraftFrames(0xFB, 0x90, 0x44, 1);
+    head.replace(4 + 32, 12, "Xing" + Be32(0x1) + Be32(10));
+    const std::string whole = head + CraftFrames(0xFB, 0x90, 0x44, 10);
+    std::string err;
+    EXPECT_TRUE(eng::ReadWholeMp3Info(Bytes(whole), &err)) << err;
+    const std::string cut = whole.substr(0, whole.size() - 4 * 417);
+    EXPECT_TRUE(eng::ReadMp3Info(Bytes(cut), nullptr));
+    EXPECT_FALSE(eng::ReadWholeMp3Info(Bytes(cut), &err));
+    EXPECT_EQ(err, "MP3 stream cut short (6 of 10 frames)");
+    // An encoded song cut in half; without a count in its header nothing says it is short.
+    audio_fixtures::Mp3Options o;
+    o.seconds = 2;
+    const std::string song = EncodeMp3(o);
+    EXPECT_TRUE(eng::ReadWholeMp3Info(Bytes(song), &err)) << err;
+    EXPECT_FALSE(eng::ReadWholeMp3Info(Bytes(song.substr(0, song.size() / 2)), &err));
+    o.infoTag = false;
+    const std::string untagged = EncodeMp3(o);
+    EXPECT_TRUE(eng::ReadWholeMp3Info(Bytes(untagged.substr(0, untagged.size() / 2)), &err)) << err;
+    EXPECT_FALSE(eng::ReadWholeMp3Info(Bytes(std::string("<html></html>")), &err));
+}
+
 TEST(Mp3Info, RefusesWhatIsNotMp3) {
     std::mt19937 rng(7);
     std::string noise(100000, '\0');

@@ -237,6 +237,21 @@ TEST_F(NullAudio, SourcesPlayForTheirClipsLength) {
     EXPECT_TRUE(src->isPlaying());
     src->Stop();
     EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(src->timeMs(), 0);
+
+    // Started part-way: the time runs on from there, holds while paused, ends at the length.
+    src->loop = false;
+    src->PlayFrom(1000);
+    EXPECT_NEAR(src->timeMs(), 1000, 1e-6);
+    Frames(60);
+    EXPECT_NEAR(src->timeMs(), 2000, 1e-6);
+    src->Pause();
+    Frames(60);
+    EXPECT_NEAR(src->timeMs(), 2000, 1e-6);
+    src->UnPause();
+    src->PlayFrom(SongMs() + 5000);
+    EXPECT_DOUBLE_EQ(src->timeMs(), SongMs());
+    EXPECT_FALSE(src->isPlaying());
 
     src->PlayOneShot(btn, 0.5f);
     src->mute = true;

@@ -166,6 +166,20 @@ TEST_F(SdlAudio, ClipsPlayOnSources) {
     EXPECT_TRUE(music->isPlaying());
     music->Stop();
     EXPECT_FALSE(music->isPlaying());
+    // Part-way: from 2 s of the 3 s clip, and it ends about a second later.
+    music->loop = false;
+    music->PlayFrom(2000);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_GE(music->timeMs(), 2000);
+    music->Pause();
+    const double paused = music->timeMs();
+    SDL_Delay(50);
+    EXPECT_EQ(music->timeMs(), paused);
+    music->UnPause();
+    const Uint64 until = SDL_GetTicks64() + 3000;
+    while (music->isPlaying() && SDL_GetTicks64() < until) SDL_Delay(5);
+    EXPECT_FALSE(music->isPlaying()) << "the last second of the clip still plays after three";
+    EXPECT_NEAR(music->timeMs(), preview->lengthMs(), 1);
 }
 
 // No output to open: the game runs on the null player, saying so once.

@@ -17,12 +17,12 @@ namespace fetch_support {
 
 inline constexpr const char* kKey = "qwertyui";
 
-// Writes the fixture song set: songs 2100, 3001, 3003 and the preview of 2100 as MPEG audio;
-// 3002 is a text page saved under a song's name.
+// Writes the fixture song set: songs 2100, 3001 (with a header that counts its frames), 3003
+// and the preview of 2100 as MPEG audio; 3002 is a text page saved under a song's name.
 inline void WriteSongSet(const std::filesystem::path& root) {
     using testing_support::MakeMp3;
     eng::WriteFileAtomic(root / "mp3" / "2100.mp3", MakeMp3(30000));
-    eng::WriteFileAtomic(root / "mp3" / "3001.mp3", MakeMp3(60000));
+    eng::WriteFileAtomic(root / "mp3" / "3001.mp3", testing_support::MakeTaggedMp3(60000));
     eng::WriteFileAtomic(root / "mp3" / "3003.mp3", MakeMp3(10000));
     eng::WriteFileAtomic(root / "mp3" / "3002.mp3", "<html>this is not a song</html>");
     eng::WriteFileAtomic(root / "mp3" / "reviewList" / "2100r.mp3", MakeMp3(5000));

@@ -62,7 +62,7 @@ TEST_F(FetchTest, UrlOfAnOldStampIsRetriedWithTheFixedStamp) {
         EXPECT_EQ(errors, 0);
     }
     EXPECT_EQ(server->CountRequests("GET", "/time"), 2u);
-    EXPECT_EQ(server->CountRequests("HEAD", "/mp3/2100.mp3"), 1u);
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/2100.mp3"), 1u);
 }
 
 TEST_F(FetchTest, UrlThatPassesItsCheckIsUsedAsIs) {
@@ -72,8 +72,10 @@ TEST_F(FetchTest, UrlThatPassesItsCheckIsUsedAsIs) {
     ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
     EXPECT_EQ(CountLog("First  : " + got), 1);
     EXPECT_EQ(server->CountRequests("GET", "/time"), 0u);
-    // The check asks for the status only; the song itself is not fetched.
-    EXPECT_EQ(server->CountRequests("GET", "/mp3/2100.mp3"), 0u);
+    // The check is a GET that stops at the status (how little it takes is the HTTP layer's
+    // test); nothing reaches the cache.
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/2100.mp3"), 1u);
+    EXPECT_FALSE(fs::exists(Cached("mp3/2100.mp3")));
 }
 
 TEST_F(FetchTest, SilentTimeServiceFailsOnceAfterThirtySeconds) {
@@ -81,7 +83,7 @@ TEST_F(FetchTest, SilentTimeServiceFailsOnceAfterThirtySeconds) {
     UrlPath::Instance().localNow = [] { return At(2024, 3, 5, 9, 7); };
     int errors = 0, urls = 0;
     UrlPath::Instance().Geturl(2100, false, [&](int, const std::string&) { ++urls; }, [&](int) { ++errors; }, false);
-    ASSERT_TRUE(RunUntil([&] { return server->CountRequests("HEAD", "/mp3/2100.mp3") == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return server->CountRequests("GET", "/mp3/2100.mp3") == 1; }));
     game->RunMs(29000);
     EXPECT_EQ(errors, 0);
     game->RunMs(2000);
@@ -114,50 +116,82 @@ TEST(UrlPath, TimeAnswerAndStamps) {
     EXPECT_FALSE(UrlPath::StampToDateTime("123"));
 }
 
-TEST_F(FetchTest, FailedDownloadsLeaveNoCacheFile) {
+// Anything but a complete status-200 answer holding a whole MP3 stream fails the download
+// the way the player sees it, and the copy cached before stays as it was.
+TEST_F(FetchTest, FailedDownloadsKeepTheCachedCopy) {
     Boot();
     const std::string url = UrlPath::Instance().SignedUrl(UrlPath::FallbackStamp(), 3001, false);
+    const std::string good = testing_support::MakeMp3(9000);
+    ASSERT_TRUE(eng::WriteFileAtomic(Cached("mp3/3001.mp3"), good));
     struct Case {
         const char* name;
         songserver::Faults faults;
         const char* reason;
+        long stallMs = 15000, timeoutMs = 600000;
     } cases[] = {
         {"not found", {.status = 404}, "下载失败 HTTP 404"},
         {"server error", {.status = 500}, "下载失败 HTTP 500"},
         {"truncated", {.truncate = true}, "下载失败 "},
         {"dropped", {.drop = true}, "下载失败 "},
+        {"half without a length", {.unframed = true}, "下载失败 3001.mp3: MP3 stream cut short"},
+        {"a page", {.body = std::string("<html>maintenance</html>")}, "下载失败 3001.mp3: not an MP3 file"},
+        {"empty", {.body = std::string()}, "下载失败 3001.mp3: empty answer"},
+        {"compressed unasked", {.body = std::string("\x1f\x8b\x08\x00 deflated bytes"), .contentEncoding = "gzip"},
+         "下载失败 3001.mp3: not an MP3 file"},
+        {"never answers", {.delayMs = 120000}, "下载失败 Operation too slow", 1000},
+        // The limit counts from the last bytes that came, measured over curl's window of a
+        // few seconds.
+        {"stalls mid-body", {.stall = true}, "下载失败 Operation too slow", 1000},
+        {"past the total limit", {.stall = true}, "下载失败 Operation timed out", 0, 1500},
     };
     int successes = 0;
     LoadingMp3Ctrl& dialog = LoadingMp3Ctrl::Instance();
     for (const auto& c : cases) {
         server->SetFileFaults(c.faults);
+        eng::Settings::Set("downloadStallMs", c.stallMs);
+        eng::Settings::Set("downloadTimeoutMs", c.timeoutMs);
+        SongServerConfig::Reset();
         dialog.CloseFrom();
-        const int before = CountLogPrefix("下载失败 ");
+        const int before = CountLogPrefix("下载失败 "), beforeReason = CountLogPrefix(c.reason);
         WebLoadMgr::Instance().LoadFile(3001, url, [&](int) { ++successes; });
-        ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > before; })) << c.name;
-        EXPECT_EQ(CountLogPrefix(c.reason), c.reason == std::string("下载失败 ") ? before + 1 : 1) << c.name;
-        EXPECT_FALSE(fs::exists(Cached("mp3/3001.mp3"))) << c.name;
-        EXPECT_EQ(FilesIn(Cached("mp3")), 0u) << c.name;
+        ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > before; }, 20000)) << c.name;
+        EXPECT_EQ(CountLogPrefix(c.reason), beforeReason + 1) << c.name;
+        EXPECT_EQ(eng::ReadFile(Cached("mp3/3001.mp3")), good) << c.name;
+        EXPECT_EQ(FilesIn(Cached("mp3")), 1u) << c.name;
         // The loading dialog tells the player.
         EXPECT_TRUE(dialog.IsOpen) << c.name;
         EXPECT_FALSE(dialog.NetWork) << c.name;
         EXPECT_EQ(dialog.ShowLoadingSongId, 3001) << c.name;
         EXPECT_EQ(DialogText(), "Network link failure") << c.name;
     }
-    // A preview that fails only logs: the song list stays as it is.
-    dialog.CloseFrom();
+    EXPECT_EQ(successes, 0);
+    // The whole song replaces the copy.
+    server->SetFileFaults({});
+    WebLoadMgr::Instance().LoadFile(3001, url, [&](int) { ++successes; });
+    ASSERT_TRUE(RunUntil([&] { return successes == 1; }));
+    EXPECT_EQ(eng::ReadFile(Cached("mp3/3001.mp3")), eng::ReadFile(songs.path() / "mp3" / "3001.mp3"));
+    EXPECT_EQ(FilesIn(Cached("mp3")), 1u);
+}
+
+TEST_F(FetchTest, FailedPreviewOnlyLogs) {
+    Boot({.status = 404});
+    LoadingMp3Ctrl& dialog = LoadingMp3Ctrl::Instance();
     int previews = 0;
-    const int beforePreview = CountLogPrefix("下载失败 ");
     WebLoadMgr::Instance().LoadAudition(2100, UrlPath::Instance().SignedUrl(UrlPath::FallbackStamp(), 2100, true),
                                         [&](int) { ++previews; });
-    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > beforePreview; }));
+    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 HTTP 404") == 1; }));
     EXPECT_FALSE(dialog.IsOpen);
     EXPECT_EQ(previews, 0);
-    // Nobody listening any more.
+    EXPECT_EQ(FilesIn(Cached("audition")), 0u);
+}
+
+TEST_F(FetchTest, NobodyListening) {
+    Boot();
+    const std::string url = UrlPath::Instance().SignedUrl(UrlPath::FallbackStamp(), 3001, false);
     server.reset();
-    const int before = CountLogPrefix("下载失败 ");
+    int successes = 0;
     WebLoadMgr::Instance().LoadFile(3001, url, [&](int) { ++successes; });
-    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") > before; }));
+    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 ") == 1; }));
     EXPECT_EQ(FilesIn(Cached("mp3")), 0u);
     EXPECT_EQ(successes, 0);
     // A job that ended in a network error shows no progress.
@@ -179,19 +213,21 @@ TEST_F(FetchTest, SongWithoutAnAddressShowsTheDialogsFailure) {
     game->Frames(5);
     EXPECT_EQ(fetched, 0);
     EXPECT_EQ(server->CountRequests("GET", "/time"), 1u);
-    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 0u);
+    // The check only.
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 1u);
     EXPECT_FALSE(fs::exists(Cached("mp3/3001.mp3")));
 }
 
-TEST_F(FetchTest, ABodyThatIsNotAudioIsDroppedFromTheCache) {
+TEST_F(FetchTest, ABodyThatIsNotAudioIsNeverCached) {
     Boot();
     std::shared_ptr<eng::AudioClip> clip;
     LoadMgr::Instance().LoadMp3(3002, [&](std::shared_ptr<eng::AudioClip> c) { clip = std::move(c); });
-    const std::string failText = " Resource   - >  DownLoad  - >  Read   persistentDataPath  fail ID 3002";
-    ASSERT_TRUE(RunUntil([&] { return CountLog(failText) == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return CountLogPrefix("下载失败 3002.mp3: not an MP3 file") == 1; }));
     EXPECT_FALSE(clip);
-    EXPECT_EQ(server->CountRequests("GET", "/mp3/3002.mp3"), 1u);
-    EXPECT_FALSE(fs::exists(Cached("mp3/3002.mp3")));
+    // The check and the download.
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3002.mp3"), 2u);
+    EXPECT_EQ(FilesIn(Cached("mp3")), 0u);
+    EXPECT_EQ(LoadingMp3Ctrl::Instance().ShowLoadingSongId, 3002);
 }
 
 TEST_F(FetchTest, TheLatestCallbackServesBothDownloads) {
@@ -251,7 +287,8 @@ TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
     EXPECT_EQ(server->baseUrl().rfind("http://127.0.0.1:", 0), 0u);
     ASSERT_TRUE(runUntil([&] { return fetched == 3001; }));
     EXPECT_EQ(eng::ReadFile(game.dataDir() / "mp3" / "3001.mp3"), eng::ReadFile(songs.path() / "mp3" / "3001.mp3"));
-    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 1u);
+    // The URL check and the download.
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 2u);
 
     // Packed, cached, fetched: the second request finds the cached file.
     for (int id : {3001, 2016}) {
@@ -260,9 +297,8 @@ TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
         ASSERT_TRUE(runUntil([&] { return clip != nullptr; })) << id;
         EXPECT_GT(clip->lengthMs(), 0) << id;
     }
-    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 1u);
-    EXPECT_EQ(server->CountRequests("HEAD", "/mp3/3001.mp3"), 1u);
-    EXPECT_EQ(server->CountRequests("GET", "/mp3/2016.mp3") + server->CountRequests("HEAD", "/mp3/2016.mp3"), 0u);
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 2u);
+    EXPECT_EQ(server->CountRequests("GET", "/mp3/2016.mp3"), 0u);
     // The key never reaches the log.
     for (const auto& l : eng::Log::history()) EXPECT_EQ(l.text.find(SongServerConfig::kDefaultKey), std::string::npos) << l.text;
 }

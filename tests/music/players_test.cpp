@@ -190,3 +190,41 @@ TEST(PlayersOnSdl, GeneratedSongsLoadAndPlay) {
     eng::Audio::Shutdown();
     unsetenv("SDL_AUDIODRIVER");
 }
+
+// The clip-based song path: a packed song as a clip on the music source, played from a track
+// time, paused, and faded out over three seconds, after which the source is free again.
+TEST_F(Players, ClipSongPathPlaysFromTheTrackClockAndFadesOut) {
+    AudioMgr& a = AudioMgr::Instance();
+    std::vector<int> loaded;
+    a.LoadAAudio(2015, [&](int id) { loaded.push_back(id); });
+    // Asked again before the first arrived: only the second song is taken.
+    a.LoadAAudio(2016, [&](int id) { loaded.push_back(id); });
+    game->Frames(3);
+    EXPECT_EQ(loaded, std::vector<int>{2016});
+    ASSERT_TRUE(a.LoadSuc);
+    EXPECT_EQ(a.curId, 2016);
+    EXPECT_GT(a.clipLength, 10000);
+    EXPECT_EQ(a.PlayingTime(), 0);
+
+    a.ContinueAudio(5000);
+    game->RunMs(1000);
+    EXPECT_NEAR(a.PlayingTime(), 6000, 20);
+    a.Pause();
+    const int paused = a.PlayingTime();
+    game->RunMs(500);
+    EXPECT_EQ(a.PlayingTime(), paused);
+    a.ContinueAudio(paused);
+
+    eng::AudioSource* music = CommonComs::AudioSour;
+    a.SlowStop();
+    game->RunMs(1500);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_GT(music->volume, 0.0f);
+    EXPECT_LT(music->volume, 1.0f);
+    game->RunMs(1600);
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_EQ(music->clip, nullptr);
+    EXPECT_EQ(music->volume, 1.0f);
+    EXPECT_FALSE(a.LoadSuc);
+    EXPECT_EQ(a.PlayingTime(), 0);
+}

@@ -1,6 +1,6 @@
 // laneshot-server: the song server stand-in.
 //   laneshot-server --root DIR --key KEY [--port N] [--host ADDR] [--valid-minutes M]
-//                   [--delay-ms N] [--status N] [--truncate] [--drop]
+//                   [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]
 //                   [--time-delay-ms N] [--time-status N]
 // Port 0 (the default) picks a free port; the chosen one is printed.
 #include <csignal>
@@ -21,7 +21,7 @@ int Usage(const std::string& why) {
     std::fprintf(stderr, "laneshot-server: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: laneshot-server --root DIR (--key KEY | --key-file FILE) [--port N] [--host ADDR]\n"
-                 "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop]\n"
+                 "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]\n"
                  "       [--time-delay-ms N] [--time-status N]\n");
     return 2;
 }
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         else if (a == "--status" && number(o.files.status)) {}
         else if (a == "--truncate") o.files.truncate = true;
         else if (a == "--drop") o.files.drop = true;
+        else if (a == "--unframed") o.files.unframed = true;
+        else if (a == "--stall") o.files.stall = true;
         else if (a == "--time-delay-ms" && number(o.time.delayMs)) {}
         else if (a == "--time-status" && number(o.time.status)) {}
         else return Usage("bad or incomplete option '" + a + "'");

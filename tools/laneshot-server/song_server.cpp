@@ -2,11 +2,14 @@
 
 #include <httplib.h>
 
+#include "tools/laneshot-server/http_front.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <thread>
+#include <deque>
+#include <limits>
 
 #include "engine/net/md5.h"
 #include "engine/storage.h"
@@ -67,13 +70,13 @@ bool UnsafeSegment(std::string_view s) {
 std::string LogEntry::Line() const { return method + " " + path + " " + std::to_string(status) + " " + std::to_string(bytes); }
 
 struct SongServer::Impl {
-    httplib::Server http;
-    std::thread thread;
+    explicit Impl(const IntakeLimits& limits) : http(limits) {}
+    HttpFront http;
     mutable std::mutex mu;
     std::condition_variable cv;
     bool stopping = false;
     Faults files, time;
-    std::vector<LogEntry> log;
+    std::deque<LogEntry> log;  // the latest kLogKept requests
 
     // Waits ms unless the server stops first.
     void Delay(int ms) {
@@ -91,9 +94,10 @@ struct SongServer::Impl {
     }
 };
 
-SongServer::SongServer(Options options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {
+SongServer::SongServer(Options options) : impl_(std::make_unique<Impl>(options.limits)), options_(std::move(options)) {
     impl_->files = options_.files;
     impl_->time = options_.time;
+    Routes();
 }
 
 SongServer::~SongServer() { Stop(); }
@@ -113,7 +117,7 @@ void SongServer::SetTimeFaults(const Faults& f) {
 
 std::vector<LogEntry> SongServer::log() const {
     std::lock_guard lock(impl_->mu);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
 }
 
 std::size_t SongServer::CountRequests(std::string_view method, std::string_view suffix) const {
@@ -151,14 +155,8 @@ int SongServer::Check(std::string_view path, std::time_t now, fs::path* file) co
     return 200;
 }
 
-bool SongServer::Start(std::string* error) {
+void SongServer::Routes() {
     Impl& im = *impl_;
-    if (options_.key.empty()) {
-        if (error) *error = "no signing key";
-        return false;
-    }
-    // One request per connection: stopping never waits for an idle keep-alive client.
-    im.http.set_keep_alive_max_count(1);
     im.http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         tPlannedBytes = 0;
         return httplib::Server::HandlerResponse::Unhandled;
@@ -173,6 +171,7 @@ bool SongServer::Start(std::string* error) {
         {
             std::lock_guard lock(impl_->mu);
             impl_->log.push_back(e);
+            if (impl_->log.size() > kLogKept) impl_->log.pop_front();
         }
         if (options_.logSink) options_.logSink(e.Line());
     };
@@ -206,27 +205,43 @@ bool SongServer::Start(std::string* error) {
             res.set_content("injected status " + std::to_string(f.status), "text/plain");
             return;
         }
+        if (f.body) {
+            if (!f.contentEncoding.empty()) res.set_header("Content-Encoding", f.contentEncoding);
+            res.set_content(*f.body, "audio/mpeg");
+            return;
+        }
         auto bytes = std::make_shared<std::string>(eng::ReadFile(file).value_or(std::string()));
         const std::size_t full = bytes->size();
-        const std::size_t send = (f.truncate || f.drop) ? full / 2 : full;
+        const bool half = f.truncate || f.drop || f.unframed || f.stall;
+        const std::size_t send = half ? full / 2 : full;
         tPlannedBytes = send;
-        auto provider = [bytes, send, cut = f.truncate || f.drop](std::size_t offset, httplib::DataSink& sink) {
+        Impl* impl = impl_.get();
+        // Sends at most `most` bytes from offset.
+        auto provider = [bytes, send, f, impl](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
             if (offset >= send) {
-                if (cut) return false;  // close the connection short of the end
+                if (f.stall) impl->Delay(24 * 3600 * 1000);  // until the server stops
+                if (f.truncate || f.drop || f.stall) return false;  // close the connection short of the end
                 sink.done();
                 return true;
             }
-            const std::size_t n = std::min<std::size_t>(64 * 1024, send - offset);
+            const std::size_t n = std::min({std::size_t{64 * 1024}, send - offset, most});
             return sink.write(bytes->data() + offset, n);
         };
-        if (f.drop) {
+        constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+        if (f.unframed) {
+            res.set_content_provider("audio/mpeg", [provider](std::size_t offset, httplib::DataSink& sink) {
+                return provider(offset, kAll, sink);
+            });
+        } else if (f.drop) {
             res.set_chunked_content_provider("audio/mpeg", [provider](std::size_t offset, httplib::DataSink& sink) {
-                return provider(offset, sink);
+                return provider(offset, kAll, sink);
             });
         } else {
-            res.set_content_provider(full, "audio/mpeg", [provider, full](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset >= full) return true;
-                return provider(offset, sink);
+            res.set_content_provider(full, "audio/mpeg", [provider, full](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                // A range reaching past the file is asked for as the client gave it: writing
+                // nothing there would be asked again forever, so the answer ends instead.
+                if (offset >= full) return false;
+                return provider(offset, length, sink);
             });
         }
     };
@@ -238,22 +253,26 @@ bool SongServer::Start(std::string* error) {
         fileHandler(req, res);
         record(req, res);
     });
+}
 
-    if (options_.port == 0) {
-        port_ = im.http.bind_to_any_port(options_.host);
-    } else {
-        port_ = im.http.bind_to_port(options_.host, options_.port) ? options_.port : -1;
+bool SongServer::Start(std::string* error) {
+    Impl& im = *impl_;
+    if (options_.key.empty()) {
+        if (error) *error = "no signing key";
+        return false;
     }
+    port_ = im.http.Bind(options_.host, options_.port, error);
     if (port_ <= 0) {
-        if (error) *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port);
         port_ = 0;
         return false;
     }
-    im.thread = std::thread([this] { impl_->http.listen_after_bind(); });
-    // stop() only reaches a server that is already listening.
-    while (!im.http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    im.http.Run();
     return true;
 }
+
+std::string SongServer::Answer(std::string_view request) { return impl_->http.Answer(request); }
+
+std::uint64_t SongServer::dropped() const { return impl_->http.dropped(); }
 
 void SongServer::Stop() {
     Impl& im = *impl_;
@@ -262,10 +281,7 @@ void SongServer::Stop() {
         im.stopping = true;
     }
     im.cv.notify_all();
-    if (im.thread.joinable()) {
-        im.http.stop();
-        im.thread.join();
-    }
+    im.http.Stop();
 }
 
 }  // namespace songserver

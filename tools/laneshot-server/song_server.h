@@ -4,18 +4,42 @@
 // where T is a 12-digit local time stamp YYYYMMDDHHMM and H = MD5(key + T + "/" + path). A URL
 // is valid until T plus the validity window (so a stamp in the future is valid). A wrong or
 // expired signature, or a path that would leave the root, answers 403; a missing file 404.
-// Also answers the time service at /time. Runs on its own listening thread.
+// Also answers the time service at /time. One request per connection. Requests are collected
+// by one intake thread within a time limit and answered by a fixed pool of workers, so
+// clients that send slowly or not at all cannot keep others waiting (http_front.h).
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace songserver {
+
+// Limits of the connection intake.
+struct IntakeLimits {
+    int requestMs = 5000;                  // head and body must arrive within this from the connect (else 408)
+    std::size_t maxHeadBytes = 16 * 1024;  // beyond: 431
+    std::size_t maxBodyBytes = 64 * 1024;  // beyond: 413
+    int workers = 8;
+    std::size_t maxQueued = 256;   // complete requests waiting for a worker; beyond: 503
+    std::size_t maxPending = 512;  // connections still sending; beyond: the oldest is dropped
+    int writeStallMs = 15000;      // a client that takes no bytes of its answer for this long is dropped
+};
+
+// How far the bytes received so far make a request.
+struct RequestExtent {
+    enum State { Incomplete, Complete, Refused } state = Incomplete;
+    std::size_t bytes = 0;  // Complete: head and body
+    int status = 0;         // Refused: the status to answer with
+};
+// Finds the end of the head (a blank line) and the body its Content-Length announces. A body
+// in chunks is refused (411): nothing this server serves takes one.
+RequestExtent ScanRequest(std::string_view received, const IntakeLimits& limits);
 
 // Faults to inject, for tests.
 struct Faults {
@@ -23,6 +47,12 @@ struct Faults {
     int status = 0;         // answer with this status and a short text body instead
     bool truncate = false;  // announce the full length, send half, close
     bool drop = false;      // no length (chunked), send half, close
+    bool unframed = false;  // no length and no chunks (the body ends where the connection
+                            // closes, as in HTTP/1.0): send half, close
+    bool stall = false;     // announce the full length, send half, then send nothing more
+    // Answer 200 with this body instead of the file, and this Content-Encoding when not empty.
+    std::optional<std::string> body;
+    std::string contentEncoding;
 };
 
 struct Options {
@@ -35,6 +65,7 @@ struct Options {
     Faults time;                  // applied to /time (delay and status)
     // Each request is also handed here (the executable prints them).
     std::function<void(const std::string& line)> logSink;
+    IntakeLimits limits;
 };
 
 struct LogEntry {
@@ -60,14 +91,21 @@ public:
 
     void SetFileFaults(const Faults& f);
     void SetTimeFaults(const Faults& f);
+    // The latest requests (at most kLogKept), oldest first.
     std::vector<LogEntry> log() const;
+    static constexpr std::size_t kLogKept = 10000;
     // Requests whose path ends with suffix.
     std::size_t CountRequests(std::string_view method, std::string_view suffix) const;
 
     // The verdict for a decoded request path at a given time: 200 (file set), 403 or 404.
     int Check(std::string_view path, std::time_t now, std::filesystem::path* file) const;
+    // The answer a client sending these bytes would get (no sockets; works without Start).
+    std::string Answer(std::string_view request);
+    // Connections closed unanswered (too slow, too large, malformed, over a limit).
+    std::uint64_t dropped() const;
 
 private:
+    void Routes();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Options options_;

@@ -46,12 +46,17 @@ GeneratorRun runGenerator(const std::string& args) {
 
 }  // namespace
 
-TEST(SongSet, TablesHoldAtLeast24SongsWithThePackedOnes) {
+TEST(SongSet, TablesHoldAtLeast36SongsWithThePackedOnes) {
     const auto all = songs();
-    EXPECT_GE(all.size(), 24u);
+    EXPECT_GE(all.size(), 36u);
     int packed = 0;
     for (const auto& s : all) packed += s.packed;
     EXPECT_EQ(packed, 6);
+    for (const auto& s : all) {
+        if (s.id == 3001) {
+            EXPECT_FALSE(s.packed);
+        }
+    }
 }
 
 TEST(SongSet, EverySongHasMusicPreviewAndAPlayableBeatMap) {
@@ -76,8 +81,8 @@ TEST(SongSet, EverySongHasMusicPreviewAndAPlayableBeatMap) {
 TEST(SongSet, TutorialHasEnoughBlocksForItsRun) {
     const auto map = songcheck::readBeatMap(kOut + "/assets/Resources/Json/song/2015_all.json");
     int early = 0;
-    for (float t : map.noteTimes()) early += t < 70.0f;
-    EXPECT_GE(early, 129);
+    for (float t : map.noteTimes()) early += t < songgen::kTutorialSeconds;
+    EXPECT_GE(early, songgen::kTutorialBlocks);
     EXPECT_GE(map.entries.back().start, 80.0f);
 }
 
@@ -91,7 +96,7 @@ TEST(SongSet, MenuMusicAndSoundsExist) {
 }
 
 struct BadRow {
-    const char* table;     // file whose row 3001 is replaced
+    const char* table;     // file whose row of the same id is replaced
     const char* row;
     const char* message;   // part of the expected error
 };
@@ -107,7 +112,9 @@ TEST_P(Refusal, NamesTheRow) {
         std::ifstream in(kCsv + "/" + table);
         std::ofstream out(dir / table);
         for (std::string line; std::getline(in, line);) {
-            if (std::string(table) == GetParam().table && line.rfind("3001,", 0) == 0) line = GetParam().row;
+            const std::string row = GetParam().row;
+            const std::string id = row.substr(0, row.find(',') + 1);
+            if (std::string(table) == GetParam().table && line.rfind(id, 0) == 0) line = row;
             out << line << '\n';
         }
     }
@@ -128,5 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"difficulty.csv", "3001,120.0,12.5,15,0,8,32,8,2.0", "(id 3001): newBpm 12.5"},
         BadRow{"difficulty.csv", "3001,120.0,fast,15,0,8,32,8,2.0", "(id 3001): column newBpm"},
         BadRow{"difficulty.csv", "3001,120.0", "(id 3001): has 2 cells"},
+        BadRow{"difficulty.csv", "2015,96.0,96.0,30,-1,16,48,14,2.8", "(id 2015): the tutorial song needs a tempo"},
         BadRow{"song_list.csv", "3001,Long Song,0,cover_3001,0,A,B,,,,,0,0,0,,,,200", "(id 3001): ShortSongTime 200"},
         BadRow{"song_list.csv", "3001,Short Song,0,cover_3001,0,A,B,,,,,0,0,0,,,,5", "(id 3001): ShortSongTime 5"}));

@@ -30,7 +30,7 @@ std::vector<unsigned char> encodeMp3(const Bus& audio, int kbps) {
     lame_set_out_samplerate(gf.get(), kRate);
     lame_set_brate(gf.get(), kbps);
     lame_set_mode(gf.get(), JOINT_STEREO);
-    lame_set_quality(gf.get(), 5);
+    lame_set_quality(gf.get(), 7);
     lame_set_VBR(gf.get(), vbr_off);
     lame_set_bWriteVbrTag(gf.get(), 1);
     if (lame_init_params(gf.get()) < 0) throw std::runtime_error("LAME rejected the encoder settings");

@@ -11,26 +11,35 @@
 
 namespace songgen {
 
+const char* sectionName(Section s) {
+    static const char* names[] = {"intro", "verse", "build", "drop", "break", "bridge", "outro"};
+    return names[static_cast<int>(s)];
+}
+
+const char* formName(Form f) {
+    static const char* names[] = {"club", "verse-chorus", "arc", "rondo", "slow-fast", "stop-start", "tutorial", "menu"};
+    return names[static_cast<int>(f)];
+}
+
 namespace {
 
-const int kScales[3][7] = {
+const int kScales[4][7] = {
     {0, 2, 4, 5, 7, 9, 11},  // major
     {0, 2, 3, 5, 7, 8, 10},  // natural minor
     {0, 2, 3, 5, 7, 9, 10},  // dorian
+    {0, 2, 4, 5, 7, 9, 10},  // mixolydian
 };
 
 // Progressions as scale degrees (0 = tonic), one chord per bar.
-const std::vector<std::vector<int>> kMajorProgressions = {
-    {0, 4, 5, 3}, {5, 3, 0, 4}, {0, 5, 3, 4}, {3, 0, 4, 5}, {0, 2, 3, 4}, {0, 3, 5, 4}, {1, 4, 0, 5},
-};
-const std::vector<std::vector<int>> kMinorProgressions = {
-    {0, 5, 2, 6}, {0, 3, 6, 2}, {0, 6, 5, 6}, {0, 5, 3, 4}, {0, 3, 4, 0}, {5, 6, 0, 0}, {0, 2, 6, 3},
-};
-const std::vector<std::vector<int>> kDorianProgressions = {
-    {0, 3, 0, 6}, {0, 6, 3, 3}, {0, 1, 6, 3},
+const std::vector<std::vector<int>> kProgressions[4] = {
+    {{0, 4, 5, 3}, {5, 3, 0, 4}, {0, 5, 3, 4}, {3, 0, 4, 5}, {0, 2, 3, 4}, {0, 3, 5, 4}, {1, 4, 0, 5}, {0, 3, 0, 4}},
+    {{0, 5, 2, 6}, {0, 3, 6, 2}, {0, 6, 5, 6}, {0, 5, 3, 4}, {0, 3, 4, 0}, {5, 6, 0, 0}, {0, 2, 6, 3}, {0, 6, 3, 4}},
+    {{0, 3, 0, 6}, {0, 6, 3, 3}, {0, 1, 6, 3}, {0, 3, 1, 6}},
+    {{0, 6, 3, 0}, {0, 3, 6, 3}, {0, 6, 4, 3}},
 };
 
 int mod(int a, int m) { return ((a % m) + m) % m; }
+
 
 class Composer {
 public:
@@ -45,13 +54,18 @@ private:
         return 12 * (octave + 1) + c_.key + sc[mod(degree, 7)] + 12 * oct;
     }
     int chordAt(int bar) const;
+    const SectionPlan* sectionAt(int bar) const;
     std::vector<int> voicing(int degree, bool seventh);
+    // Off-beat eighths move late in a shuffle; everything else sits on the grid.
     void add(Inst inst, int unit, int length, int pitch, float vel) {
+        if (c_.swingUnits > 0 && mod(unit, kUnitsPerBeat) == kUnitsPer8th) unit += c_.swingUnits;
         if (unit < 0 || unit >= p_.totalUnits) return;
         p_.events.push_back({inst, unit, length, pitch, std::clamp(vel, 0.0f, 1.0f)});
     }
+    bool sixteenths() const { return c_.swingUnits == 0; }
 
     void drums(const SectionPlan& s, int bar, int barInSection);
+    void mainGroove(const SectionPlan& s, int bar, int barInSection);
     void buildUp(const SectionPlan& s, int bar, int barInSection);
     void bass(const SectionPlan& s, int bar, int degree);
     void harmony(const SectionPlan& s, int bar, int degree, int barInSection);
@@ -73,14 +87,21 @@ private:
     std::vector<MNote> hook_, verse_;
 };
 
+const SectionPlan* Composer::sectionAt(int bar) const {
+    for (const auto& s : p_.sections)
+        if (bar >= s.startBar && bar < s.startBar + s.bars) return &s;
+    return nullptr;
+}
+
 int Composer::chordAt(int bar) const {
-    for (const auto& s : p_.sections) {
-        if (bar >= s.startBar && bar < s.startBar + s.bars) {
-            const auto& prog = (s.kind == Section::Drop) ? c_.dropProgression : c_.progression;
-            return prog[static_cast<std::size_t>(bar - s.startBar) % prog.size()];
-        }
-    }
-    return 0;
+    const SectionPlan* s = sectionAt(bar);
+    if (!s) return 0;
+    const bool dropChords = s->kind == Section::Drop || (s->kind == Section::Bridge && c_.form != Form::Tutorial);
+    const auto& prog = dropChords ? c_.dropProgression : c_.progression;
+    int i = bar - s->startBar;
+    // A bridge turns the drop chords around, for a change of colour.
+    if (s->kind == Section::Bridge) i += 2;
+    return prog[static_cast<std::size_t>(i) % prog.size()];
 }
 
 std::vector<int> Composer::voicing(int degree, bool seventh) {
@@ -118,26 +139,54 @@ std::vector<int> Composer::voicing(int degree, bool seventh) {
 
 void Composer::drums(const SectionPlan& s, int bar, int barInSection) {
     const int base = bar * kUnitsPerBar;
-    const double e = s.energy;
     auto at = [&](int slot) { return base + slot * kUnitsPer16th; };
     const Inst snare = c_.clap ? Inst::Clap : Inst::Snare;
-    const bool lastOfFour = (barInSection % 4) == 3;
+    const bool tutorial = c_.form == Form::Tutorial;
 
     if (s.kind == Section::Break) {
-        // The music breathes: only a soft pulse near the end of the break.
-        if (barInSection >= s.bars - 2)
-            for (int slot = 0; slot < 16; slot += 4) add(Inst::HatClosed, at(slot + 2), 0, 0, 0.35f);
-        return;
-    }
-    if (s.kind == Section::Intro) {
-        const bool late = barInSection >= s.bars / 2;
-        for (int slot = 2; slot < 16; slot += 4) add(Inst::HatClosed, at(slot), 0, 0, late ? 0.55f : 0.35f);
-        if (late || p_.setup.tutorial) {
-            for (int slot = 0; slot < 16; slot += p_.setup.tutorial ? 4 : 8) add(Inst::Kick, at(slot), 0, 0, 0.8f);
-            if (late) add(snare, at(12), 0, 0, 0.6f);
+        // The music breathes: at most a soft pulse near the end of the break.
+        if (barInSection >= s.bars - 2) {
+            for (int slot = 0; slot < 16; slot += 4) add(Inst::HatClosed, at(slot + 2), 0, 0, 0.3f);
+            if (c_.shaker)
+                for (int slot = 0; slot < 16; slot += 2) add(Inst::Shaker, at(slot), 0, 0, 0.25f);
         }
         return;
     }
+    if (s.kind == Section::Intro) {
+        const bool late = barInSection >= s.bars / 2 && s.bars > 1;
+        for (int slot = 2; slot < 16; slot += 4) add(Inst::HatClosed, at(slot), 0, 0, late ? 0.5f : 0.3f);
+        if (c_.shaker && late)
+            for (int slot = 0; slot < 16; slot += 2) add(Inst::Shaker, at(slot), 0, 0, 0.3f);
+        if (late && !tutorial) {
+            for (int slot = 0; slot < 16; slot += 8) add(Inst::Kick, at(slot), 0, 0, 0.75f);
+            if (barInSection == s.bars - 1) add(snare, at(12), 0, 0, 0.6f);
+        }
+        return;
+    }
+    if (s.kind == Section::Build) {
+        buildUp(s, bar, barInSection);
+        return;
+    }
+    if (s.kind == Section::Bridge && !tutorial) {
+        // Half-time: the pulse halves, the song takes a breath with drums on.
+        const float e = static_cast<float>(s.energy);
+        add(Inst::Kick, at(0), 0, 0, 0.7f + 0.2f * e);
+        if (bar % 2) add(Inst::Kick, at(10), 0, 0, 0.6f);
+        add(c_.rim ? Inst::Rim : snare, at(8), 0, 0, 0.75f);
+        for (int slot = 0; slot < 16; slot += 4) add(Inst::HatClosed, at(slot + 2), 0, 0, 0.35f);
+        return;
+    }
+    mainGroove(s, bar, barInSection);
+}
+
+void Composer::mainGroove(const SectionPlan& s, int bar, int barInSection) {
+    const int base = bar * kUnitsPerBar;
+    const double e = s.energy;
+    auto at = [&](int slot) { return base + slot * kUnitsPer16th; };
+    const Inst snare = c_.clap ? Inst::Clap : Inst::Snare;
+    const bool tutorial = c_.form == Form::Tutorial;
+    const bool lastOfFour = (barInSection % 4) == 3 && !tutorial;
+    const bool drop = s.kind == Section::Drop;
 
     std::vector<int> kick, snr, ghost;
     switch (c_.drums) {
@@ -150,14 +199,26 @@ void Composer::drums(const SectionPlan& s, int bar, int barInSection) {
         snr = {4, 12};
         ghost = {7, 15};
         break;
-    case DrumStyle::HalfTime:
-        kick = (bar % 2) ? std::vector<int>{0, 6, 11} : std::vector<int>{0, 3, 14};
-        snr = {8};
-        ghost = {15};
-        break;
     case DrumStyle::Pop:
         kick = (bar % 2) ? std::vector<int>{0, 8, 10} : std::vector<int>{0, 7, 8};
         snr = {4, 12};
+        break;
+    case DrumStyle::TwoStep:
+        // Fast breaks: kick on one and the "and" of three, snare on two and four.
+        kick = (bar % 2) ? std::vector<int>{0, 10} : std::vector<int>{0, 6, 10};
+        snr = {4, 12};
+        ghost = {14};
+        break;
+    case DrumStyle::Shuffle:
+        // Off-beat eighths are swung by add().
+        kick = (bar % 2) ? std::vector<int>{0, 8, 10} : std::vector<int>{0, 6, 8};
+        snr = {4, 12};
+        ghost = {14};
+        break;
+    case DrumStyle::Dembow:
+        kick = {0, 4, 8, 12};
+        snr = {4, 12};
+        ghost = {3, 6, 11, 14};
         break;
     }
     if (s.kind == Section::Outro) {
@@ -168,30 +229,39 @@ void Composer::drums(const SectionPlan& s, int bar, int barInSection) {
             ghost.clear();
         }
     }
-    if (s.kind == Section::Verse && e < 0.55) ghost.clear();
-    const float kv = static_cast<float>(0.8 + 0.2 * e);
+    if (s.kind == Section::Verse && e < 0.55 && c_.drums != DrumStyle::Dembow) ghost.clear();
+    const float kv = static_cast<float>(0.7 + 0.3 * e);
     for (int slot : kick) add(Inst::Kick, at(slot), 0, 0, kv);
     for (int slot : snr) {
         if (lastOfFour && slot >= 12 && s.kind != Section::Outro) continue;
-        add(snare, at(slot), 0, 0, static_cast<float>(0.75 + 0.25 * e));
+        add(snare, at(slot), 0, 0, static_cast<float>(0.65 + 0.35 * e));
     }
-    for (int slot : ghost) add(Inst::Snare, at(slot), 0, 0, 0.25f);
+    const Inst ghostInst = c_.drums == DrumStyle::Dembow ? Inst::Rim : Inst::Snare;
+    for (int slot : ghost) add(ghostInst, at(slot), 0, 0, c_.drums == DrumStyle::Dembow ? 0.55f : 0.25f);
     if (lastOfFour && s.kind != Section::Outro) {
-        // A fill into the next phrase.
+        // A fill into the next phrase: snare or toms.
         const int fill = (bar / 4) % 2 ? 13 : 12;
-        for (int slot = fill; slot < 16; ++slot)
-            add(snare, at(slot), 0, 0, static_cast<float>(0.55 + 0.1 * (slot - fill) + 0.2 * e));
+        for (int slot = fill; slot < 16; ++slot) {
+            if (!sixteenths() && slot % 2) continue;
+            const float v = static_cast<float>(0.55 + 0.1 * (slot - fill) + 0.2 * e);
+            if (c_.toms) add(Inst::Tom, at(slot), 0, 60 - 4 * (slot - fill), v);
+            else add(snare, at(slot), 0, 0, v);
+        }
     }
-    const bool sixteenths = c_.sixteenthHats && s.kind == Section::Drop;
-    for (int slot = 0; slot < 16; slot += sixteenths ? 1 : 2) {
+    const bool hats16 = drop && c_.busy >= 0.6 && sixteenths();
+    for (int slot = 0; slot < 16; slot += hats16 ? 1 : 2) {
         const bool off = slot % 4 == 2;
-        if (s.kind == Section::Drop && off && !sixteenths)
-            add(Inst::HatOpen, at(slot), 0, 0, 0.45f);
+        if (drop && off && !hats16)
+            add(Inst::HatOpen, at(slot), 0, 0, 0.4f);
         else
-            add(Inst::HatClosed, at(slot), 0, 0, (slot % 2 ? 0.3f : 0.5f) + (off ? 0.15f : 0.0f));
+            add(Inst::HatClosed, at(slot), 0, 0, (slot % 2 ? 0.28f : 0.45f) + (off ? 0.12f : 0.0f));
     }
-    if (barInSection == 0 && (s.kind == Section::Drop || s.kind == Section::Verse))
-        add(Inst::Crash, base, 0, 0, s.kind == Section::Drop ? 0.8f : 0.5f);
+    if (c_.shaker && (drop || e >= 0.5))
+        for (int slot = 0; slot < 16; slot += sixteenths() ? 1 : 2)
+            add(Inst::Shaker, at(slot), 0, 0, slot % 4 == 2 ? 0.4f : 0.22f);
+    if (c_.rim && c_.drums != DrumStyle::Dembow && s.kind == Section::Verse) add(Inst::Rim, at(14), 0, 0, 0.5f);
+    if (barInSection == 0 && (drop || s.kind == Section::Verse))
+        add(Inst::Crash, base, 0, 0, drop ? 0.8f : 0.45f);
 }
 
 void Composer::buildUp(const SectionPlan& s, int bar, int barInSection) {
@@ -202,7 +272,8 @@ void Composer::buildUp(const SectionPlan& s, int bar, int barInSection) {
     if (barInSection == 0) add(Inst::Riser, base, s.bars * kUnitsPerBar, 0, 0.7f);
     for (int slot = 0; slot < 16; slot += 4)
         if (!(last && slot == 12)) add(Inst::Kick, base + slot * kUnitsPer16th, 0, 0, 0.85f);
-    const int step = progress < 0.5 ? 4 : (progress < 0.75 ? 2 : 1);
+    int step = progress < 0.5 ? 4 : (progress < 0.75 ? 2 : 1);
+    if (!sixteenths()) step = std::max(step, 2);
     for (int slot = 0; slot < 16; slot += step) {
         if (last && slot >= 12) break;  // a beat of silence before the drop
         const double t = (barInSection * 16 + slot) / (s.bars * 16.0);
@@ -233,7 +304,7 @@ void Composer::bass(const SectionPlan& s, int bar, int degree) {
         int slot, len, pitch;
     };
     std::vector<B> pat;
-    const bool calm = s.energy < 0.55 || s.kind == Section::Outro;
+    const bool calm = s.energy < 0.55 || s.kind == Section::Outro || s.kind == Section::Bridge;
     int pattern = calm ? 4 : c_.bassPattern;
     switch (pattern) {
     case 0:
@@ -248,63 +319,141 @@ void Composer::bass(const SectionPlan& s, int bar, int degree) {
     case 3:
         pat = {{0, 6, root}, {6, 2, root}, {8, 6, root}, {14, 2, fifth}};
         break;
+    case 5:
+        // Walking: root, fifth, octave, a step below the next root.
+        pat = {{0, 4, root}, {4, 4, fifth}, {8, 4, root + 12}, {12, 4, root + 10}};
+        break;
     default:
         pat = {{0, 7, root}, {8, 5, root}, {14, 2, fifth}};
         break;
     }
-    for (const auto& b : pat)
+    for (const auto& b : pat) {
+        if (!sixteenths() && b.slot % 2) continue;
         add(Inst::Bass, base + b.slot * kUnitsPer16th, b.len * kUnitsPer16th - 2, b.pitch,
-            static_cast<float>(0.7 + 0.3 * s.energy));
+            static_cast<float>(0.65 + 0.35 * s.energy));
+    }
 }
 
 void Composer::harmony(const SectionPlan& s, int bar, int degree, int barInSection) {
     const int base = bar * kUnitsPerBar;
-    const bool seventh = c_.chords == ChordStyle::Pad || c_.scale == 2;
+    const bool seventh = c_.chords == ChordStyle::Pad || c_.chords == ChordStyle::Keys || c_.scale == 2;
     const auto v = voicing(degree, seventh);
     const bool lastBuildBar = s.kind == Section::Build && barInSection == s.bars - 1;
     const int padLen = lastBuildBar ? 3 * kUnitsPerBeat : kUnitsPerBar;
     const bool padOnly = s.kind == Section::Intro || s.kind == Section::Break || s.kind == Section::Build ||
                          c_.chords == ChordStyle::Pad;
-    const float padVel = static_cast<float>(0.45 + 0.4 * s.energy);
+    const float padVel = static_cast<float>(0.4 + 0.4 * s.energy);
     if (padOnly || s.kind == Section::Outro) {
         for (int n : v) add(Inst::Pad, base, padLen, n, padVel);
     } else {
-        for (int n : v) add(Inst::Pad, base, padLen, n, padVel * 0.45f);
+        for (int n : v) add(Inst::Pad, base, padLen, n, padVel * 0.4f);
     }
-    if (padOnly && !(c_.chords == ChordStyle::Pluck && s.kind == Section::Break)) return;
+    if (s.kind == Section::Bridge) {
+        // Soft keys on one and the "and" of two.
+        for (int n : v) add(Inst::Keys, base, 3 * kUnitsPer8th, n, 0.55f);
+        for (int n : v) add(Inst::Keys, base + 3 * kUnitsPer8th, 5 * kUnitsPer8th, n, 0.45f);
+        return;
+    }
+    // Pads alone carry a pluck arpeggio in drops, and busy songs keep a soft
+    // one moving through their breaks.
+    const bool arpOverPad = (c_.chords == ChordStyle::Pad && s.kind == Section::Drop) ||
+                            (s.kind == Section::Break && c_.busy >= 0.45);
+    const bool introArp = s.kind == Section::Intro && c_.busy >= 0.75 && barInSection >= s.bars / 2;
+    if (introArp) {
+        // Busy songs start moving before the drums come in.
+        std::vector<int> notes = v;
+        notes.push_back(v.front() + 12);
+        for (int slot = 0, i = 0; slot < 16; slot += 2, ++i)
+            add(Inst::Pluck, base + slot * kUnitsPer16th, 2 * kUnitsPer16th,
+                notes[static_cast<std::size_t>(i) % notes.size()] + 12, 0.6f);
+        return;
+    }
+    if (padOnly && !arpOverPad && !(c_.chords == ChordStyle::Arp && s.kind == Section::Break)) return;
+    if (arpOverPad && c_.chords != ChordStyle::Arp && c_.chords != ChordStyle::Pad) {
+        // Only the arpeggio; the style's own rhythm stays out of the break.
+        std::vector<int> notes = v;
+        notes.push_back(v.front() + 12);
+        for (int slot = 0, i = 0; slot < 16; slot += 2, ++i)
+            add(Inst::Pluck, base + slot * kUnitsPer16th, 2 * kUnitsPer16th,
+                notes[static_cast<std::size_t>(i) % notes.size()] + 12, 0.6f);
+        return;
+    }
     if (s.kind == Section::Outro) return;
-    if (c_.chords == ChordStyle::Stab) {
+    const bool drop = s.kind == Section::Drop;
+    // Busy songs add a driving pluck line in eighths (sixteenths when hard)
+    // under whatever the chords do, so that their drops move all the time.
+    const bool driveLine = c_.chords != ChordStyle::Arp && c_.chords != ChordStyle::Pad &&
+                           (drop || (s.kind == Section::Verse && c_.busy >= 0.75));
+    if (driveLine) {
+        const int step = (c_.busy >= 0.75 && sixteenths()) ? 1 : 2;
+        for (int slot = 0, i = 0; slot < 16; slot += step, ++i)
+            add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step, v[static_cast<std::size_t>(i) % v.size()] + 12,
+                static_cast<float>((slot % 4 == 0 ? 0.7 : 0.6) * (0.7 + 0.3 * s.energy)));
+    }
+    switch (c_.chords) {
+    case ChordStyle::Stab: {
         static const int rhythmA[] = {0, 3, 6, 10, 12};
         static const int rhythmB[] = {2, 6, 10, 14};
-        const bool offbeat = c_.drums == DrumStyle::FourFloor;
-        const float vel = static_cast<float>(0.6 + 0.4 * s.energy);
-        if (offbeat)
-            for (int slot : rhythmB)
-                for (int n : v) add(Inst::Stab, base + slot * kUnitsPer16th, kUnitsPer16th + 4, n, vel);
-        else
-            for (int slot : rhythmA)
-                for (int n : v) add(Inst::Stab, base + slot * kUnitsPer16th, kUnitsPer16th + 4, n, vel);
-    } else {
+        static const int rhythmC[] = {0, 2, 6, 8, 10, 14};
+        const float vel = static_cast<float>(0.55 + 0.45 * s.energy);
+        const int* r = rhythmA;
+        int count = 5;
+        if (c_.drums == DrumStyle::FourFloor || c_.drums == DrumStyle::Shuffle) r = rhythmB, count = 4;
+        if (drop && c_.busy >= 0.8) r = rhythmC, count = 6;
+        for (int k = 0; k < count; ++k) {
+            if (!sixteenths() && r[k] % 2) continue;
+            for (int n : v) add(Inst::Stab, base + r[k] * kUnitsPer16th, kUnitsPer16th + 4, n, vel);
+        }
+        break;
+    }
+    case ChordStyle::Keys: {
+        // Comping: a chord on one, pushes before three and on four.
+        static const int slots[] = {0, 6, 10, 12};
+        static const int lens[] = {6, 4, 2, 4};
+        const float vel = static_cast<float>(0.5 + 0.4 * s.energy);
+        for (int k = 0; k < 4; ++k) {
+            if (!drop && (k == 2)) continue;
+            for (int n : v) add(Inst::Keys, base + slots[k] * kUnitsPer16th, lens[k] * kUnitsPer16th, n, vel);
+        }
+        break;
+    }
+    case ChordStyle::Strum: {
+        // Down, down-up, up-down strums; each string a few ms after the last.
+        static const int slots[] = {0, 4, 6, 10, 12, 14};
+        const float vel = static_cast<float>(0.5 + 0.45 * s.energy);
+        for (int k = 0; k < 6; ++k) {
+            if (!drop && (k == 2 || k == 5)) continue;
+            const int len = (k + 1 < 6 ? slots[k + 1] : 16) - slots[k];
+            for (int n : v) add(Inst::Strum, base + slots[k] * kUnitsPer16th, len * kUnitsPer16th, n,
+                                vel * (slots[k] % 4 ? 0.75f : 1.0f));
+        }
+        break;
+    }
+    case ChordStyle::Pad:
+    case ChordStyle::Arp: {
         // Arpeggio over the chord, up and down.
         std::vector<int> notes = v;
         notes.push_back(v.front() + 12);
-        const int step = s.kind == Section::Break ? 2 : 1;
-        const float vel = static_cast<float>(s.kind == Section::Break ? 0.5 : 0.55 + 0.3 * s.energy);
+        int step = s.kind == Section::Break ? 2 : (c_.busy >= 0.6 || drop ? 1 : 2);
+        if (!sixteenths()) step = 2;
+        const float vel = static_cast<float>(s.kind == Section::Break ? 0.6 : 0.5 + 0.3 * s.energy);
         const int n = static_cast<int>(notes.size());
         for (int slot = 0, i = 0; slot < 16; slot += step, ++i) {
             const int cycle = 2 * n - 2;
             int k = i % cycle;
             if (k >= n) k = cycle - k;
-            add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step, notes[static_cast<std::size_t>(k)] + 12,
-                vel);
+            add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step,
+                notes[static_cast<std::size_t>(k)] + 12, vel);
         }
+        break;
+    }
     }
 }
 
 std::vector<Composer::MNote> Composer::makeMotif(double busy) {
     std::vector<MNote> m;
     for (int slot = 0; slot < 13; ++slot) {
-        double pr = (slot % 4 == 0) ? 0.8 : (slot % 2 == 0 ? 0.5 : 0.3 * busy);
+        double pr = (slot % 4 == 0) ? 0.8 : (slot % 2 == 0 ? 0.35 + 0.3 * busy : 0.15 + 0.5 * busy);
         if (slot == 0) pr = 0.95;
         if (rng_.chance(pr)) m.push_back({slot, 1, 0});
     }
@@ -335,10 +484,12 @@ std::vector<Composer::MNote> Composer::answer(const std::vector<MNote>& m) {
 }
 
 void Composer::melody(const SectionPlan& s) {
-    if (s.kind != Section::Drop && s.kind != Section::Verse && s.kind != Section::Break) return;
+    if (s.kind != Section::Drop && s.kind != Section::Verse && s.kind != Section::Break &&
+        s.kind != Section::Bridge)
+        return;
     const int octave = c_.leadOctave;
-    const float vel = s.kind == Section::Drop ? 0.95f : s.kind == Section::Verse ? 0.7f : 0.65f;
-    if (s.kind == Section::Break) {
+    const float vel = s.kind == Section::Drop ? 0.95f : s.kind == Section::Verse ? 0.72f : 0.7f;
+    if (s.kind == Section::Break || s.kind == Section::Bridge) {
         // Long, held notes over the chords.
         for (int b = 0; b < s.bars; ++b) {
             const int bar = s.startBar + b;
@@ -376,8 +527,8 @@ void Composer::melody(const SectionPlan& s) {
                 }
                 deg = bestDeg;
             }
-            const int unit = bar * kUnitsPerBar + n.slot * 2 * kUnitsPer16th;
-            const int len = n.len * 2 * kUnitsPer16th;
+            const int unit = bar * kUnitsPerBar + n.slot * kUnitsPer8th;
+            const int len = n.len * kUnitsPer8th;
             const bool held = n.len >= 2;
             add(Inst::Lead, unit, held ? len - 6 : len - 4, degreePitch(deg, octave), vel);
         }
@@ -385,10 +536,11 @@ void Composer::melody(const SectionPlan& s) {
 }
 
 void Composer::finale() {
-    // The last chord rings out over the tail.
+    // One last hit on the bar line after the music, left to ring out.
     const int unit = p_.musicUnits;
+    const int ring = p_.totalUnits - unit - kUnitsPerBeat;
     lastVoicing_.clear();
-    for (int n : voicing(0, true)) add(Inst::Pad, unit, p_.totalUnits - unit - kUnitsPerBeat, n, 0.7f);
+    for (int n : voicing(0, true)) add(Inst::Pad, unit, ring, n, 0.6f);
     for (int n : voicing(0, false)) add(Inst::Stab, unit, kUnitsPerBeat, n, 0.9f);
     int root = degreePitch(0, 1);
     while (root < 36) root += 12;
@@ -399,16 +551,13 @@ void Composer::finale() {
 }
 
 void Composer::build() {
-    hook_ = makeMotif(1.0);
-    verse_ = makeMotif(0.4);
+    hook_ = makeMotif(0.5 + 0.5 * c_.busy);
+    verse_ = makeMotif(0.2 + 0.4 * c_.busy);
     for (const auto& s : p_.sections) {
         for (int b = 0; b < s.bars; ++b) {
             const int bar = s.startBar + b;
             const int degree = chordAt(bar);
-            if (s.kind == Section::Build)
-                buildUp(s, bar, b);
-            else
-                drums(s, bar, b);
+            drums(s, bar, b);
             bass(s, bar, degree);
             harmony(s, bar, degree, b);
         }
@@ -419,61 +568,79 @@ void Composer::build() {
                      [](const Event& a, const Event& b) { return a.unit < b.unit; });
 }
 
-// ---- section layout ----
+// ---- form ----
 
-std::vector<SectionPlan> layoutSections(int targetBars, int phrase, bool tutorial, bool menu, Rng& rng) {
+struct FormPart {
+    Section kind;
+    double weight;  // share of the song's length
+    double energy;
+};
+
+std::vector<FormPart> formParts(Form f) {
+    using S = Section;
+    switch (f) {
+    case Form::Club:
+        return {{S::Intro, 1, 0.3},  {S::Build, 1, 0.65}, {S::Drop, 2.5, 1.0}, {S::Break, 1.2, 0.25},
+                {S::Build, 1, 0.7}, {S::Drop, 2.5, 1.0}, {S::Outro, 1, 0.35}};
+    case Form::VerseChorus:
+        return {{S::Intro, 1, 0.3},   {S::Verse, 2, 0.5},    {S::Drop, 1.5, 0.95}, {S::Verse, 2, 0.55},
+                {S::Drop, 1.5, 0.95}, {S::Bridge, 1.2, 0.45}, {S::Drop, 2, 1.0},   {S::Outro, 1, 0.3}};
+    case Form::Arc:
+        return {{S::Intro, 1.2, 0.25}, {S::Verse, 1.5, 0.4}, {S::Verse, 1.5, 0.55}, {S::Build, 1, 0.7},
+                {S::Drop, 3, 1.0},     {S::Break, 1.2, 0.3}, {S::Outro, 1.2, 0.3}};
+    case Form::Rondo:
+        return {{S::Intro, 1, 0.3},  {S::Drop, 1.5, 0.9},  {S::Verse, 1.5, 0.5}, {S::Drop, 1.5, 0.95},
+                {S::Break, 1.2, 0.3}, {S::Build, 1, 0.7}, {S::Drop, 2, 1.0},    {S::Outro, 1, 0.3}};
+    case Form::SlowFast:
+        return {{S::Intro, 1, 0.25}, {S::Verse, 2.5, 0.45}, {S::Break, 1, 0.3}, {S::Verse, 1.5, 0.55},
+                {S::Build, 1, 0.75}, {S::Drop, 3.5, 1.0},   {S::Outro, 1, 0.35}};
+    case Form::StopStart:
+        return {{S::Intro, 1, 0.3},  {S::Drop, 1.5, 0.9},   {S::Break, 1, 0.25}, {S::Drop, 1.5, 0.95},
+                {S::Break, 1, 0.25}, {S::Bridge, 1.2, 0.45}, {S::Build, 1, 0.7}, {S::Drop, 2, 1.0},
+                {S::Outro, 1, 0.3}};
+    case Form::Tutorial:
+    case Form::Menu:
+        break;
+    }
+    return {};
+}
+
+std::vector<SectionPlan> layoutSections(Form form, int targetBars, int phrase) {
     struct S {
         Section kind;
         int bars;
         double energy;
     };
     std::vector<S> seq;
-    if (menu) {
+    if (form == Form::Menu) {
         seq = {{Section::Intro, 4, 0.25}, {Section::Verse, 8, 0.4}, {Section::Drop, 8, 0.55}, {Section::Break, 4, 0.3}};
-    } else if (tutorial) {
-        // The first-run song keeps a steady beat through its first 70 s.
-        seq = {{Section::Intro, 2, 0.45}, {Section::Verse, 8, 0.6}, {Section::Build, 2, 0.7},
-               {Section::Drop, 8, 0.85},  {Section::Verse, 4, 0.65}, {Section::Drop, 8, 0.9},
-               {Section::Break, 4, 0.35}, {Section::Outro, 4, 0.4}};
+    } else if (form == Form::Tutorial) {
+        // A one-bar intro, then a steady beat: notes start on bar 1.
+        seq = {{Section::Intro, 1, 0.3},  {Section::Verse, 8, 0.5},  {Section::Drop, 8, 0.85},
+               {Section::Verse, 8, 0.5},  {Section::Drop, 8, 0.85}, {Section::Bridge, 4, 0.4},
+               {Section::Drop, 8, 0.9},   {Section::Outro, 4, 0.35}};
+        int total = 0;
+        for (auto& s : seq) total += s.bars;
+        for (auto it = seq.rbegin(); it != seq.rend() && total > targetBars; ++it)
+            while (it->kind == Section::Drop && it->bars > 4 && total > targetBars) it->bars -= 4, total -= 4;
     } else {
-        seq = {{Section::Intro, phrase, 0.2},  {Section::Verse, 2 * phrase, 0.5}, {Section::Build, phrase, 0.7},
-               {Section::Drop, 2 * phrase, 1.0}, {Section::Outro, phrase, 0.3}};
-        auto total = [&] {
-            int t = 0;
-            for (auto& s : seq) t += s.bars;
-            return t;
-        };
-        // Grow the skeleton while it fits, in an order that keeps the song's arc.
-        for (int round = 0; round < 12; ++round) {
-            bool grew = false;
-            const int left = targetBars - total();
-            const int breakBars = std::max(4, phrase);
-            const int cycle = breakBars + 3 * phrase;  // break, build, drop
-            if (left >= cycle + (round == 0 ? 0 : phrase)) {
-                const double breakEnergy = rng.range(0.25, 0.4);
-                seq.insert(seq.end() - 1, {Section::Break, breakBars, breakEnergy});
-                seq.insert(seq.end() - 1, {Section::Build, phrase, 0.75});
-                seq.insert(seq.end() - 1, {Section::Drop, 2 * phrase, 1.0});
-                grew = true;
-            } else if (targetBars - total() >= 2 * phrase) {
-                // Lengthen the last drop, then the first verse.
-                for (auto it = seq.rbegin(); it != seq.rend(); ++it)
-                    if (it->kind == Section::Drop && it->bars < 4 * phrase) {
-                        it->bars += 2 * phrase;
-                        grew = true;
-                        break;
-                    }
-                if (!grew && seq[1].bars < 4 * phrase) {
-                    seq[1].bars += 2 * phrase;
-                    grew = true;
-                }
-            } else if (targetBars - total() >= phrase && seq[0].bars < 2 * phrase) {
-                seq[0].bars += phrase;
-                grew = true;
-            }
-            if (!grew) break;
+        const auto parts = formParts(form);
+        double weights = 0;
+        for (const auto& p : parts) weights += p.weight;
+        int total = 0;
+        for (const auto& p : parts) {
+            const double share = targetBars * p.weight / weights;
+            const int bars = std::max(phrase, static_cast<int>(std::lround(share / phrase)) * phrase);
+            seq.push_back({p.kind, bars, p.energy});
+            total += bars;
         }
-        while (targetBars - total() >= 2 && seq.back().bars < 3 * phrase) seq.back().bars += 2;
+        // Settle rounding on the longest drop (or verse) in whole phrases.
+        auto longest = std::max_element(seq.begin(), seq.end(), [](const S& a, const S& b) {
+            return (a.kind == Section::Drop) < (b.kind == Section::Drop) ||
+                   ((a.kind == Section::Drop) == (b.kind == Section::Drop) && a.bars < b.bars);
+        });
+        while (total - targetBars >= phrase && longest->bars > 2 * phrase) longest->bars -= phrase, total -= phrase;
+        while (targetBars - total >= phrase) longest->bars += phrase, total += phrase;
     }
     std::vector<SectionPlan> out;
     int bar = 0;
@@ -491,6 +658,7 @@ struct Candidate {
     double salience = 0;
     int hold = 0;   // units a lead note is held from here
     int pitch = -1; // lead pitch for the lane hint
+    bool kick = false;
 };
 
 std::vector<Candidate> candidates(const SongPlan& p) {
@@ -501,13 +669,18 @@ std::vector<Candidate> candidates(const SongPlan& p) {
         case Inst::Kick: w = 1.0; break;
         case Inst::Snare: w = e.vel < 0.3f ? 0.0 : 1.0; break;
         case Inst::Clap: w = 0.95; break;
+        case Inst::Rim: w = 0.5; break;
+        case Inst::Tom: w = 0.8; break;
         case Inst::Crash: w = 0.3; break;
-        case Inst::Lead: w = 0.9; break;
+        case Inst::Lead: w = e.vel < 0.5f ? 0.0 : 0.9; break;
         case Inst::Stab: w = 0.22; break;  // per chord note
-        case Inst::Pluck: w = 0.3; break;
+        case Inst::Keys: w = 0.2; break;
+        case Inst::Strum: w = 0.2; break;
+        case Inst::Pluck: w = 0.6; break;
         case Inst::Bass: w = 0.3; break;
-        case Inst::HatOpen: w = 0.15; break;
+        case Inst::HatOpen: w = 0.2; break;
         case Inst::HatClosed: w = 0.05; break;
+        case Inst::Shaker:
         case Inst::Pad:
         case Inst::Riser: w = 0.0; break;
         }
@@ -515,6 +688,7 @@ std::vector<Candidate> candidates(const SongPlan& p) {
         auto& c = at[e.unit];
         c.unit = e.unit;
         c.salience += w * e.vel;
+        if (e.inst == Inst::Kick) c.kick = true;
         if (e.inst == Inst::Lead) {
             c.hold = std::max(c.hold, e.length);
             c.pitch = e.pitch;
@@ -522,63 +696,96 @@ std::vector<Candidate> candidates(const SongPlan& p) {
     }
     std::vector<Candidate> out;
     for (auto& [u, c] : at)
-        if (c.salience >= 0.5) out.push_back(c);
+        if (c.salience >= 0.35) out.push_back(c);
     return out;
 }
 
-std::vector<BeatNote> pickNotes(const SongPlan& p, double densityScale, Rng rng) {
+// Notes a second each level aims at, by section.
+double targetNps(Level level, Section kind) {
+    static const double table[4][7] = {
+        // intro verse build drop break bridge outro
+        {1.0, 1.9, 1.9, 1.9, 1.0, 1.5, 1.0},  // tutorial: every beat (the picker caps it)
+        {0.8, 1.3, 1.6, 2.6, 0.6, 1.0, 0.8},
+        {1.2, 2.4, 2.8, 3.9, 1.0, 1.8, 1.2},
+        {2.6, 3.8, 4.2, 5.6, 2.6, 3.2, 2.4},
+    };
+    return table[static_cast<int>(level)][static_cast<int>(kind)];
+}
+
+struct Pick {
+    int unit, length, pitch;
+    double salience;
+};
+
+int minGapUnits(const SongPlan& p) {
+    const LevelRule& rule = levelRule(p.setup.level);
+    return std::max(rule.minGapUnits, static_cast<int>(std::ceil(rule.minGapSeconds / p.secondsPerUnit() - 1e-6)));
+}
+
+std::vector<Pick> pickTutorial(const SongPlan& p, const std::vector<Candidate>& all) {
+    // A note on every kick on the beat, but the last beat of every fourth
+    // bar: a steady pulse with a breath at each phrase end.
+    std::vector<Pick> picks;
+    const int firstUnit = static_cast<int>(std::ceil(2.0 / p.secondsPerUnit()));
+    for (const auto& c : all) {
+        if (!c.kick || c.unit % kUnitsPerBeat != 0 || c.unit < firstUnit || c.unit > p.musicUnits) continue;
+        const int bar = c.unit / kUnitsPerBar;
+        const int beat = (c.unit % kUnitsPerBar) / kUnitsPerBeat;
+        if (bar % 4 == 0 && beat == 3) continue;
+        picks.push_back({c.unit, 0, -1, c.salience});
+    }
+    return picks;
+}
+
+std::vector<Pick> pickAll(const SongPlan& p, double densityScale, Rng rng) {
     const auto all = candidates(p);
+    if (p.setup.level == Level::Tutorial) return pickTutorial(p, all);
     const double spu = p.secondsPerUnit();
     const int firstUnit = static_cast<int>(std::ceil(2.05 / spu));
-    const int lastUnit = p.musicUnits;  // the final chord may carry a note
-    const int minGapFast = std::max(kUnitsPer16th, static_cast<int>(std::ceil(0.16 / spu)));
-    const int minGapNormal = std::max(2 * kUnitsPer16th, static_cast<int>(std::ceil(0.2 / spu)));
-    int leadLo = 127, leadHi = 0;
-    for (const auto& c : all)
-        if (c.pitch >= 0) {
-            leadLo = std::min(leadLo, c.pitch);
-            leadHi = std::max(leadHi, c.pitch);
-        }
+    const int minGap = minGapUnits(p);
 
-    struct Pick {
-        int unit, length, pitch;
-    };
     std::vector<Pick> picks;
+    // One list of taken spans for the whole song, so that the gap holds
+    // across section boundaries too.
+    std::vector<std::pair<int, int>> taken;  // [from, to]
+    auto isFree = [&](int from, int to) {
+        for (const auto& [a, b] : taken)
+            if (from < b + minGap && to + minGap > a) return false;
+        return true;
+    };
     for (const auto& s : p.sections) {
         const int begin = std::max(s.startBar * kUnitsPerBar, firstUnit);
         int end = (s.startBar + s.bars) * kUnitsPerBar;
-        if (&s == &p.sections.back()) end = lastUnit + 1;
+        if (&s == &p.sections.back()) end = p.musicUnits + 1;  // the final hit may carry a note
         if (begin >= end) continue;
         std::vector<Candidate> pool;
         for (const auto& c : all)
             if (c.unit >= begin && c.unit < end) pool.push_back(c);
         const double seconds = (end - begin) * spu;
-        const double nps = p.ch.density * densityScale * (0.45 + 2.6 * std::pow(s.energy, 1.2));
+        const double nps = densityScale * targetNps(p.setup.level, s.kind) * (0.75 + 0.25 * s.energy / 0.8);
         const auto target = static_cast<std::size_t>(std::lround(nps * seconds));
-        const int minGap = (s.energy >= 0.9 && p.setup.bpm < 110) ? minGapFast : minGapNormal;
-        std::vector<std::pair<int, int>> taken;  // [from, to) spans
-        auto isFree = [&](int from, int to) {
-            for (const auto& [a, b] : taken)
-                if (from < b + minGap && to + minGap > a) return false;
-            return true;
-        };
         std::size_t count = 0;
-        // Held sounds first: they become long notes when nothing else needs the span.
-        const double longChance = s.kind == Section::Break ? 1.0 : p.ch.longNoteChance;
+        // Held lead notes first: they become long notes when nothing else
+        // needs the span, where the lead carries the music (not under a
+        // drop's or a build's drums).
+        const bool leadLeads = (s.kind == Section::Break || s.kind == Section::Bridge || s.kind == Section::Verse) &&
+                               p.ch.lead != LeadTimbre::StringPluck;  // a plucked string dies away
+        const bool calm = (s.kind == Section::Break || s.kind == Section::Bridge) && p.setup.level != Level::Hard;
+        const double longChance = !leadLeads ? 0.0 : calm ? 1.0 : p.ch.longNoteChance;
         for (const auto& c : pool) {
             if (count >= target) break;
             if (c.hold < kUnitsPerBeat || !rng.chance(longChance)) continue;
             const int hold = std::min(c.hold, 3 * kUnitsPerBeat);
             if (!isFree(c.unit, c.unit + hold)) continue;
             taken.push_back({c.unit, c.unit + hold});
-            picks.push_back({c.unit, hold, c.pitch});
+            picks.push_back({c.unit, hold, c.pitch, c.salience});
             ++count;
         }
         // Then the strongest onsets, strong beats before weak ones.
         std::vector<Candidate> order = pool;
         auto rank = [](const Candidate& c) {
             const int pos = c.unit % kUnitsPerBar;
-            const double metric = pos % kUnitsPerBeat == 0 ? 0.3 : pos % (kUnitsPerBeat / 2) == 0 ? 0.15 : 0.0;
+            const double metric = pos % kUnitsPerBeat == 0 ? 0.3 : pos % kUnitsPer8th == 0 ? 0.15 : 0.0;
             return c.salience + metric;
         };
         std::stable_sort(order.begin(), order.end(),
@@ -587,12 +794,38 @@ std::vector<BeatNote> pickNotes(const SongPlan& p, double densityScale, Rng rng)
             if (count >= target) break;
             if (!isFree(c.unit, c.unit)) continue;
             taken.push_back({c.unit, c.unit});
-            picks.push_back({c.unit, 0, c.pitch});
+            picks.push_back({c.unit, 0, c.pitch, c.salience});
             ++count;
         }
     }
     std::sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) { return a.unit < b.unit; });
+    // No 5 s stretch above the level's peak: drop the weakest notes of a
+    // stretch that has too many.
+    const double maxPeak = levelRule(p.setup.level).maxPeak;
+    const auto windowUnits = static_cast<int>(5.0 / spu);
+    const auto allowed = static_cast<std::size_t>(std::floor(maxPeak * 5.0 + 1e-9));
+    for (std::size_t i = 0; i < picks.size();) {
+        std::size_t j = i;
+        while (j < picks.size() && picks[j].unit < picks[i].unit + windowUnits) ++j;
+        if (j - i <= allowed) {
+            ++i;
+            continue;
+        }
+        std::size_t weakest = i;
+        for (std::size_t k = i; k < j; ++k)
+            if (picks[k].salience < picks[weakest].salience) weakest = k;
+        picks.erase(picks.begin() + static_cast<std::ptrdiff_t>(weakest));
+    }
+    return picks;
+}
 
+std::vector<BeatNote> toNotes(const SongPlan& p, const std::vector<Pick>& picks) {
+    int leadLo = 127, leadHi = 0;
+    for (const auto& c : picks)
+        if (c.pitch >= 0) {
+            leadLo = std::min(leadLo, c.pitch);
+            leadHi = std::max(leadHi, c.pitch);
+        }
     std::vector<BeatNote> notes;
     int lane = 2;
     for (std::size_t i = 0; i < picks.size(); ++i) {
@@ -602,9 +835,17 @@ std::vector<BeatNote> pickNotes(const SongPlan& p, double densityScale, Rng rng)
         if (picks[i].length > 16 && picks[i].length <= room) length = picks[i].length;
         if (picks[i].pitch >= 0 && leadHi > leadLo)
             lane = std::clamp((picks[i].pitch - leadLo) * 5 / (leadHi - leadLo + 1), 0, 4);
+        else if (picks[i].pitch < 0)
+            lane = (lane + 2) % 5;
         notes.push_back({picks[i].unit, length, lane});
     }
     return notes;
+}
+
+double meanDensity(const SongPlan& p, const std::vector<BeatNote>& notes) {
+    if (notes.size() < 2) return 0;
+    const double span = (notes.back().unit - notes.front().unit) * p.secondsPerUnit();
+    return span > 0 ? static_cast<double>(notes.size() - 1) / span : 0;
 }
 
 int countBefore(const SongPlan& p, double seconds) {
@@ -616,41 +857,58 @@ int countBefore(const SongPlan& p, double seconds) {
 
 void chooseCharacter(SongPlan& p, Rng& rng) {
     auto& c = p.ch;
+    const Level level = p.setup.level;
     c.key = rng.between(0, 11);
-    const int r = rng.between(0, 9);
-    c.scale = r < 4 ? 0 : r < 8 ? 1 : 2;
-    const auto& progs = c.scale == 0 ? kMajorProgressions : c.scale == 1 ? kMinorProgressions : kDorianProgressions;
+    const int r = rng.between(0, 11);
+    c.scale = r < 4 ? 0 : r < 8 ? 1 : r < 10 ? 2 : 3;
+    const auto& progs = kProgressions[c.scale];
     c.progression = progs[static_cast<std::size_t>(rng.between(0, static_cast<int>(progs.size()) - 1))];
     c.dropProgression =
         rng.chance(0.5) ? c.progression
                         : progs[static_cast<std::size_t>(rng.between(0, static_cast<int>(progs.size()) - 1))];
+    // Hard songs keep to the forms with the most drive.
+    static const Form driving[] = {Form::Club, Form::VerseChorus, Form::Rondo, Form::StopStart};
+    c.form = level == Level::Hard ? driving[rng.between(0, 3)] : static_cast<Form>(rng.between(0, 5));
     const double bpm = p.setup.bpm;
+    // Fast songs keep a full-tempo backbeat so that they feel fast.
     if (bpm >= 150)
-        c.drums = rng.chance(0.6) ? DrumStyle::HalfTime : DrumStyle::Breakbeat;
-    else if (bpm >= 115)
-        c.drums = rng.chance(0.5) ? DrumStyle::FourFloor : (rng.chance(0.5) ? DrumStyle::Breakbeat : DrumStyle::Pop);
-    else
-        c.drums = rng.chance(0.5) ? DrumStyle::Pop : (rng.chance(0.5) ? DrumStyle::Breakbeat : DrumStyle::FourFloor);
-    c.chords = static_cast<ChordStyle>(rng.between(0, 2));
-    c.bassPattern = rng.between(0, 3);
-    c.bassWave = rng.between(0, 1);
+        c.drums = rng.chance(0.6) ? DrumStyle::TwoStep : DrumStyle::Breakbeat;
+    else if (bpm >= 118) {
+        const DrumStyle styles[] = {DrumStyle::FourFloor, DrumStyle::FourFloor, DrumStyle::Breakbeat,
+                                    DrumStyle::Pop, DrumStyle::Dembow};
+        c.drums = styles[rng.between(0, 4)];
+    } else {
+        const DrumStyle styles[] = {DrumStyle::Pop, DrumStyle::Pop, DrumStyle::Shuffle, DrumStyle::Breakbeat,
+                                    DrumStyle::FourFloor, DrumStyle::Dembow};
+        c.drums = styles[rng.between(0, 5)];
+        // A light swing, and only where its short step stays a comfortable gap.
+        if (c.drums == DrumStyle::Shuffle && bpm > 96) c.drums = DrumStyle::Pop;
+    }
+    c.chords = static_cast<ChordStyle>(rng.between(0, 4));
+    c.bassPattern = rng.chance(0.2) ? 5 : rng.between(0, 3);
+    c.bassWave = static_cast<BassWave>(rng.between(0, 3));
     c.bassCutoff = rng.range(350, 900);
-    c.leadTimbre = rng.between(0, 3);
-    c.leadOctave = c.leadTimbre == 2 ? 5 : rng.between(4, 5);
-    c.kickStart = rng.range(120, 190);
-    c.kickEnd = rng.range(42, 56);
-    c.kickDecay = rng.range(0.22, 0.45);
-    c.snareTone = rng.range(160, 240);
+    c.lead = static_cast<LeadTimbre>(rng.between(0, 7));
+    c.leadOctave = (c.lead == LeadTimbre::Bell || c.lead == LeadTimbre::StringPluck) ? 5 : rng.between(4, 5);
+    c.kickStart = rng.range(110, 200);
+    c.kickEnd = rng.range(40, 58);
+    c.kickDecay = rng.range(0.18, 0.5);
+    c.snareTone = rng.range(150, 250);
     c.snareNoiseHz = rng.range(1800, 4200);
-    c.snareDecay = rng.range(0.1, 0.22);
+    c.snareDecay = rng.range(0.08, 0.24);
     c.clap = rng.chance(0.4);
+    c.shaker = rng.chance(0.4);
+    c.toms = rng.chance(0.4);
+    c.rim = rng.chance(0.4);
     c.hatDecay = rng.range(0.025, 0.06);
-    c.sixteenthHats = rng.chance(0.5);
-    c.reverb = rng.range(0.2, 0.45);
+    c.swingUnits = c.drums == DrumStyle::Shuffle ? 3 : 0;
+    c.reverb = rng.range(0.15, 0.5);
     c.delayBeats = rng.chance(0.5) ? 0.75 : 0.5;
-    c.padCutoff = rng.range(1400, 3600);
-    c.density = rng.range(0.75, 1.3);
-    c.longNoteChance = rng.range(0.3, 0.8);
+    c.padCutoff = rng.range(1200, 4000);
+    c.busy = level == Level::Easy ? rng.range(0.2, 0.45) : level == Level::Normal ? rng.range(0.5, 0.7)
+                                                                                   : rng.range(0.75, 1.0);
+    c.longNoteChance = level == Level::Hard ? rng.range(0.15, 0.35) : rng.range(0.3, 0.8);
+    if (c.swingUnits > 0 && c.chords == ChordStyle::Arp) c.chords = ChordStyle::Keys;
 }
 
 std::string durationLetters(int units) {
@@ -674,27 +932,32 @@ SongPlan compose(const SongSetup& setup, std::uint64_t globalSeed) {
     p.ch.seed = rng.next();
     chooseCharacter(p, rng);
     if (setup.tutorial) {
+        // Gentle and plain: a kick on every beat that the notes follow.
+        p.ch.form = Form::Tutorial;
         p.ch.drums = DrumStyle::FourFloor;
-        p.ch.chords = ChordStyle::Stab;
-        p.ch.density = 1.0;
-        p.ch.longNoteChance = 0.3;
+        p.ch.chords = ChordStyle::Arp;
+        p.ch.swingUnits = 0;
+        p.ch.scale = 0;
+        p.ch.busy = 0.3;
+        p.ch.lead = LeadTimbre::Bell;
+        p.ch.leadOctave = 5;
+        p.ch.toms = false;
     }
 
     const double barSec = 4 * 60.0 / setup.bpm;
-    const double tail = std::max(3.0, 2 * barSec * 0.75);
-    const double lo = std::max({kMinSongSeconds + 1, setup.shortSongTime + 12.0, setup.tutorial ? 86.0 : 70.0});
+    const double lo = std::max({kMinSongSeconds + 1, setup.shortSongTime + 12.0, setup.tutorial ? 90.0 : 70.0});
     const double hi = kMaxSongSeconds - 2;
     if (lo > hi)
         throw TableError("song " + std::to_string(setup.id) + ": ShortSongTime " + std::to_string(setup.shortSongTime) +
                          " s leaves no room in a song of at most " + std::to_string(static_cast<int>(hi)) + " s");
-    const double target = setup.tutorial ? 90.0 : rng.range(lo, std::min(hi, std::max(lo, 140.0)));
+    const double target = setup.tutorial ? 96.0 : rng.range(lo, std::min(hi, std::max(lo, 140.0)));
     const int phrase = barSec > 2.6 ? 2 : 4;
-    const int targetBars = std::max(8, static_cast<int>((target - tail) / barSec));
-    p.sections = layoutSections(targetBars, phrase, setup.tutorial, false, rng);
+    const int targetBars = std::max(8, static_cast<int>((target - kTailSeconds) / barSec));
+    p.sections = layoutSections(p.ch.form, targetBars, phrase);
     int bars = 0;
     for (const auto& s : p.sections) bars = std::max(bars, s.startBar + s.bars);
     p.musicUnits = bars * kUnitsPerBar;
-    p.totalUnits = p.musicUnits + static_cast<int>(std::ceil(tail / p.secondsPerUnit()));
+    p.totalUnits = p.musicUnits + static_cast<int>(std::ceil(kTailSeconds / p.secondsPerUnit()));
     const double len = p.seconds();
     if (len < kMinSongSeconds || len > kMaxSongSeconds || len < setup.shortSongTime + 8.0) {
         std::ostringstream msg;
@@ -706,18 +969,23 @@ SongPlan compose(const SongSetup& setup, std::uint64_t globalSeed) {
     Composer composer(p, rng);
     composer.build();
 
+    // Density into the level's band: scale the section targets until the
+    // mean lands inside (the candidates the music offers set the ceiling).
+    const LevelRule& rule = levelRule(setup.level);
+    const Rng noteRng(p.ch.seed ^ 0x5A5Au);
     double scale = 1.0;
-    p.notes = pickNotes(p, scale, Rng(p.ch.seed ^ 0x5A5Au));
-    if (setup.tutorial) {
-        // The tutorial run stops after 129 blocks inside its 75 s; leave margin.
-        for (int i = 0; i < 30 && countBefore(p, 69.0) < 136; ++i) {
-            scale *= 1.1;
-            p.notes = pickNotes(p, scale, Rng(p.ch.seed ^ 0x5A5Au));
-        }
-        if (countBefore(p, 69.0) < 129)
-            throw TableError("song 2015: cannot place 129 notes in the first 70 s at " + std::to_string(setup.bpm) +
-                             " BPM");
+    p.notes = toNotes(p, pickAll(p, scale, noteRng));
+    for (int i = 0; i < 16 && !setup.tutorial; ++i) {
+        const double mean = meanDensity(p, p.notes);
+        // Margin below: the notes no one could hear are dropped afterwards.
+        const double lowGoal = rule.minMean + 0.5, highGoal = rule.maxMean - 0.1;
+        if (mean >= lowGoal && mean <= highGoal) break;
+        scale *= mean < lowGoal ? 1.08 : 0.93;
+        p.notes = toNotes(p, pickAll(p, scale, noteRng));
     }
+    if (setup.tutorial && countBefore(p, kTutorialSeconds - 0.5) < kTutorialBlocks + 2)
+        throw TableError("song 2015: cannot place " + std::to_string(kTutorialBlocks) + " notes a beat apart before " +
+                         std::to_string(kTutorialSeconds) + " s at " + std::to_string(setup.bpm) + " BPM");
     if (p.notes.empty()) throw TableError("song " + std::to_string(setup.id) + ": no notes could be placed");
     return p;
 }
@@ -728,16 +996,19 @@ SongPlan composeMenu(std::uint64_t globalSeed) {
     p.setup.id = 0;
     p.setup.name = "menu";
     p.setup.bpm = 92;
+    p.setup.level = Level::Easy;
     Rng rng(mixSeed(globalSeed, 0));
     p.ch.seed = rng.next();
     chooseCharacter(p, rng);
+    p.ch.form = Form::Menu;
     p.ch.scale = 0;
     p.ch.progression = {0, 5, 3, 4};
     p.ch.dropProgression = {3, 4, 0, 5};
-    p.ch.chords = ChordStyle::Pluck;
+    p.ch.chords = ChordStyle::Arp;
     p.ch.drums = DrumStyle::Pop;
-    p.ch.leadTimbre = 2;
-    p.sections = layoutSections(24, 4, false, true, rng);
+    p.ch.swingUnits = 0;
+    p.ch.lead = LeadTimbre::Bell;
+    p.sections = layoutSections(Form::Menu, 24, 4);
     p.musicUnits = 24 * kUnitsPerBar;
     p.totalUnits = p.musicUnits;
     Composer composer(p, rng);
@@ -778,18 +1049,37 @@ std::string beatMapJson(const SongPlan& p) {
     return root.dump() + "\n";
 }
 
+std::string planJson(const SongPlan& p) {
+    nlohmann::ordered_json sections = nlohmann::ordered_json::array();
+    const double barSec = kUnitsPerBar * p.secondsPerUnit();
+    for (const auto& s : p.sections)
+        sections.push_back({{"kind", sectionName(s.kind)},
+                            {"start", s.startBar * barSec},
+                            {"end", (s.startBar + s.bars) * barSec},
+                            {"energy", s.energy}});
+    nlohmann::ordered_json root = {{"id", p.setup.id},
+                                   {"level", levelName(p.setup.level)},
+                                   {"form", formName(p.ch.form)},
+                                   {"bpm", p.setup.bpm},
+                                   {"sections", sections}};
+    return root.dump(1) + "\n";
+}
+
 std::string describe(const SongPlan& p) {
     static const char* names[] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
-    static const char* scales[] = {"major", "minor", "dorian"};
-    static const char* drums[] = {"four-on-the-floor", "breakbeat", "half-time", "pop"};
-    static const char* chords[] = {"pad", "stabs", "arpeggio"};
-    static const char* leads[] = {"square", "supersaw", "bell", "flute"};
+    static const char* scales[] = {"major", "minor", "dorian", "mixolydian"};
+    static const char* drums[] = {"four-on-the-floor", "breakbeat", "pop", "two-step", "shuffle", "dembow"};
+    static const char* chords[] = {"pad", "stabs", "arpeggio", "keys", "strum"};
+    static const char* leads[] = {"square", "supersaw", "bell", "flute", "e-piano", "string", "organ", "brass"};
+    static const char* basses[] = {"saw", "square", "fm", "sub"};
     int longNotes = 0;
     for (const auto& n : p.notes) longNotes += n.length > 16;
     std::ostringstream o;
-    o << p.setup.id << ": " << names[p.ch.key] << ' ' << scales[p.ch.scale] << ", " << p.setup.bpm << " BPM, "
-      << drums[static_cast<int>(p.ch.drums)] << ", " << chords[static_cast<int>(p.ch.chords)] << ", "
-      << leads[p.ch.leadTimbre] << " lead, " << p.sections.size() << " sections, " << p.seconds() << " s";
+    o << p.setup.id << ": " << levelName(p.setup.level) << ", " << formName(p.ch.form) << ", " << names[p.ch.key]
+      << ' ' << scales[p.ch.scale] << ", " << p.setup.bpm << " BPM, " << drums[static_cast<int>(p.ch.drums)]
+      << ", " << chords[static_cast<int>(p.ch.chords)] << ", " << leads[static_cast<int>(p.ch.lead)] << " lead, "
+      << basses[static_cast<int>(p.ch.bassWave)] << " bass, " << p.sections.size() << " sections, " << p.seconds()
+      << " s";
     if (!p.menu) o << ", " << p.notes.size() << " notes (" << longNotes << " long)";
     return o.str();
 }

@@ -128,21 +128,71 @@ struct Svf {
     }
 };
 
-// Attack / decay / sustain / release envelope evaluated at time t (s) of a
-// note that is released at time len (s).
+// exp(-t / tau) at t = 0, 1/kRate, 2/kRate, ...: one multiply a sample
+// instead of an exponential.
+struct Decay {
+    double v = 1.0, k;
+    explicit Decay(double tau) : k(std::exp(-1.0 / (tau * kRate))) {}
+    double next() {
+        const double out = v;
+        v *= k;
+        return out;
+    }
+};
+
+// sin(2 pi hz t) at t = 0, 1/kRate, ...: a unit phasor turned by a fixed
+// step, for tones whose pitch does not move.
+struct SineTone {
+    double c = 1.0, s = 0.0, stepC, stepS;
+    explicit SineTone(double hz) : stepC(std::cos(2 * kPi * hz / kRate)), stepS(std::sin(2 * kPi * hz / kRate)) {}
+    double next() {
+        const double out = s;
+        const double nc = c * stepC - s * stepS;
+        s = s * stepC + c * stepS;
+        c = nc;
+        return out;
+    }
+};
+
+// Attack / decay / sustain / release shape of a note.
 struct Adsr {
     double a = 0.002, d = 0.1, s = 0.7, r = 0.05;
-    float at(double t, double len) const {
-        auto held = [this](double x) {
-            if (x < a) return x / a;
-            x -= a;
-            return s + (1.0 - s) * std::exp(-x / std::max(d, 1e-4));
-        };
-        if (t < len) return static_cast<float>(held(t));
-        const double rel = t - len;
-        return static_cast<float>(held(len) * std::exp(-rel / std::max(r, 1e-4)));
-    }
     double tailSeconds() const { return r * 7.0; }
+};
+
+// An Adsr stepped sample by sample for a note released after `len` s:
+// a linear attack, then s + (1 - s) e^(-x/d), and from the release on its
+// level at `len` times e^(-rel/r). next() is called once a sample, from the
+// note's first sample on.
+class Envelope {
+public:
+    Envelope(const Adsr& shape, double len)
+        : e_(shape), len_(len), decay_(std::max(shape.d, 1e-4)), release_(std::max(shape.r, 1e-4)) {}
+    float next() {
+        const double t = static_cast<double>(j_++) / kRate;
+        if (t < len_) {
+            if (t < e_.a) return static_cast<float>(t / e_.a);
+            if (!decaying_) {
+                decaying_ = true;
+                decay_.v = std::exp(-(t - e_.a) / std::max(e_.d, 1e-4));
+            }
+            return static_cast<float>(e_.s + (1.0 - e_.s) * decay_.next());
+        }
+        if (!released_) {
+            released_ = true;
+            from_ = len_ < e_.a ? len_ / e_.a : e_.s + (1.0 - e_.s) * std::exp(-(len_ - e_.a) / std::max(e_.d, 1e-4));
+            release_.v = std::exp(-(t - len_) / std::max(e_.r, 1e-4));
+        }
+        return static_cast<float>(from_ * release_.next());
+    }
+
+private:
+    Adsr e_;
+    double len_;
+    Decay decay_, release_;
+    std::size_t j_ = 0;
+    bool decaying_ = false, released_ = false;
+    double from_ = 0;  // the level at the release
 };
 
 // Stereo reverb: parallel damped combs into series all-passes per side.

@@ -14,8 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "analysis.hpp"
 #include "audio_io.hpp"
 #include "compose.hpp"
+#include "loudness.hpp"
+#include "master.hpp"
 #include "render.hpp"
 #include "sfx.hpp"
 #include "tables.hpp"
@@ -39,7 +42,8 @@ void usage(std::FILE* to) {
         "                        [--wav-dir DIR] [--quiet]\n"
         "Writes under DIR: assets/StreamingAssets/mp3/ (packed songs, menu music 0.mp3),\n"
         "songserver/mp3/ (other songs) and songserver/mp3/reviewList/ (previews),\n"
-        "assets/Resources/Json/song/ID_all.json (beat maps), assets/Resources/Audio/*.wav.\n",
+        "assets/Resources/Json/song/ID_all.json (beat maps), assets/Resources/Audio/*.wav,\n"
+        "songset/ID_plan.json (level, form and sections, for laneshot-songcheck).\n",
         to);
 }
 
@@ -75,6 +79,57 @@ bool parse(int argc, char** argv, Options& o) {
     if (o.songList.empty() || o.difficulty.empty() || o.out.empty())
         throw std::invalid_argument("--song-list, --difficulty and --out are required");
     return true;
+}
+
+// Encodes, decodes the file back as a player would and, while its true
+// peak is above the limit (the encoder adds overshoot), lowers the
+// limiter's ceiling and encodes again.
+// The same for the loudness, which the encoder's low-pass lowers a little.
+// Returns the file as a player decodes it.
+Bus writeMastered(const std::string& path, Bus audio, int kbps, double ceiling, double lufs) {
+    constexpr double kGoal = kMaxFileDbtp - 0.1;
+    for (int attempt = 0;; ++attempt) {
+        writeFile(path, encodeMp3(audio, kbps));
+        Bus decoded = decodeMp3(path);
+        const Loudness got = measureLoudness(decoded, false, true);
+        const double off = lufs - got.integrated;
+        if (got.truePeak <= kGoal && std::fabs(off) <= 0.3) return decoded;
+        if (attempt == 4)
+            throw std::runtime_error(path + ": " + std::to_string(got.integrated) + " LUFS, true peak " +
+                                     std::to_string(got.truePeak) + " dBTP after encoding");
+        if (got.truePeak > kGoal) ceiling -= got.truePeak - kGoal + 0.2;
+        const auto g = static_cast<float>(gainOf(off));
+        for (std::size_t i = 0; i < audio.size(); ++i) {
+            audio.l[i] *= g;
+            audio.r[i] *= g;
+        }
+        limitTruePeak(audio, ceiling);
+    }
+}
+
+// The notes a listener can hear: each on an onset the detector finds in
+// the song as decoded from its file (within 12 ms, well under the checker's 30), long notes only
+// where a pitch that starts with them holds; others are dropped or made short.
+SongPlan heardNotes(const SongPlan& plan, const Bus& mix, double bias) {
+    std::vector<float> mono(mix.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) mono[i] = 0.5f * (mix.l[i] + mix.r[i]);
+    const auto spectra = songcheck::analyse(mono, kRate);
+    // Clearly heard: twice the checker's threshold, so that encoding cannot
+    // tip a note's onset under it.
+    auto found = songcheck::onsets(spectra, 2 * songcheck::kOnsetThreshold);
+    for (auto& t : found) t -= bias;
+    SongPlan out = plan;
+    out.notes.clear();
+    const double spu = plan.secondsPerUnit();
+    for (const auto& n : plan.notes) {
+        const double t = n.unit * spu;
+        const auto it = std::lower_bound(found.begin(), found.end(), t - 0.012);
+        if (it == found.end() || *it > t + 0.012) continue;
+        BeatNote kept = n;
+        if (kept.length > 16 && !songcheck::heldPitch(spectra, t, t + kept.length * spu)) kept.length = 16;
+        out.notes.push_back(kept);
+    }
+    return out;
 }
 
 void runParallel(std::vector<std::function<void()>>& tasks, unsigned jobs) {
@@ -135,28 +190,42 @@ int main(int argc, char** argv) {
         std::cout << line << '\n';
     };
 
+    const double bias = songcheck::detectorBias();
     // Longest songs first keeps the threads evenly busy.
     std::stable_sort(plans.begin(), plans.end(),
                      [](const SongPlan& a, const SongPlan& b) { return a.seconds() > b.seconds(); });
     std::vector<std::function<void()>> tasks;
     for (const auto& plan : plans) {
         tasks.emplace_back([&, &plan = plan] {
-            const Bus mix = render(plan);
+            Bus mix = render(plan);
+            const MasterResult mastered = master(mix, kTargetLufs + kEncoderLossLu, kCeilingDbtp);
             const std::string id = std::to_string(plan.setup.id);
             const std::string song = (plan.setup.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
-            writeFile(song, encodeMp3(mix, 160));
+            const Bus heard = writeMastered(song, mix, 160, kCeilingDbtp, kTargetLufs);
+            // The preview is the liveliest 30 s, brought to the song's own loudness.
             const std::size_t from = loudestStretch(plan, mix, 30.0);
-            writeFile(server + "/reviewList/" + id + "r.mp3", encodeMp3(excerpt(mix, from, 30.0, 0.3, 2.0), 128));
-            writeText(assets + "/Resources/Json/song/" + id + "_all.json", beatMapJson(plan));
+            Bus preview = excerpt(mix, from, 30.0, 0.3, 2.0);
+            const double gainDb = mastered.lufs - measureLoudness(preview, false, false).integrated;
+            const auto g = static_cast<float>(gainOf(gainDb));
+            for (std::size_t i = 0; i < preview.size(); ++i) {
+                preview.l[i] *= g;
+                preview.r[i] *= g;
+            }
+            if (gainDb > 0) limitTruePeak(preview, kCeilingDbtp);
+            writeMastered(server + "/reviewList/" + id + "r.mp3", preview, 128, kCeilingDbtp, kTargetLufs);
+            const SongPlan charted = heardNotes(plan, heard, bias);
+            writeText(assets + "/Resources/Json/song/" + id + "_all.json", beatMapJson(charted));
+            writeText(o.out + "/songset/" + id + "_plan.json", planJson(plan));
             if (!o.wavDir.empty()) writeFile(o.wavDir + "/" + id + ".wav", encodeWavStereo(mix));
-            say(describe(plan));
+            say(describe(charted));
         });
     }
     if (o.only.empty()) {
         tasks.emplace_back([&] {
             const SongPlan menu = composeMenu(o.seed);
-            const Bus mix = render(menu);
-            writeFile(assets + "/StreamingAssets/mp3/0.mp3", encodeMp3(mix, 128));
+            Bus mix = render(menu);
+            master(mix, kTargetLufs + kEncoderLossLu, kCeilingDbtp);
+            writeMastered(assets + "/StreamingAssets/mp3/0.mp3", mix, 128, kCeilingDbtp, kTargetLufs);
             if (!o.wavDir.empty()) writeFile(o.wavDir + "/0.wav", encodeWavStereo(mix));
             say("menu music: " + describe(menu));
         });

@@ -46,6 +46,34 @@ float toFloat(const std::string& cell, const std::string& ctx, const char* colum
 
 }  // namespace
 
+const char* levelName(Level level) {
+    switch (level) {
+    case Level::Tutorial: return "tutorial";
+    case Level::Easy: return "easy";
+    case Level::Normal: return "normal";
+    case Level::Hard: return "hard";
+    }
+    return "?";
+}
+
+const LevelRule& levelRule(Level level) {
+    // Tutorial: a note at most every beat, 2 notes/s at the most.
+    static const LevelRule rules[] = {
+        {1.5, 2.2, 2.0, 0.45, 32, 25, 40, 13, 16, 2.6f, 3.5f, -1.0f},
+        {1.2, 2.2, 4.0, 0.25, 13, 18, 24, 11, 12, 2.2f, 2.5f, 16.0f},
+        {2.2, 3.5, 5.5, 0.20, 8, 12, 17, 9, 10, 1.9f, 2.15f, 0.0f},
+        {3.5, 5.0, 7.0, 0.16, 8, 8, 11, 6, 8, 1.4f, 1.85f, -1.0f},
+    };
+    return rules[static_cast<int>(level)];
+}
+
+Level levelOf(const DifficultyRow& row) {
+    if (row.id == kTutorialSong) return Level::Tutorial;
+    if (row.bomb >= levelRule(Level::Easy).bombMin) return Level::Easy;
+    if (row.bomb >= levelRule(Level::Normal).bombMin) return Level::Normal;
+    return Level::Hard;
+}
+
 bool isPackedSong(int id) {
     static const int packed[] = {2015, 2016, 2002, 2023, 2037, 2059};
     return std::find(std::begin(packed), std::end(packed), id) != std::end(packed);
@@ -123,6 +151,12 @@ std::vector<SongSetup> loadSongs(const std::string& songListPath, const std::str
         row.id = toInt(c[0], ctx, "id");
         row.bpm = toFloat(c[1], ctx, "bpm");
         row.newBpm = toFloat(c[2], ctx, "newBpm");
+        row.bomb = toInt(c[3], ctx, "bomb");
+        row.interval = toFloat(c[4], ctx, "interval");
+        row.intervalMin = toFloat(c[5], ctx, "intervalMin");
+        row.intervalMax = toFloat(c[6], ctx, "intervalMax");
+        row.hardMode = toInt(c[7], ctx, "HardMode");
+        row.hmTime = toFloat(c[8], ctx, "HMTime");
         row.line = diffLines[i];
         if (row.newBpm < kMinBpm || row.newBpm > kMaxBpm) {
             std::ostringstream msg;
@@ -146,10 +180,17 @@ std::vector<SongSetup> loadSongs(const std::string& songListPath, const std::str
         setup.shortSongTime = s.shortSongTime;
         setup.packed = isPackedSong(s.id);
         setup.tutorial = s.id == kTutorialSong;
-        if (setup.tutorial && setup.bpm > 120.0)
-            throw TableError(where(difficultyPath, d->second.line, std::to_string(s.id)) +
-                             ": the tutorial song needs a gentle tempo (at most 120), not " +
-                             std::to_string(setup.bpm));
+        setup.difficulty = d->second;
+        setup.level = levelOf(d->second);
+        // The tutorial plays a note at most every beat, at most 2 per second,
+        // and still needs its 129 blocks before the run ends.
+        if (setup.tutorial && (setup.bpm > kMaxTutorialBpm || setup.bpm < kMinTutorialBpm)) {
+            std::ostringstream msg;
+            msg << where(difficultyPath, d->second.line, std::to_string(s.id)) << ": the tutorial song needs a tempo of "
+                << kMinTutorialBpm << " to " << kMaxTutorialBpm << " (one note a beat, " << kTutorialBlocks
+                << " notes before " << kTutorialSeconds << " s, at most 2 a second), not " << setup.bpm;
+            throw TableError(msg.str());
+        }
         setups.push_back(setup);
     }
     for (int id : {2015, 2016, 2002, 2023, 2037, 2059})

@@ -19,8 +19,37 @@ struct DifficultyRow {
     int id = 0;
     float bpm = 0;
     float newBpm = 0;
+    int bomb = 0;
+    float interval = 0;
+    float intervalMin = 0;
+    float intervalMax = 0;
+    int hardMode = 0;
+    float hmTime = 0;
     int line = 0;
 };
+
+// How hard a song plays. The tutorial is its own level, below easy.
+enum class Level { Tutorial, Easy, Normal, Hard };
+const char* levelName(Level level);
+
+// What each level allows: note density (notes per second over the charted
+// span, and over any 5 s), the smallest gap between two notes, and the
+// difficulty-row values that go with it, so that blocks, bombs, lanes and
+// moving blocks get harder together with the chart.
+struct LevelRule {
+    double minMean, maxMean;   // notes/s from the first to the last note
+    double maxPeak;            // notes/s over any 5 s
+    double minGapSeconds;      // between two note starts
+    int minGapUnits;           // the same in 1/32 beats
+    int bombMin, bombMax;      // blocks between bomb attempts
+    int hardModeMin, hardModeMax;
+    float hmTimeMin, hmTimeMax;
+    float interval;            // lane rule
+};
+const LevelRule& levelRule(Level level);
+// The level a difficulty row asks for: the tutorial by its id, the rest by
+// the bomb period, the knob a player feels first.
+Level levelOf(const DifficultyRow& row);
 
 struct SongSetup {
     int id = 0;
@@ -30,6 +59,8 @@ struct SongSetup {
     int shortSongTime = 0;
     bool packed = false;
     bool tutorial = false;
+    Level level = Level::Normal;
+    DifficultyRow difficulty;
 };
 
 class TableError : public std::runtime_error {
@@ -47,6 +78,11 @@ inline constexpr double kMaxSongSeconds = 150.0;
 
 bool isPackedSong(int id);
 inline constexpr int kTutorialSong = 2015;
+// The tutorial run spawns this many blocks inside its run length (ms).
+inline constexpr int kTutorialBlocks = 129;
+inline constexpr double kTutorialSeconds = 74.5;
+inline constexpr double kMinTutorialBpm = 108.0;
+inline constexpr double kMaxTutorialBpm = 120.0;
 
 // Cells of each line after the header, split at ',' and trimmed.
 std::vector<std::vector<std::string>> readCsv(const std::string& path, std::vector<int>* lineNumbers);

@@ -1,0 +1,31 @@
+// Headless scripts: loaded and run on a stand-in frame loop that ends after a few hundred
+// frames. Dumps are not offered, so an input never writes a file where it names one.
+#include <string>
+
+#include "app/ScriptSupport.h"
+#include "engine/script.h"
+#include "engine/time.h"
+#include "fuzz/support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Init();
+    const auto file = fuzz::WriteScratch("script.json", fuzz::Text(data, size));
+    eng::ScriptRunner runner;
+    ScriptSupport::Install(runner);
+    std::string error;
+    if (runner.Load(file, &error) != eng::ScriptRunner::LoadResult::Ok) return 0;
+    // The game's conditions and tap targets (no screens are open here); no dumps.
+    eng::ScriptHooks hooks;
+    hooks.condition = &ScriptSupport::Condition;
+    hooks.tapTarget = &ScriptSupport::TapTarget;
+    hooks.autoplay = [] {};
+    hooks.longFrame = [](double) {};
+    eng::Time::Reset();
+    int frames = 0;
+    runner.Run(hooks, [&] {
+        eng::Time::time += 1.0 / 60;
+        ++eng::Time::frameCount;
+        return ++frames < 600;
+    });
+    return 0;
+}
