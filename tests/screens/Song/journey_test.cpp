@@ -86,31 +86,44 @@ TEST(Journey, FirstStartTutorialMenuPreviewBuyPlayBombAndRestart) {
         ASSERT_TRUE(record.is_object());
         EXPECT_EQ(record["FirstLogic"], 0);
         record["FirstLogic"] = 1;
-        record["goldCount"] = 300;
+        record["goldCount"] = 500;
         std::ofstream(j.data / "json/userData.json") << record.dump();
     }
 
-    // The menu: preview a song, buy it with exactly its price, play it, strike a bomb.
-    const std::string row = "SongView:SongList/Viewport/Content/#3";  // 2023, 300 coins
-    ASSERT_EQ(j.Leg("menu", {{{"wait_for", {{"screen", "SongView"}, {"open", true}}}, {"timeout_ms", 5000}},
-                             j.DumpStep("menu"),
-                             {{"tap", row + "/bg"}},
-                             {{"wait_for", {{"preview", 2023}}}, {"timeout_ms", 10000}},
-                             j.DumpStep("preview"),
-                             {{"tap", row + "/BuyGoldBtn"}},
-                             {{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 30000}},
-                             j.DumpStep("bought"),
-                             {{"autoplay", true}},
-                             {{"wait_for", {{"state", "Pause"}}}, {"timeout_ms", 120000}},
-                             j.DumpStep("bomb")},
-                    "--bot poor --seed 2"),
-              0)
-        << j.out;
+    // The menu: preview a song, buy it with exactly its price, play its full length, strike a
+    // bomb. A player with no runs behind them meets a bomb at one in eleven attempts, so the
+    // poor bot is given seeds in turn until one of its runs strikes one (about one in four);
+    // each try starts from the same record.
+    const std::string row = "SongView:SongList/Viewport/Content/#5";  // 2059, 500 coins, a bomb try every 12 blocks
+    const nlohmann::json menuLeg = {{{"wait_for", {{"screen", "SongView"}, {"open", true}}}, {"timeout_ms", 5000}},
+                                    j.DumpStep("menu"),
+                                    {{"tap", row + "/bg"}},
+                                    {{"wait_for", {{"preview", 2059}}}, {"timeout_ms", 10000}},
+                                    j.DumpStep("preview"),
+                                    {{"tap", row + "/BuyGoldBtn"}},
+                                    {{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 30000}},
+                                    j.DumpStep("bought"),
+                                    {{"tap", "PatternView:Full"}},
+                                    {{"autoplay", true}},
+                                    {{"wait_for", {{"state", "Pause"}}}, {"timeout_ms", 240000}},
+                                    j.DumpStep("bomb")};
+    const fs::path before = j.t.path() / "before-menu";
+    fs::copy(j.data, before, fs::copy_options::recursive);
+    int seed = 1;
+    for (; seed <= 24; ++seed) {
+        fs::remove_all(j.data);
+        fs::copy(before, j.data, fs::copy_options::recursive);
+        if (j.Leg("menu", menuLeg, "--bot poor --seed " + std::to_string(seed)) == 0) break;
+        ASSERT_NE(j.out.find("\"Pause\"}}: condition not met"), std::string::npos) << j.out;  // only the bomb may miss
+    }
+    ASSERT_LE(seed, 24) << "no run struck a bomb";
+    EXPECT_EQ(j.Dump("bomb")["mode"]["songLenth"], "Long");
     const nlohmann::json menu = j.Dump("menu"), preview = j.Dump("preview"), bought = j.Dump("bought"), bomb = j.Dump("bomb");
     EXPECT_TRUE(Open(menu, "MainView"));
-    EXPECT_EQ(menu["menu"]["main"]["coinsText"], "300");
-    EXPECT_EQ(Row(menu, 2023)["button"], "Buy");
-    EXPECT_EQ(Row(preview, 2023)["preview"], "Play");
+    EXPECT_EQ(menu["menu"]["main"]["coinsText"], "500");
+    EXPECT_EQ(Row(menu, 2059)["button"], "Buy");
+    EXPECT_EQ(Row(menu, 2059)["price"], 500);
+    EXPECT_EQ(Row(preview, 2059)["preview"], "Play");
     EXPECT_EQ(bought["coins"], 0);
     EXPECT_FALSE(bought["menu"]["preview"]["playing"]);
     EXPECT_FALSE(Open(bought, "MainView"));
@@ -130,7 +143,7 @@ TEST(Journey, FirstStartTutorialMenuPreviewBuyPlayBombAndRestart) {
         EXPECT_EQ(s["Stars"], 0) << s;     // stars and top scores are written by the results screen
         EXPECT_EQ(s["topScore"], 0) << s;
     }
-    EXPECT_EQ(owned, (std::vector<int>{2015, 2016, 2023}));
-    EXPECT_EQ(Row(again, 2023)["button"], "Play");
+    EXPECT_EQ(owned, (std::vector<int>{2015, 2016, 2059}));
+    EXPECT_EQ(Row(again, 2059)["button"], "Play");
     EXPECT_EQ(Read(j.data / "json/userData.json")["FirstDied"], 1);
 }
