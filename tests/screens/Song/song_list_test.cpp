@@ -122,6 +122,8 @@ TEST(SongList, RowsNeverShowAnotherSongsStarsOrButtonWhileFlungBothWays) {
         EXPECT_EQ(speed > 0 ? endRow() : list.FirstItem->dataIndex, speed > 0 ? last : 0);
     }
     EXPECT_GT(checked, 200);
+    // Every song of the packed table has its cover in the atlas.
+    EXPECT_EQ(m.Count("the song atlas has no cover"), 0);
     // Rows are reused, not made anew, however far the list went.
     EXPECT_LE(list.rowsCreated(), list.liveRows() + 4);
 }
