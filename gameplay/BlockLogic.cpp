@@ -570,6 +570,7 @@ BlockBase* BlockLogic::ColorLongBlock() {
 void BlockLogic::ArriveLogic(BlockBase* block) {
     block->isMiss = true;
     ++counters.misses;
+    if (GameLogic::Instance().State() == GameState::GoldRun) ++counters.missesAfterSong;
     if (AimsDirectly()) {
         EffectMgr& fx = EffectMgr::Instance();
         const EffectType effect = HitEffectOf(*block);

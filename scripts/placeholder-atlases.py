@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Writes the placeholder sprite atlases (a strip of flat-coloured cells and its JSON index)
 under assets/Resources/Atlas. Each screen adds the sprites it names; rerun after editing."""
-import json, os, struct, zlib
+import csv, json, os, struct, zlib
 
-# The song covers are one per song of the table; "cover_default" stands in for a missing one.
-COVERS = ["cover_%d" % i for i in [2015, 2016, 2002, 2023, 2037, 2059] + list(range(3001, 3021))]
+# One cover per song of the table (its icon column); "cover_default" stands in for a missing one.
+def song_covers():
+    path = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "csv", "song_list.csv")
+    with open(path, newline="") as f:
+        return [row["icon"] for row in csv.DictReader(f) if row["icon"]]
+COVERS = song_covers()
 SCENE_TITLES = ["scene_title_%s" % i for i in ["random", 0, 1, 2, 3, 4, 5]]
 ATLASES = {
     "Common": ["zhezhao", "button3", "x", "white"] + SCENE_TITLES,

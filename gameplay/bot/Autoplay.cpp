@@ -11,6 +11,8 @@
 #include "data/CsvTables.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/net/http.h"
+#include "engine/random.h"
 #include "engine/script.h"
 #include "engine/time.h"
 #include "gameplay/BlockLogic.h"
@@ -179,6 +181,7 @@ nlohmann::json Autoplay::Report() {
         {"movingBlocks", track.counters.movingBlocks},
         {"hits", t.hits},
         {"misses", track.counters.misses},
+        {"missesAfterSong", track.counters.missesAfterSong},
         {"bombsStruck", t.bombsStruck},
         {"maxCombo", t.maxCombo},
         {"score", run.sorce},
@@ -236,6 +239,9 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         if (MusicFailed()) return fail("song " + std::to_string(o.song) + ": the music could not be loaded");
         if (eng::Time::time - prepareStart > kPrepareLimit) return fail("song " + std::to_string(o.song) + " did not become ready");
         if (!frame()) return fail("the game quit while the song was prepared");
+        // A headless frame takes no time: give a fetch in flight the wall time a frame would
+        // have, or the limit above would pass before a slow server could answer.
+        eng::net::Http::Wait(1000 / 60);
     }
     MarkReady();
 
@@ -244,6 +250,10 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     if (!PickMode(o, frame, &why)) return fail(why);
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
+    // A fetch and a scene load last as many frames as the machine takes, and the menu and the
+    // waiting gun draw from the game's generator meanwhile: the run's sequence starts afresh
+    // from the seed, so the seed alone decides the run.
+    eng::Random::Seed(o.seed);
     s.tutorial = NoviceGuide::IsNoviceGuide();
     if (!Tap(kStartArea, frame, &why)) return fail(why);
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
