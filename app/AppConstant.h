@@ -9,6 +9,8 @@ public:
     static constexpr float ResolutionWidth = 720;
     static constexpr float ResolutionHeight = 1560;
     static constexpr const char* Version = "1.0.0";
+    // The identifier the store knows the game by.
+    static constexpr const char* ApplicationId = "com.laneshot.game";
 
     // Device screen size in pixels, read at first use.
     static int ScreenWidth();

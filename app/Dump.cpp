@@ -17,8 +17,10 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
+#include "screens/Account/ResultScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Song/SongListDriver.h"
 
 nlohmann::json BuildDump() {
     nlohmann::json d = nlohmann::json::object();
@@ -68,6 +70,10 @@ nlohmann::json BuildDump() {
     d["frames"] = eng::Time::frameCount;
     d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
     d["screens"] = ScriptSupport::Screens();
+    // The main menu and the song list: what they show.
+    d["menu"] = SongListDriver::Dump();
+    const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
+    for (const auto& [key, value] : resultScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());

@@ -5,8 +5,12 @@
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
+#include "screens/Account/ResultScreens.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
+#include "services/AdsLoadView.h"
 
 void RegisterGameComponents() {
     static const bool done = [] {
@@ -15,7 +19,11 @@ void RegisterGameComponents() {
         RegisterTrackEntities();
         RegisterWorldTypes();
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
+        ViewRegistry::Register<MainView>(UIView::MainView);
+        ViewRegistry::Register<SongView>(UIView::SongView);
+        ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         RegisterGameRunScreens();
+        RegisterResultScreens();
         return true;
     }();
     (void)done;

@@ -18,6 +18,9 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/IEnumeratorMgr.h"
+#include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Main/MainView.h"
+#include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
 // subsystem exists; until then the step does what it can and says what it waits for.
@@ -99,16 +102,18 @@ void GameStart::SpecialRoot() {
 }
 
 void GameStart::InitSDK() {
-    // FireBaseMgr::InitFireBase() starts analytics and remote configuration here, and, unless
-    // AppSet::IsExcludedDevice, GoogleAdsMgr::InitGoogleAds(true) starts advertising; both
-    // come with the ads and analytics subsystem.
+    // FireBaseMgr::InitFireBase() starts analytics and remote configuration here once they exist.
+    if (!AppSet::IsExcludedDevice) GoogleAdsMgr::Instance().InitGoogleAds(true);
 }
 
 void GameStart::InitDefaultWind() {
     GameLogic::Instance().SetState(GameState::Wind);
-    // With the screens: open MainViewCtrl; open and close SettingViewCtrl and EquipViewCtrl.
+    MainViewCtrl::Instance().OpenFrom();
+    // With the settings screen and the store: open and at once close SettingViewCtrl and
+    // EquipViewCtrl, so both exist, hidden.
     if (NoviceGuide::IsNoviceGuide()) {
-        // With the menus: close MainBGViewCtrl and MainViewCtrl here.
+        MainBGViewCtrl::Instance().Close();
+        MainViewCtrl::Instance().CloseFrom();
         if (AppSet::memorySize == MemorySize::LessThree || AppSet::memorySize == MemorySize::LessOne)
             AppSetDataCtrl::Instance().SetSoundAndVibration(0, 1);
     }

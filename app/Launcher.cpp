@@ -47,9 +47,10 @@ constexpr const char* kUsage =
     "  --screenshot FILE        window only: save a PNG of the first frame after the script\n"
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
     "  --report FILE            with --autoplay: write the run report there\n"
-    "  --bot LEVEL              the bot: perfect (default), good or poor\n"
+    "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --autoplay: the song's short or full run (default short)\n"
-    "  --expert                 with --autoplay: expert mode\n";
+    "  --expert                 with --autoplay: expert mode\n"
+    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -139,16 +140,18 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
-            if (!value(o.bot) || !BotLevelFromName(o.bot)) return fail("--bot needs perfect, good or poor");
+            if (!value(o.bot) || !BotLevelFromName(o.bot)) return fail("--bot needs perfect, good, poor or reckless");
         } else if (a == "--mode") {
             if (!value(o.mode) || (o.mode != "short" && o.mode != "long")) return fail("--mode needs short or long");
         } else if (a == "--expert") {
             o.expert = true;
+        } else if (a == "--buy") {
+            o.buy = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
-    if (o.autoplay < 0 && (!o.report.empty() || o.expert || o.mode != "short"))
-        return fail("--report, --mode and --expert go with --autoplay");
+    if (o.autoplay < 0 && (!o.report.empty() || o.expert || o.buy || o.mode != "short"))
+        return fail("--report, --mode, --expert and --buy go with --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
     return o;
 }
@@ -250,6 +253,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         a.bot = bot;
         a.longMode = o.mode == "long";
         a.expert = o.expert;
+        a.buy = o.buy;
         a.seed = o.seed;
         a.report = o.report;
         status = Autoplay::Run(a, frame, &error);

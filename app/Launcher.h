@@ -11,10 +11,11 @@ struct LaunchOptions {
     int fps = 60;
     unsigned long long seed = 1;
     std::string dataDir, settings, resources, resourcesOverlay, script, dump, screenshot;
-    // --autoplay SONG (-1: none) with its report, bot, run length and expert mode.
+    // --autoplay SONG (-1: none) with its report, bot, run length, expert mode and whether to buy it first.
     int autoplay = -1;
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
+    bool buy = false;
 };
 
 // nullopt with a one-line message on bad arguments.

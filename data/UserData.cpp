@@ -6,6 +6,7 @@
 #include "app/MessageCtrl.h"
 #include "data/SceneData.h"
 #include "gameplay/BlockLogic.h"
+#include "screens/Song/SongView.h"
 
 void UserData::AddGold(int count) {
     goldCount += count;
@@ -168,5 +169,5 @@ void UserDataCtrl::ClearData() {
     MessageSend::Send(MainMes::RefeshGold);
     Mark();
     WriteData();
-    // The song list reloads the cleared record here: SongViewCtrl::RefeshData().
+    if (SongViewCtrl::HasInstance()) SongViewCtrl::Instance().RefeshData();
 }

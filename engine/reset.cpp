@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ads.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -11,6 +12,7 @@
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "engine/url_opener.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -34,6 +36,8 @@ void ResetAll() {
     Settings::Reset();
     Random::Reset();
     Platform::Reset();
+    Ads::Reset();
+    Urls::Reset();
     Resources::SetRoots({}, {});
     Storage::Reset();
 }

@@ -33,6 +33,9 @@
 #include "music/LoadingMp3.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/FirstTimeViews.h"
+#include "services/GoogleAdsMgr.h"
 #include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
@@ -154,7 +157,7 @@ void BlockLogic::SceneInit() {
     WebLoadMgr::Instance().RemoveWebLoad(ToPalyMp3Id);
     PlayerLogic::Instance().GameReady();
     AuditionMgr::Instance().StopAudition();
-    // With the results screen: AccountsViewCtrl is disposed here.
+    AccountViewCtrl::RunReady();
 }
 
 // ---- run start ---------------------------------------------------------------------------
@@ -200,7 +203,7 @@ void BlockLogic::GameStart() {
     GoldLogic::Instance().ReadyGold();
     if (playCount % 2 == 0 && playCount != 0) {
         eng::Log::Error("+++++++++ Preload");
-        // With advertising: GoogleAdsMgr preloads an interstitial here.
+        GoogleAdsMgr::Instance().PrelodInterstitial();
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;
@@ -600,7 +603,7 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
     if (NoviceGuide::IsNoviceGuide() && user.IsFirstMiss()) {
         if (++missCount == 3) {
             GameLogic::Instance().GamePause();
-            // With the first-time prompts: MissViewCtrl opens here.
+            MissViewCtrl::Instance().OpenFrom();
             user.ChangeFirstMiss();
         }
     }

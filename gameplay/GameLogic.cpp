@@ -15,6 +15,11 @@
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/DiedView.h"
+#include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
@@ -72,7 +77,8 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    // With the main menu: MainViewCtrl closes here. The in-run screen resets the run tally.
+    if (MainViewCtrl::HasInstance()) MainViewCtrl::Instance().CloseFrom();
+    // The in-run screen resets the run tally.
     GameRunViewCtrl::Instance().OpenFrom();
 }
 
@@ -95,7 +101,7 @@ void GameLogic::GameContinue() {
         case GameState::Pause:
         case GameState::Died:
             NativeAudioMgr::Instance().ContinueAudio(BlockLogic::Instance().blockPlayTime);
-            // With the death dialog: DiedViewCtrl closes here.
+            if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
             SetState(GameState::BlockRun);
             break;
         case GameState::GoldRun:
@@ -112,21 +118,23 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    // With the screens: the death dialog closes, the main menu and the song list open.
+    if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
     GameRunViewCtrl::Instance().CloseFrom();
+    MainViewCtrl::Instance().OpenFrom();
+    SongViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::RewardEnd() {
     GameRunViewCtrl::Instance().CloseFrom();
-    // With the results screen: AccountViewCtrl opens here (and sets Account).
     runRewardEnded = true;
+    AccountViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::GameOver() {
     GamePause();
     SetState(GameState::Died);
     AudioMgr::Instance().Sound(ShotName::Eroor);
-    // With the death dialog: DiedViewCtrl opens here.
+    DiedViewCtrl::Instance().OpenFrom();
 }
 
 void GameLogic::CheckHealth() {
@@ -149,7 +157,8 @@ void GameLogic::OnApplicationPause(bool paused) {
     } else if (_state == GameState::AdsWait || _state == GameState::Pause || _state == GameState::Died) {
         GameRunViewCtrl::Instance().HiedText(true);
     } else {
-        // With the main menu: coming back to the menus (LastState Wind) restarts its music.
+        // Coming back to the menus restarts their music.
+        if (_lastState == GameState::Wind) MainBGViewCtrl::Instance().PlayBGMusic();
     }
 }
 

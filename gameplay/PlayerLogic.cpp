@@ -23,6 +23,7 @@
 #include "gameplay/entities/Bombs.h"
 #include "gameplay/entities/Gold.h"
 #include "music/AudioMgr.h"
+#include "screens/Died/FirstTimeViews.h"
 #include "screens/GameRun/GameRunView.h"
 
 namespace {
@@ -174,10 +175,10 @@ bool PlayerLogic::CheckBombBullet(BombBase* bomb) {
     BlockLogic::Instance().RemoveBomb(bomb);
     if (NoviceGuide::IsNoviceGuide() || Invincible()) return true;
     if (UserDataCtrl::Instance().IsFirstDied()) {
-        // The first bomb of a player's life explains bombs instead of costing health. With the
-        // first-time prompts: the first-death prompt opens here.
+        // The first bomb of a player's life explains bombs instead of costing health.
         GameLogic::Instance().GamePause();
         UserDataCtrl::Instance().ChangeFirsDied();
+        FirstDiedViewCtrl::Instance().OpenFrom();
         return true;
     }
     GameRunData::Instance().LostHealth(3);

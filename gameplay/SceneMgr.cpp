@@ -92,7 +92,14 @@ std::string SceneMgr::FallbackSceneName() {
     return {};
 }
 
+namespace {
+// The latest scene request. A load that finishes after a newer request was made is not that
+// request's completion (the menu's empty scene may still be loading when a run asks for its own).
+unsigned latestRequest = 0;
+}  // namespace
+
 void SceneMgr::ChangeSceneAsyc(std::string _sceneName, SceneInitSuccessCb _sceneInitSucces) {
+    const unsigned request = ++latestRequest;
     sceneName = std::move(_sceneName);
     sceneInitSucces = std::move(_sceneInitSucces);
     std::string name = sceneName;
@@ -114,7 +121,9 @@ void SceneMgr::ChangeSceneAsyc(std::string _sceneName, SceneInitSuccessCb _scene
         eng::Log::Error("SceneMgr: no task host to load scene " + name);
         return;
     }
-    IEnumeratorMgr::Instance->LoadSceneAsyc(name, [this, name] { Complete(name); });
+    IEnumeratorMgr::Instance->LoadSceneAsyc(name, [this, name, request] {
+        if (request == latestRequest) Complete(name);
+    });
 }
 
 // A scene file that exists but cannot be built leaves the old scene up (the loader said why);
@@ -124,7 +133,9 @@ void SceneMgr::Complete(const std::string& requested) {
         const std::string fallback = FallbackSceneName();
         if (!fallback.empty() && fallback != requested && fallback != eng::Scenes::ActiveName() && IEnumeratorMgr::Instance) {
             eng::Log::Error("scene " + requested + " could not be loaded; loading " + fallback + " instead");
-            IEnumeratorMgr::Instance->LoadSceneAsyc(fallback, [this, fallback] { Complete(fallback); });
+            IEnumeratorMgr::Instance->LoadSceneAsyc(fallback, [this, fallback, request = latestRequest] {
+                if (request == latestRequest) Complete(fallback);
+            });
             return;
         }
     }

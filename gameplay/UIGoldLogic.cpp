@@ -12,6 +12,7 @@
 #include "gameplay/entities/UIGold.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
+#include "screens/Main/MainView.h"
 
 namespace {
 // The main menu's coin counter in the moving-UI layer (MainViewCtrl.GoldRectPos once the main
@@ -25,7 +26,8 @@ void After(double seconds, std::function<void()> f) {
 }
 }  // namespace
 
-UIGoldLogic::UIGoldLogic() : targetPos(kCoinCounterPos) {
+UIGoldLogic::UIGoldLogic()
+    : targetPos(MainViewCtrl::HasInstance() ? MainViewCtrl::Instance().GoldRectPos() : kCoinCounterPos) {
     RegisterTrackEntities();
     goldList.reserve(32);
     if (TimeMgr::Instance)

@@ -6,16 +6,20 @@
 #include "music/IEnumeratorMgr.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
+#include "screens/Song/SongView.h"
 
-// The song list controller receives the mask and play-state calls named in the comments
-// below (SongViewCtrl::HideMask, UpdateMask, SetAuditionState) once the song list exists.
+namespace {
+// The song list (which forwards to the results list) shows the mask and the play state; it
+// is told only while it exists.
+SongViewCtrl* Songs() { return SongViewCtrl::InstanceOrNull(); }
+}  // namespace
 
 AuditionMgr::AuditionMgr() {
     if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int, float ms) { Update(ms); });
 }
 
 void AuditionMgr::LoadAudition(int id) {
-    // if (SongID != 0) SongViewCtrl::HideMask(SongID);
+    if (SongID != 0 && Songs()) Songs()->HideMask(SongID);
     ClickPlay = true;
     ClickID = id;
     if (!IEnumeratorMgr::Instance) return;
@@ -24,9 +28,9 @@ void AuditionMgr::LoadAudition(int id) {
 }
 
 void AuditionMgr::ReadSuccess(const std::shared_ptr<eng::AudioClip>& clip) {
-    // SongViewCtrl::HideMask(ClickID);
+    if (Songs()) Songs()->HideMask(ClickID);
     AudioMgr::Instance().PlayAudition(clip);
-    // SongViewCtrl::SetAuditionState(ClickID, 0);
+    if (Songs()) Songs()->SetAuditionState(ClickID, 0);
     palyTimer = 0;
     isPlaying = true;
     ClipLength = clip ? static_cast<float>(clip->lengthMs()) : 0;
@@ -41,13 +45,13 @@ void AuditionMgr::LoadHttpAudition(int songID) {
 void AuditionMgr::DownLoadAudition(int songID, const std::string& url) {
     IsUpdateProgress = true;
     SongID = songID;
-    // SongViewCtrl::UpdateMask(songID, 1);
+    if (Songs()) Songs()->UpdateMask(songID, 1);
     WebLoadMgr::Instance().LoadAudition(songID, url, [this](int id) { DownLoadSucces(id); });
 }
 
 void AuditionMgr::DownLoadSucces(int songId) {
     IsUpdateProgress = false;
-    // SongViewCtrl::HideMask(songId);
+    if (Songs()) Songs()->HideMask(songId);
     SongID = 0;
     if (songId == ClickID && ClickPlay && IEnumeratorMgr::Instance)
         IEnumeratorMgr::Instance->PersistentLoadAudition(
@@ -60,8 +64,8 @@ void AuditionMgr::FinallyFail(int id) {
 
 void AuditionMgr::GetUrlFail(int songID) {
     eng::Log::Info("  链接 请求  失败");
-    (void)songID;
-    // SongViewCtrl::HideMask(songID); TipsViewViewCtrl shows "Network link failure".
+    if (Songs()) Songs()->HideMask(songID);
+    // With the tips dialog: TipsViewViewCtrl shows "Network link failure".
 }
 
 void AuditionMgr::StopAudition() {
@@ -72,12 +76,12 @@ void AuditionMgr::StopAudition() {
 
 void AuditionMgr::Update(float ms) {
     if (IsUpdateProgress) {
-        // SongViewCtrl::UpdateMask(SongID, 1 - WebLoadMgr::Instance().GetAuditionDownloadProgress(SongID));
+        if (Songs()) Songs()->UpdateMask(SongID, 1 - WebLoadMgr::Instance().GetAuditionDownloadProgress(SongID));
     }
     if (isPlaying) {
         palyTimer += ms;
         if (palyTimer > ClipLength) {
-            // SongViewCtrl::SetAuditionState(ClickID, 1);
+            if (Songs()) Songs()->SetAuditionState(ClickID, 1);
             isPlaying = false;
             ClickID = -1;
         }

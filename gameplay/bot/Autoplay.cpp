@@ -22,6 +22,7 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
+#include "screens/Song/SongListDriver.h"
 #include "screens/GameRun/PatternView.h"
 
 namespace {
@@ -78,6 +79,15 @@ bool MusicFailed() {
 }
 
 constexpr const char* kStartArea = "GameRunView:start";
+constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+
+// Frames for that much game time; false when the game quit meanwhile.
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) {
+    const double until = eng::Time::time + seconds;
+    while (eng::Time::time < until)
+        if (!frame()) return false;
+    return true;
+}
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
 bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
@@ -114,6 +124,9 @@ bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std:
         return false;
     }
     const std::string screen = name;
+    // The first expert offer explains expert mode over the picker; a player reads it first.
+    if (UIManager::Instance().GetView(UIView::FirstDifficultyView) && !Tap("FirstDifficultyView:Continue", frame, why))
+        return false;
     if (o.expert) {
         const auto* expert = dynamic_cast<const PatternView1*>(picker);
         if (!expert) {
@@ -203,12 +216,20 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     // Start-up finishes on the first frame.
     if (!frame()) return fail("the game quit before the song was prepared");
 
-    // As the song list plays a song.
+    // From the song list's Play button (Buy first with --buy). On a first launch the tutorial
+    // holds the screen and there is no list: the song is prepared as that button would.
     GameLogic::Instance().ClearStateHistory();
     BlockLogic& track = BlockLogic::Instance();
-    track.ToPalyMp3Id = o.song;
-    LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
-    track.PrepareBlockAndSong(o.song);
+    if (SongListDriver::Open()) {
+        std::string notStarted;
+        const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* why) { return Tap(path, frame, why); };
+        if (!SongListDriver::Start(o.song, o.buy, frame, tap, &notStarted)) return fail(notStarted);
+    } else {
+        eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
+        track.ToPalyMp3Id = o.song;
+        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
+        track.PrepareBlockAndSong(o.song);
+    }
 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
     constexpr double kPrepareLimit = 180;  // s of game time
@@ -250,9 +271,19 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         }
         if (st == GameState::Pause) {
             // A first-time prompt paused the run (the first bomb, the tutorial's misses); its
-            // continue button resumes it.
+            // continue button resumes it, pressed as a player would once it has popped in.
             eng::Log::Info("autoplay: the run was paused by a prompt; continuing");
-            GameLogic::Instance().GameContinue();
+            const char* prompt = UIManager::Instance().GetView(UIView::FirstDiedView) ? "FirstDiedView:Continue"
+                                 : UIManager::Instance().GetView(UIView::MissView)    ? "MissView:Continue"
+                                                                                      : nullptr;
+            if (!prompt) {
+                GameLogic::Instance().GameContinue();
+            } else {
+                bot.Release();  // the finger lifts to press the button
+                std::string tapWhy;
+                if (!WaitSeconds(kPromptPopIn, frame) || !Tap(prompt, frame, &tapWhy))
+                    return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
+            }
         }
         if (gun && gun->exitRunning()) exitSeen = true;
         if (exitSeen && gun->exitDone()) {

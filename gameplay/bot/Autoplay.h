@@ -14,6 +14,7 @@ struct AutoplayOptions {
     BotLevel bot = BotLevel::Perfect;
     bool longMode = false;
     bool expert = false;
+    bool buy = false;  // a song the list sells is bought first when the coins allow
     std::uint64_t seed = 1;
     std::string report;  // file; empty: none
 };

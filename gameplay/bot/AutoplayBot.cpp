@@ -35,6 +35,7 @@ Levels LevelOf(BotLevel l) {
         case BotLevel::Perfect: return {0, 0};
         case BotLevel::Good: return {0.04f, 0};
         case BotLevel::Poor: return {0.3f, 0.15f};
+        case BotLevel::Reckless: return {0, 1};
     }
     return {0, 0};
 }
@@ -55,12 +56,13 @@ const char* BotLevelName(BotLevel l) {
         case BotLevel::Perfect: return "perfect";
         case BotLevel::Good: return "good";
         case BotLevel::Poor: return "poor";
+        case BotLevel::Reckless: return "reckless";
     }
     return "?";
 }
 
 std::optional<BotLevel> BotLevelFromName(std::string_view name) {
-    for (BotLevel l : {BotLevel::Perfect, BotLevel::Good, BotLevel::Poor})
+    for (BotLevel l : {BotLevel::Perfect, BotLevel::Good, BotLevel::Poor, BotLevel::Reckless})
         if (name == BotLevelName(l)) return l;
     return std::nullopt;
 }

@@ -28,6 +28,8 @@
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Main/MainView.h"
 
 // Where a step names a screen or service of a later subsystem (main menu, outfit picker,
 // banner advertisement, analytics), the call is made there once that subsystem exists.
@@ -285,7 +287,8 @@ void GameRunViewCtrl::Update(float ms) {
 }
 
 void GameRunViewCtrl::OpenFrom() {
-    // With the main menu: MainViewCtrl and MainBGViewCtrl close here.
+    if (MainViewCtrl::HasInstance()) MainViewCtrl::Instance().CloseFrom();
+    MainBGViewCtrl::Instance().Close();
     ViewCtrl::OpenFrom();
     GameRunView* v = view();
     if (v) v->SetKX_UIEffect_Bar_001(true);

@@ -9,6 +9,7 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "music/AudioMgr.h"
+#include "screens/Died/FirstTimeViews.h"
 
 namespace {
 
@@ -187,9 +188,7 @@ void PatternViewCtrl1::OpenFrom() {
     UserDataCtrl& user = UserDataCtrl::Instance();
     const bool open = user.GetDifficultyModel(BlockLogic::Instance().lastSongId) != 0;
     if (v) v->SetExpertOpen(open);
-    // With the first-time prompts: when expert mode is open and user.FirstDifficulty() says
-    // the player has not seen its introduction, FirstDifficultyViewCtrl opens here. The flag
-    // is left alone until that prompt exists, so the player still gets it then.
+    if (open && user.FirstDifficulty()) FirstDifficultyViewCtrl::Instance().OpenFrom();
 }
 
 void OpenPatternPicker() {

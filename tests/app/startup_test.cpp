@@ -86,9 +86,11 @@ TEST(StartUp, PhaseTwoFillsReferencesAndStacksTheRoots) {
     EXPECT_EQ(CommonComs::SecondUIRoot->name(), "TipsUIRoot");
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(canvas->child(i)->layer(), 5);
 
-    // Images: both menu images under the full-screen root, the second with its own canvas.
-    ASSERT_EQ(CommonComs::MainUIRoot->childCount(), 2u);
+    // Images: both menu images first under the full-screen root (the menu's screens follow),
+    // the second with its own canvas.
+    ASSERT_GE(CommonComs::MainUIRoot->childCount(), 2u);
     EXPECT_EQ(CommonComs::MainImage1->node(), CommonComs::MainUIRoot->child(0));
+    EXPECT_EQ(CommonComs::MainImage2->node(), CommonComs::MainUIRoot->child(1));
     EXPECT_FALSE(CommonComs::MainImage1->raycastTarget);
     EXPECT_NE(CommonComs::MainImage2->node()->GetComponent<eng::Canvas>(), nullptr);
     EXPECT_EQ(CommonComs::TipsImage->node()->parent(), CommonComs::SecondUIRoot);

@@ -17,6 +17,8 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/raycast.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
 #include "tests/support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +139,9 @@ struct Screens : testing::Test {
         o.resourcesOverlay = overlay.path();
         game = std::make_unique<Game>(o);
         game->Frames(1);
+        // The framework is tried on screens of its own: the main menu that start-up opened goes.
+        MainViewCtrl::Instance().DisposeFrom();
+        SongViewCtrl::Instance().DisposeFrom();
         // The controllers listen from their creation.
         FullCtrl::Instance();
         DialogCtrl::Instance();

@@ -52,10 +52,12 @@ TEST(RunFlow, APackedSongFromPreparationToTheReward) {
     EXPECT_TRUE(track.End || track.blockPlayTime + BlockLogic::LeadMs > track.audioLenth);
 
     ASSERT_TRUE(RunUntil(g.game(), [&] { return game.runRewardEnded; }, 15000));
-    EXPECT_EQ(game.State(), GameState::Wind);
+    // The results screen opened and its coins are flying to the counter.
+    EXPECT_EQ(game.State(), GameState::UIGoldPlay);
     EXPECT_EQ(GoldLogic::Instance().allreadyCreate, 50);
-    EXPECT_EQ(game.stateHistory(), (std::vector<GameState>{GameState::GameReady, GameState::RunWait,
-                                                           GameState::BlockRun, GameState::GoldRun, GameState::Wind}));
+    EXPECT_EQ(game.stateHistory(),
+              (std::vector<GameState>{GameState::GameReady, GameState::RunWait, GameState::BlockRun, GameState::GoldRun,
+                                      GameState::Wind, GameState::Account, GameState::UIGoldPlay}));
 
     const BlockLogic::RunCounters& c = track.counters;
     EXPECT_GT(c.blocksSpawned, 50);

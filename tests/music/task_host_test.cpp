@@ -57,6 +57,7 @@ public:
 
 TEST(TaskHost, SceneLoadReportsProgressAndCallsBack) {
     testing_support::Game game;
+    game.Frames(5);  // start-up, and the menu's own scene load, are done first
     auto op = std::make_shared<FakeSceneLoad>();
     std::string asked;
     IEnumeratorMgr::sceneLoader = [&](const std::string& name) {

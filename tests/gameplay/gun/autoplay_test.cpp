@@ -92,8 +92,10 @@ TEST(Autoplay, ThePerfectBotStrikesEveryBlockOfAPackedSongAndEarnsThreeStars) {
     EXPECT_EQ(r.report["bot"], "perfect");
     EXPECT_EQ(r.report["tutorial"], true);  // a first launch plays by the tutorial's rules
     EXPECT_EQ(r.report["runLengthMs"], 75000 - 500);
-    // The same seed gives the same report, wall time aside.
-    const RunResult again = Autoplay(t, "2016 --bot perfect");
+    // The same seed gives the same report, wall time aside (on another empty data directory:
+    // the first run's results finished the tutorial in this one).
+    TempDir t2;
+    const RunResult again = Autoplay(t2, "2016 --bot perfect");
     ASSERT_EQ(again.status, 0) << again.out;
     nlohmann::json a = r.report, b = again.report;
     a.erase("wallSeconds");

@@ -6,16 +6,26 @@
 #include "gameplay/LBX.h"
 #include "gameplay/LX.h"
 #include "gameplay/MainBGEffect.h"
+#include "screens/Main/MainBGViewCtrl.h"
 #include "tests/gameplay/world/world_fixture.h"
 
 using world_test::ErrorsSince;
 using world_test::Options;
 
 namespace {
+// Start-up opens the main menu, whose background animates its ornaments at once; the tests
+// put that background away and make a fresh set, which waits, closed, until a test opens it.
+MainBGEffect& FreshOrnaments(testing_support::Game& g) {
+    world_test::Boot(g);
+    MainBGViewCtrl::Instance().Close();
+    MainBGEffect::SetInstanceNull();
+    return MainBGEffect::Instance();
+}
+
 struct Menu {
     testing_support::Game g{Options()};
     MainBGEffect& bg;
-    Menu() : bg((world_test::Boot(g), MainBGEffect::Instance())) {}
+    Menu() : bg(FreshOrnaments(g)) {}
     int Flying() const {
         int n = 0;
         for (LX* l : bg.lxS) n += l->play;

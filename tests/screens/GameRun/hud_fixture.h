@@ -27,11 +27,11 @@ inline constexpr int kPackedSong = 2016;  // packed with the game: no download
 
 class HudGame {
 public:
-    explicit HudGame(nlohmann::json settings = nlohmann::json::object(), bool tutorial = false) {
-        settings["logEnabled"] = true;
-        testing_support::GameOptions o;
-        o.settings = std::move(settings);
-        o.firstRun = tutorial;
+    explicit HudGame(nlohmann::json settings = nlohmann::json::object(), bool tutorial = false)
+        : HudGame(Options(std::move(settings), tutorial)) {}
+    // Any boot options (a data directory kept across restarts, for one); the log is on.
+    explicit HudGame(testing_support::GameOptions o) {
+        o.settings["logEnabled"] = true;
         game_ = std::make_unique<testing_support::Game>(o);
         // Error lines are kept whole here; the log's own history is capped.
         eng::Log::SetSink([this](const eng::LogLine& l) {
@@ -112,6 +112,12 @@ public:
     std::vector<std::string> errors;  // error lines written since boot
 
 private:
+    static testing_support::GameOptions Options(nlohmann::json settings, bool tutorial) {
+        testing_support::GameOptions o;
+        o.settings = std::move(settings);
+        o.firstRun = tutorial;
+        return o;
+    }
     std::unique_ptr<testing_support::Game> game_;
 };
 

@@ -101,12 +101,18 @@ TEST(ModePickers, ExpertChoice) {
     p = PatternViewCtrl1::Instance().ViewAs<PatternView1>();
     EXPECT_FALSE(p->Greey->activeSelf());
     EXPECT_TRUE(p->difficultyBtn->interactable);
+    // The first offer explains expert mode once, over the picker.
+    EXPECT_EQ(user.data().FirstDifficulty, 1);
+    ASSERT_EQ(g.Tap("FirstDifficultyView:Continue", &why), 0) << why;
+    EXPECT_EQ(UIManager::Instance().GetView(UIView::FirstDifficultyView), nullptr);
     ASSERT_EQ(g.Tap("PatternView1:Difficulty", &why), 0) << why;
     ExpectTrack(SongLenth::Long, DifficultyModel::Difficulty);
     ExpectLook(*p, PatternChoice::Expert);
     ASSERT_EQ(g.Tap("PatternView1:Full", &why), 0) << why;
     ExpectTrack(SongLenth::Long, DifficultyModel::None);
     ExpectLook(*p, PatternChoice::Full);
-    // The first-expert prompt is not built yet: its flag is kept for it.
-    EXPECT_EQ(user.data().FirstDifficulty, 0);
+    // Offered again, expert mode is not explained again.
+    PatternViewCtrl1::Instance().DisposeFrom();
+    PatternViewCtrl1::Instance().OpenFrom();
+    EXPECT_EQ(UIManager::Instance().GetView(UIView::FirstDifficultyView), nullptr);
 }

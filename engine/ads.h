@@ -1,0 +1,54 @@
+#pragma once
+// The advertising service the game treats as an outside SDK: rewarded, banner and interstitial
+// advertisements, one object per advertisement, each reporting through its events. A service
+// may call the events from its own thread; the game's handlers only set fields. Until a real
+// service is installed the game installs one that never has an advertisement to show.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+enum class AdKind { Rewarded, Banner, Interstitial };
+
+// Only the events a kind has are ever called (a banner earns no reward).
+struct AdEvents {
+    std::function<void()> loaded;
+    std::function<void(const std::string& message)> failedToLoad;
+    std::function<void()> opening;
+    std::function<void(const std::string& message)> failedToShow;
+    std::function<void()> rewardEarned;
+    std::function<void()> closed;
+    std::function<void()> leavingApplication;
+};
+
+class Ad {
+public:
+    virtual ~Ad() = default;
+    virtual void Load() = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual void Show() = 0;
+    // Banners only.
+    virtual void Hide() {}
+    virtual void Destroy() {}
+};
+
+class AdService {
+public:
+    virtual ~AdService() = default;
+    // A banner is created at the standard size at the bottom of the screen.
+    virtual std::unique_ptr<Ad> Create(AdKind kind, const std::string& unitId, AdEvents events) = 0;
+};
+
+class Ads {
+public:
+    // May be null: nothing installed yet.
+    static AdService* service() { return service_.get(); }
+    static void SetService(std::unique_ptr<AdService> s) { service_ = std::move(s); }
+    static void Reset() { service_.reset(); }
+
+private:
+    static inline std::unique_ptr<AdService> service_;
+};
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#pragma once
+// One row of the song list: icon, name, author, corner badge, up to three stars, one action
+// button (Play, Buy or Watch) and the preview state with its download mask over the icon.
+// A row is re-bound to other songs as the list scrolls; binding sets every one of these.
+#include <array>
+#include <memory>
+
+#include "screens/common/ItemView.h"
+
+namespace eng {
+class Button;
+class Image;
+class Text;
+struct Sprite;
+}  // namespace eng
+
+class SongItemView : public ItemView {
+public:
+    enum class AuditionState { None = 0, Play = 1, Pause = 2 };
+    static constexpr int kStarSlots = 3;
+
+    int currentIndex = 0;
+    int SongID = 0;
+    int goldCost = 0;
+    AuditionState auditionState = AuditionState::None;
+
+    eng::Image* bg = nullptr;
+    eng::Image* icon = nullptr;
+    eng::Image* state = nullptr;
+    eng::Image* mask = nullptr;
+    eng::Text* name = nullptr;
+    eng::Text* tips = nullptr;
+    eng::Image* upRightTip = nullptr;
+    eng::Button* playBtn = nullptr;
+    eng::Image* playBtnImage = nullptr;
+    eng::Button* BuyGoldBtn = nullptr;
+    eng::Text* btn_Gold = nullptr;
+    eng::Button* ADBtn = nullptr;
+    std::array<eng::Image*, kStarSlots> starBgs{};
+    std::array<eng::Image*, kStarSlots> stars{};
+
+    float selfPosx() const override { return 20; }
+
+    // Finds the row's controls and hooks its buttons; once per row node.
+    void Init(int index, int id);
+
+    void SetUpRightTip(int isHot, int isNew, int isDifficulty);
+    void Setbtn_Image(int isGet);
+    // True: this row is not the current preview ("play" icon); false: it is ("stop").
+    void SetState(bool notCurrent);
+    void SetBg(const std::shared_ptr<const eng::Sprite>& sprite);
+    void SetIcon(const std::shared_ptr<const eng::Sprite>& sprite);
+    void SetName(const std::string& songName, const std::string& author);
+    void SetPrice(int price);
+    // Filled stars = count; the empty ones shown or hidden.
+    void SetStars(int count, bool showEmpty);
+    void ShowMask(float fill);
+    void HideMask();
+
+    void ClickPlaySong();
+    void ClickBuyGold();
+    void ClickAD();
+    void Audition();
+
+    // What the row shows, for dumps and tests: "Play", "Buy", "Watch" or "" (none).
+    const char* ActionName() const;
+    int FilledStars() const;
+    bool EmptyStarsShown() const;
+    bool maskShown() const;
+};

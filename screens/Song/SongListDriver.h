@@ -1,0 +1,28 @@
+#pragma once
+// Drives the song list as a player would, for the autoplay command: drags the Main page until
+// the song's row is in view, then taps its button (Buy first when asked to and the coins
+// allow, Watch when the song is unlocked by an advertisement). And what the menus show, for
+// dumps.
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class SongListDriver {
+public:
+    // A tap through hit testing on a screen path; false with the reason.
+    using Tap = std::function<bool(const std::string& path, std::string* why)>;
+
+    // The song list is on screen (not while the first launch's tutorial holds it).
+    static bool Open();
+    // The song's run is being prepared once this returns true; false with the reason (not on
+    // the list, too few coins, no advertisement, the game quit).
+    static bool Start(int song, bool buy, const std::function<bool()>& frame, const Tap& tap, std::string* why);
+    // Drags the Main page until the row at that data index is wholly in view.
+    static bool ScrollTo(int dataIndex, const std::function<bool()>& frame, std::string* why);
+    // The path of the live row showing the song, e.g. "SongView:SongList/Viewport/Content/#2".
+    static std::string RowPath(int song, bool newPage = false);
+
+    // The main menu and both song pages: coins shown, gifts left, the tab, and every live row.
+    static nlohmann::json Dump();
+};

@@ -1,0 +1,281 @@
+#include "services/GoogleAdsMgr.h"
+
+#include "app/AppSet.h"
+#include "app/CommonComs.h"
+#include "app/MainScript.h"
+#include "app/TimeMgr.h"
+#include "data/CsvDataTools.h"
+#include "data/CsvTables.h"
+#include "data/EquipData.h"
+#include "data/SceneData.h"
+#include "data/UserData.h"
+#include "engine/ads.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "gameplay/BlockLogic.h"
+#include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
+#include "gameplay/UIGoldLogic.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/DiedView.h"
+#include "screens/GameRun/GameRunView.h"
+#include "screens/Main/MainView.h"
+#include "screens/Song/SongView.h"
+#include "services/AdsLoadView.h"
+#include "services/NoFillAds.h"
+
+// Where a payment or a count names a screen or a service that is not built yet (the coin
+// dialogs, the sign-in, the death dialog, the results, analytics), that step is left out and
+// the log says so; the rest of the payment happens.
+
+namespace {
+
+const char* const kRewardNames[] = {"None",      "Song",     "Gold",      "EquipGold",   "SingIn",    "ContinueGame",
+                                    "GetEquip",  "GetScene", "TitleGold", "AccountGold", "Turntable", "Gift"};
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string UnitOfRow(int key) {
+    const ADSID* row = ADSMgr::Instance().GetSingleData(key);
+    return row ? Trim(row->adsid) : std::string();
+}
+
+bool TestUnits() { return CommonComs::MainScript && CommonComs::MainScript->GoogleAdsTest; }
+
+eng::AdService& Service() {
+    if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<NoFillAdService>());
+    return *eng::Ads::service();
+}
+
+void NotBuilt(const char* what) { eng::Log::Warning(std::string("advertisement reward: ") + what + " is not built yet; skipped"); }
+
+}  // namespace
+
+const char* ADRewardTypeName(ADRewardType t) {
+    const int i = static_cast<int>(t);
+    return i >= 0 && i < static_cast<int>(std::size(kRewardNames)) ? kRewardNames[i] : "None";
+}
+
+std::string GoogleConst::appID() {
+    if (TestUnits()) return eng::Settings::Get<std::string>("adTestRewardedUnitId", "laneshot-test-rewarded");
+    idIndex += 1;
+    if (idIndex != 0) {
+        idIndex = -1;
+        return UnitOfRow(1);
+    }
+    return UnitOfRow(0);
+}
+
+std::string GoogleConst::bannerID() {
+    if (TestUnits()) return eng::Settings::Get<std::string>("adTestBannerUnitId", "laneshot-test-banner");
+    return UnitOfRow(2);
+}
+
+std::string GoogleConst::interstitialID() {
+    if (TestUnits()) return eng::Settings::Get<std::string>("adTestInterstitialUnitId", "laneshot-test-interstitial");
+    const std::string id = UnitOfRow(3);
+    eng::Log::Error("interstitialID" + id + "**空格检测");
+    return id;
+}
+
+GoogleAdsMgr::GoogleAdsMgr() {
+    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int i, float t2) { AllUpdate(i, t2); });
+}
+
+GoogleAdsMgr::~GoogleAdsMgr() = default;
+
+void GoogleAdsMgr::InitGoogleAds(bool isFirstLoad) {
+    (void)isFirstLoad;
+    for (const ADSID& row : ADSMgr::Instance().GetData()) eng::Log::Warning("空格***" + row.adsid + "***检测");
+    eng::AdEvents ev;
+    ev.loaded = [this] {
+        eng::Log::Info("HandleRewardedAdLoaded event received");
+        stimulate = AdsState::Success;
+        const AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
+        if (wait && wait->ISLoading && rewardedAd) rewardedAd->Show();
+    };
+    ev.failedToLoad = [this](const std::string& m) {
+        eng::Log::Info("HandleRewardedAdFailedToLoad event received with message: " + m);
+        stimulate = AdsState::Fail;
+    };
+    ev.opening = [this] {
+        eng::Log::Info("HandleRewardedAdOpening event received");
+        stimulate = AdsState::IsShown;
+    };
+    ev.failedToShow = [](const std::string& m) { eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + m); };
+    ev.rewardEarned = [this] {
+        eng::Log::Info("HandleUserEarnedReward event received");
+        GetReward = true;
+        stimulate = AdsState::GetReward;
+    };
+    ev.closed = [this] {
+        eng::Log::Info("HandleRewardedAdClosed event received");
+        InitGoogleAds(true);
+        stimulate = AdsState::Close;
+    };
+    // The old object goes only after the new one is in place: a service may still be calling it.
+    std::unique_ptr<eng::Ad> old = std::move(rewardedAd);
+    rewardedAd = Service().Create(eng::AdKind::Rewarded, GoogleConst::appID(), std::move(ev));
+    if (rewardedAd) rewardedAd->Load();
+}
+
+void GoogleAdsMgr::UserChoseToWatchAd(ADRewardType _type, int number) {
+    AdsLoadViewCtrl::Instance().OpenFrom();
+    aDRewardType = _type;
+    idOrCount = number;
+    ++requested;
+    if (AppSet::IsExcludedDevice) return;
+    if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
+    else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown) InitGoogleAds(false);
+    // With analytics: LogEventDataCtrl::RequireAdCount() ("Ad_Clicked", "Fb_Ad_Clicked").
+}
+
+void GoogleAdsMgr::WatchBanner() {
+    if (AppSet::IsExcludedDevice) return;
+    if (bannerSuccess) {
+        if (bannerView) bannerView->Show();
+    } else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown) {
+        RequestBanner();
+    }
+}
+
+void GoogleAdsMgr::HideBanner() {
+    if (AppSet::IsExcludedDevice) return;
+    if (bannerView) bannerView->Hide();
+}
+
+void GoogleAdsMgr::RequestBanner() {
+    if (bannerView) bannerView->Destroy();
+    eng::AdEvents ev;
+    ev.loaded = [this] {
+        eng::Log::Info("HandleAdLoaded event received");
+        bannerSuccess = true;
+        stimulate = AdsState::Success;
+        eng::Log::Error("banner   ");
+    };
+    ev.failedToLoad = [this](const std::string& m) {
+        eng::Log::Info("HandleAdFailedToLoad event received with message: " + m);
+        stimulate = AdsState::Fail;
+    };
+    ev.opening = [] { eng::Log::Info("HandleAdOpened event received"); };
+    ev.closed = [this] {
+        eng::Log::Info("HandleAdClosed event received");
+        stimulate = AdsState::Close;
+    };
+    ev.leavingApplication = [] { eng::Log::Info("HandleAdLeavingApplication event received"); };
+    std::unique_ptr<eng::Ad> old = std::move(bannerView);
+    bannerView = Service().Create(eng::AdKind::Banner, GoogleConst::bannerID(), std::move(ev));
+    if (bannerView) bannerView->Load();
+}
+
+void GoogleAdsMgr::PrelodInterstitial() {
+    if (AppSet::IsExcludedDevice) return;
+    if (interstitial && interstitial->IsLoaded()) return;
+    if (interstitial && (stimulate == AdsState::IsLoading || stimulate == AdsState::IsShown)) return;
+    RequestInterstitial(1);
+}
+
+void GoogleAdsMgr::RequestInterstitial(int n) {
+    (void)n;
+    eng::Log::Error("   RequestInterstitial        ");
+    eng::AdEvents ev;
+    ev.loaded = [this] {
+        eng::Log::Info("HandleInterstitialLoaded event received");
+        stimulate = AdsState::IsLoading;
+    };
+    ev.failedToLoad = [this](const std::string& m) {
+        eng::Log::Info("HandleInterstitialFailedToLoad event received with message: " + m);
+        stimulate = AdsState::Fail;
+    };
+    ev.opening = [this] {
+        eng::Log::Error("插屏 打开 ");
+        stimulate = AdsState::IsShown;
+    };
+    ev.closed = [this] {
+        eng::Log::Info("HandleInterstitialClosed event received");
+        interstitialReward = true;
+        stimulate = AdsState::Close;
+        RequestInterstitial(1);
+    };
+    ev.leavingApplication = [] { eng::Log::Info("HandleInterstitialLeftApplication event received"); };
+    std::unique_ptr<eng::Ad> old = std::move(interstitial);
+    interstitial = Service().Create(eng::AdKind::Interstitial, GoogleConst::interstitialID(), std::move(ev));
+    if (interstitial) interstitial->Load();
+}
+
+bool GoogleAdsMgr::WatchInterstitial(InterstitialRewardType _type) {
+    if (AppSet::IsExcludedDevice) return false;
+    interstitialRewardType = _type;
+    if (!interstitial || !interstitial->IsLoaded()) return false;
+    interstitial->Show();
+    return true;
+}
+
+void GoogleAdsMgr::Pay() {
+    GetReward = false;
+    eng::Log::Error(std::string(" 激励广告达成   类型 ：  ") + ADRewardTypeName(aDRewardType) + " 奖励  ： " + std::to_string(idOrCount));
+    switch (aDRewardType) {
+        case ADRewardType::Song:
+            if (UserDataCtrl::Instance().AdGetSong(idOrCount)) {
+                eng::Log::Error(" 激励广告添加 歌曲 成功 !!! ");
+                SongViewCtrl::Instance().ADrefesh(idOrCount);
+                BlockLogic::Instance().PrepareBlockAndSong(idOrCount);
+            }
+            break;
+        case ADRewardType::ContinueGame:
+            if (GameLogic::Instance().State() == GameState::Died) {
+                GameRunData::Instance().RecoverHealth();
+                if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
+                GameRunViewCtrl::Instance().SetGuideState(true);
+                // With analytics: LogResurgence.
+                GameLogic::Instance().SetState(GameState::AdsWait);
+            }
+            break;
+        case ADRewardType::GetEquip: EquipDataMgr::Instance().AddProgress(idOrCount); break;
+        case ADRewardType::GetScene: SceneDataCtrl::Instance().AddProgress(idOrCount); break;
+        case ADRewardType::TitleGold:
+            UIGoldLogic::Instance().InitUIGold({0, 0}, [] {
+                // The amount is read when the coins land.
+                MainViewCtrl::Instance().UpdateTitle(GoogleAdsMgr::Instance().idOrCount);
+            });
+            break;
+        case ADRewardType::Gold: NotBuilt("the coin dialog"); break;
+        case ADRewardType::EquipGold: NotBuilt("the store's coin dialog"); break;
+        case ADRewardType::SingIn: NotBuilt("the daily sign-in"); break;
+        case ADRewardType::AccountGold: AccountViewCtrl::Instance().AdsFinsh(); break;
+        case ADRewardType::Turntable:
+        case ADRewardType::Gift:
+            UIGoldLogic::Instance().InitUIGold(AccountViewCtrl::Instance().GetRectGoldPos(), [] {
+                UserDataCtrl::Instance().AddGold(GoogleAdsMgr::Instance().idOrCount);
+                AccountViewCtrl::Instance().AdsFinsh();
+            });
+            break;
+        case ADRewardType::None: break;
+    }
+    if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
+    aDRewardType = ADRewardType::None;
+    ++viewed;
+    // With analytics: LogEventDataCtrl::SuccesAdCount() ("Ad_Viewed", "Fb_Ad_Viewed").
+}
+
+void GoogleAdsMgr::AllUpdate(int, float) {
+    if (GetReward) Pay();
+    if (interstitialReward) {
+        interstitialReward = false;
+        if (interstitialRewardType == InterstitialRewardType::MainWnd) AccountViewCtrl::Instance().BackMain();
+        interstitialRewardType = InterstitialRewardType::None;
+    }
+    AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
+    const bool waiting = wait && wait->ISLoading;
+    if (stimulate == AdsState::Close) {
+        if (waiting) wait->DisposeFrom();
+    } else if (stimulate == AdsState::Fail) {
+        if (waiting) wait->LoadFail();
+        stimulate = AdsState::None;
+    }
+}
