@@ -137,6 +137,13 @@ TEST(Autoplay, ThePerfectBotKeepsClearOfBombsBehindTheTip) {
 TEST(Autoplay, TailsArrivingAfterTheSongAreTheOnlyMissesOfThePerfectBot) {
     TempDir t;
     ReturningPlayer(t.path() / "data");
+    {
+        // 3006 is unlocked by an advertisement: this player has it, so its row shows Play.
+        const fs::path f = t.path() / "data/json/userData.json";
+        nlohmann::json user = nlohmann::json::parse(std::ifstream(f));
+        user["songDatas"] = {{{"songID", 2015}}, {{"songID", 2016}}, {{"songID", 3006}}};
+        std::ofstream(f) << user.dump();
+    }
     const RunResult r = Autoplay(t, "3006 --bot perfect");
     ASSERT_EQ(r.status, 0) << r.out;
     const nlohmann::json& j = r.report;
