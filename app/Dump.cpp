@@ -72,7 +72,8 @@ nlohmann::json BuildDump() {
     d["screens"] = ScriptSupport::Screens();
     // The main menu and the song list: what they show.
     d["menu"] = SongListDriver::Dump();
-    d["results"] = ResultScreensDump();
+    const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
+    for (const auto& [key, value] : resultScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());

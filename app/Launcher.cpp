@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "  --song SONG              go straight to a run of that song, for the player to play\n"
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
     "  --report FILE            with --autoplay: write the run report there\n"
-    "  --bot LEVEL              the bot: perfect (default), good or poor\n"
+    "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
     "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n";
@@ -146,7 +146,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
-            if (!value(o.bot) || !BotLevelFromName(o.bot)) return fail("--bot needs perfect, good or poor");
+            if (!value(o.bot) || !BotLevelFromName(o.bot)) return fail("--bot needs perfect, good, poor or reckless");
         } else if (a == "--mode") {
             if (!value(o.mode) || (o.mode != "short" && o.mode != "long")) return fail("--mode needs short or long");
         } else if (a == "--expert") {

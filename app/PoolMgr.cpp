@@ -93,6 +93,8 @@ IPool* PoolMgr::Get(PoolType _type) {
         obj = Factories()[_type]();
         if (!obj) return nullptr;
         ++pools.allCreate;
+        // Room for every object to come back: returning one never grows the queue.
+        pools.poolsQue.reserve(static_cast<std::size_t>(pools.allCreate));
     } else {
         obj = pools.poolsQue.pop();
     }

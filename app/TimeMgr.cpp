@@ -8,7 +8,7 @@
 TimeMgr* TimeMgr::Instance = nullptr;
 int TimeMgr::MsTime = 0;
 
-static float ClockNow() { return static_cast<float>(eng::Time::time * 1000.0); }
+static double ClockNow() { return eng::Time::time * 1000.0; }
 
 void TimeEvent::Recovery() {
     Interval = oldInterval;
@@ -91,34 +91,34 @@ void TimeMgr::RunChain(TimeEvent* head, int t1, float t2) {
 void TimeMgr::Tick() {
     currentTime_ = ClockNow();
     MsTime = static_cast<int>(currentTime_);
-    msTimestamp_ = ms + (static_cast<double>(currentTime_) - static_cast<double>(startTime));
+    msTimestamp_ = ms + (currentTime_ - startTime);
     sTimestamp_ = static_cast<int>(msTimestamp_ * 0.001);
 
     // Lanes first used during this frame are served from the next frame on.
     const std::size_t laneCount = _mgr.size();
     for (std::size_t i = 0; i < laneCount; ++i) {
         TimeEvent* h = _mgr[i];
-        const float elapsed = currentTime_ - h->LastTime;
+        const float elapsed = static_cast<float>(currentTime_ - h->LastTime);
         switch (h->Type) {
             case TimeState::InterTimer: {
                 PreEvent = h;
                 Event = h->Next;
                 while (Event) {
                     TimeEvent* e = Event;
-                    if (currentTime_ - e->LastTime < static_cast<float>(e->Interval)) {
+                    if (currentTime_ - e->LastTime < e->Interval) {
                         PreEvent = e;
                         Event = e->Next;
                         continue;
                     }
                     // Not set to now: a timer that fell behind catches up over the next frames.
-                    e->LastTime += static_cast<float>(e->Interval);
+                    e->LastTime += e->Interval;
                     if (!e->Back) {
                         PreEvent = e;
                         Event = e->Next;
                         continue;
                     }
                     if (e->CanRun()) {
-                        e->Back(0, currentTime_);
+                        e->Back(0, static_cast<float>(currentTime_));
                         PreEvent = e;
                         Event = e->Next;
                     } else {
@@ -131,7 +131,7 @@ void TimeMgr::Tick() {
             case TimeState::Index: {
                 const int steps = static_cast<int>(elapsed * 0.0625f);
                 h->SumIndex += steps;
-                h->LastTime += static_cast<float>(steps * Interval);
+                h->LastTime += steps * Interval;
                 for (TimeEvent* e = h; e; e = e->Next)
                     if (e->Back) e->Back(steps * Interval, 0.0f);
                 break;
@@ -147,7 +147,7 @@ void TimeMgr::Tick() {
                     RunChain(h, 0, elapsed);
                 } else {
                     // A hitch is replayed in 80 ms slices, one per frame.
-                    h->LastTime += 80.0f;
+                    h->LastTime += 80.0;
                     RunChain(h, 0, 80.0f);
                 }
                 break;

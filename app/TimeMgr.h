@@ -25,7 +25,10 @@ public:
 
 class TimeEvent : public TimeEventBase {
 public:
-    float LastTime = 0;
+    // ms on the scheduler clock. Double: a float clock loses the frame's fraction of a
+    // millisecond as the game clock grows, so a frame's elapsed time would depend on when
+    // in the session it falls.
+    double LastTime = 0;
     int Interval = 0;
     int oldInterval = 0;
     int loop = -1;
@@ -38,7 +41,7 @@ public:
     void Destroy() { loop = curLoop = 0; }
     // The loop test: true while the entry may still fire; counts the attempt.
     bool CanRun() { return loop == -1 || curLoop++ < loop; }
-    float GetUptime(float curTime) const { return curTime - LastTime; }
+    float GetUptime(double curTime) const { return static_cast<float>(curTime - LastTime); }
 };
 
 class TimeMgr : public eng::Component {
@@ -59,7 +62,7 @@ public:
 
     int sTimestamp() const { return sTimestamp_; }
     double msTimestamp() const { return msTimestamp_; }
-    float currentTime() const { return currentTime_; }
+    double currentTime() const { return currentTime_; }
 
     // Once per frame, from the frame loop.
     void Tick();
@@ -75,8 +78,8 @@ private:
     std::vector<TimeEvent*> _mgr;
     // Every entry ever made; callers of AddInterEvent keep pointers to theirs.
     std::vector<std::unique_ptr<TimeEvent>> entries_;
-    float currentTime_ = 0;
-    float startTime = 0;
+    double currentTime_ = 0;
+    double startTime = 0;
     double ms = 0;
     double msTimestamp_ = 0;
     int sTimestamp_ = 0;

@@ -34,6 +34,10 @@ public:
     void clear() {
         head_ = count_ = 0;
     }
+    // Room for n without growing on a later push.
+    void reserve(std::size_t n) {
+        while (buf_.size() < n) Grow();
+    }
 
 private:
     void Grow() {

@@ -115,6 +115,14 @@ void World::ForgetComponent(Component* c) {
     }
 }
 
+// At exit the nodes go first, while the lists their components leave are still there.
+World::~World() {
+    auto roots = std::move(roots_);
+    auto graveyard = std::move(graveyard_);
+    graveyard.clear();
+    while (!roots.empty()) roots.pop_back();
+}
+
 void World::Clear() {
     while (!roots_.empty()) roots_.back()->Destroy();
     graveyard_.clear();

@@ -55,6 +55,7 @@ public:
 private:
     friend class Node;
     World();
+    ~World();
     void AddRoot(std::unique_ptr<Node> n);
     std::unique_ptr<Node> TakeRoot(Node* n);
     void QueueStart(Component* c) { pendingStart_.push_back(c); }

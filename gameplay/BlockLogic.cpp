@@ -63,7 +63,6 @@ const bool kTrackCondition = [] {
         "onTrack",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
             const BlockLogic* track = BlockLogic::InstanceOrNull();
-            if (!track) return false;
             const std::string kind = cond["onTrack"].get<std::string>();
             const float within = cond.value("within", 20.0f);
             auto near = [within](const EntityBase* e) {
@@ -601,6 +600,7 @@ BlockBase* BlockLogic::ColorLongBlock() {
 void BlockLogic::ArriveLogic(BlockBase* block) {
     block->isMiss = true;
     ++counters.misses;
+    if (GameLogic::Instance().State() == GameState::GoldRun) ++counters.missesAfterSong;
     if (AimsDirectly()) {
         EffectMgr& fx = EffectMgr::Instance();
         const EffectType effect = HitEffectOf(*block);

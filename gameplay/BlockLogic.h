@@ -29,6 +29,9 @@ public:
         int bombsSpawned = 0;
         int movingBlocks = 0;
         int misses = 0;
+        // Of those, the ones after the song's end: tail pieces of a last long note that reach
+        // the player in the coin run, where blocks are no longer struck.
+        int missesAfterSong = 0;
     };
 
     BlockLogic();

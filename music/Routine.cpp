@@ -1,11 +1,54 @@
 #include "music/Routine.h"
 
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
 #include "engine/log.h"
 #include "engine/time.h"
+
+namespace {
+// Each frame starts with a header holding its capacity; a spare frame serves any request
+// that fits, the smallest that fits first.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+constexpr std::size_t kMaxSpare = 16;
+struct FrameCache {
+    void* spare[kMaxSpare];
+    std::size_t count = 0;
+};
+FrameCache& Frames() {
+    static FrameCache c;
+    return c;
+}
+std::size_t& CapacityOf(void* block) { return *static_cast<std::size_t*>(block); }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    FrameCache& c = Frames();
+    std::size_t best = c.count;
+    for (std::size_t i = 0; i < c.count; ++i)
+        if (CapacityOf(c.spare[i]) >= size && (best == c.count || CapacityOf(c.spare[i]) < CapacityOf(c.spare[best])))
+            best = i;
+    void* block;
+    if (best < c.count) {
+        block = c.spare[best];
+        c.spare[best] = c.spare[--c.count];
+    } else {
+        std::size_t capacity = 64;
+        while (capacity < size) capacity *= 2;
+        block = ::operator new(kHeader + capacity);
+        CapacityOf(block) = capacity;
+    }
+    return static_cast<std::byte*>(block) + kHeader;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t) noexcept {
+    void* block = static_cast<std::byte*>(frame) - kHeader;
+    FrameCache& c = Frames();
+    if (c.count < kMaxSpare) c.spare[c.count++] = block;
+    else ::operator delete(block);
+}
 
 void Routine::promise_type::unhandled_exception() {
     try {

@@ -10,6 +10,7 @@
 //   co_await WaitRequest(request);        when the HTTP request is done
 // Parameters of a routine must be taken by value: the routine outlives its caller's frame.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ public:
         void return_void() {}
         // A routine that throws ends there; the error is logged, nothing escapes the host.
         void unhandled_exception();
+        // Frames of finished routines are kept for reuse, so a delayed call during a run
+        // allocates nothing once a routine at least as large has run before.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     Routine() = default;

@@ -16,10 +16,15 @@ public:
     NullClip(std::string name, double lengthMs) : AudioClip(std::move(name), lengthMs) {}
 };
 
+// Milliseconds of frame clock since startSec, to the whole nanosecond. The clock's seconds
+// carry rounding noise that grows with the session, so without this a position that falls on a
+// whole millisecond would read as the one before or not depending on when the song started.
+double SinceMs(double startSec) { return std::round((Time::time - startSec) * 1e9) / 1e6; }
+
 }  // namespace
 
 double NullAudioBackend::ElapsedMs(const Song& s) {
-    const double pos = s.playing ? s.baseMs + (Time::time - s.startSec) * 1000.0 : s.baseMs;
+    const double pos = s.playing ? s.baseMs + SinceMs(s.startSec) : s.baseMs;
     return std::min(pos, s.durationMs);
 }
 
@@ -85,7 +90,7 @@ std::shared_ptr<AudioClip> NullAudioBackend::LoadClip(const std::filesystem::pat
 }
 
 double NullAudioBackend::VoiceMs(const Voice& v) const {
-    return v.pausedAtMs >= 0 ? v.pausedAtMs : v.fromMs + (Time::time - v.startSec) * 1000.0;
+    return v.pausedAtMs >= 0 ? v.pausedAtMs : v.fromMs + SinceMs(v.startSec);
 }
 
 void NullAudioBackend::SourcePlay(AudioSource& s, double fromMs) {

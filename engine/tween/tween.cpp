@@ -24,6 +24,43 @@ struct TweenAccess {
 
 namespace {
 
+// Up to four floats: the start and end values of whatever a tween moves.
+struct Quad {
+    float v[4] = {0, 0, 0, 0};
+};
+Quad Q(float a) { return {{a, 0, 0, 0}}; }
+Quad Q(Vec2 a) { return {{a.x, a.y, 0, 0}}; }
+Quad Q(Vec3 a) { return {{a.x, a.y, a.z, 0}}; }
+Quad Q(Color a) { return {{a.r, a.g, a.b, a.a}}; }
+Vec2 V2(const Quad& q) { return {q.v[0], q.v[1]}; }
+Vec3 V3(const Quad& q) { return {q.v[0], q.v[1], q.v[2]}; }
+Color C4(const Quad& q) { return {q.v[0], q.v[1], q.v[2], q.v[3]}; }
+Quad Lerp4(const Quad& a, const Quad& b, float t) {
+    Quad r;
+    for (int i = 0; i < 4; ++i) r.v[i] = Lerp(a.v[i], b.v[i], t);
+    return r;
+}
+// Angles take the short way round.
+Vec3 LAngles(Vec3 a, Vec3 b, float t) {
+    auto near = [](float from, float to) {
+        float d = std::fmod(to - from, 360.0f);
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        return from + d;
+    };
+    return Lerp(a, Vec3{near(a.x, b.x), near(a.y, b.y), near(a.z, b.z)}, t);
+}
+
+// What a tween moves. The built-in properties are read and written here rather than through
+// closures, so starting one allocates nothing.
+enum class Prop : std::uint8_t {
+    None,  // a sequence or an interval
+    Position, LocalPosition, LocalAxis, Scale, Rotation, LocalRotation,
+    Anchor, AnchorAxis, GraphicAlpha, GroupAlpha, GraphicColor,
+    Accessor,  // a getter and a setter
+    Value,     // a fixed range handed to a callback
+};
+
 struct Core;
 struct Item {
     float start = 0;
@@ -42,8 +79,12 @@ struct Core {
     Ease ease = Ease::OutQuad;
     int loops = 1;
     LoopType loopType = LoopType::Restart;
-    std::function<void()> capture;           // reads the start value
-    std::function<void(float)> apply;        // writes the value at eased progress
+    Prop prop = Prop::None;
+    void* object = nullptr;  // the node, rect transform, graphic or canvas group moved
+    int axis = 0;
+    Quad from, to;
+    std::function<float()> get;       // Accessor
+    std::function<void(float)> set;   // Accessor, Value
     std::function<void()> onStart, onUpdate, onComplete;
     bool started = false, killed = false, finished = false, drop = false;
     Core* parent = nullptr;
@@ -56,10 +97,76 @@ struct Core {
         return delay + duration * static_cast<float>(loops < 0 ? 1 : loops);
     }
     bool Alive() const { return !killed && !finished && (!linked || link.get()); }
+
+    // Reads the start value.
+    void Capture() {
+        auto* n = static_cast<Node*>(object);
+        auto* rt = static_cast<RectTransform*>(object);
+        switch (prop) {
+        case Prop::Position: from = Q(n->position()); break;
+        case Prop::LocalPosition: from = Q(n->localPosition()); break;
+        case Prop::LocalAxis: {
+            const Vec3 p = n->localPosition();
+            from = Q(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+            break;
+        }
+        case Prop::Scale: from = Q(n->localScale()); break;
+        case Prop::Rotation: from = Q(n->eulerAngles()); break;
+        case Prop::LocalRotation: from = Q(n->localEulerAngles()); break;
+        case Prop::Anchor: from = Q(rt->anchoredPosition()); break;
+        case Prop::AnchorAxis: from = Q(axis == 0 ? rt->anchoredPosition().x : rt->anchoredPosition().y); break;
+        case Prop::GraphicAlpha: from = Q(static_cast<Graphic*>(object)->color.a); break;
+        case Prop::GroupAlpha: from = Q(static_cast<CanvasGroup*>(object)->alpha); break;
+        case Prop::GraphicColor: from = Q(static_cast<Graphic*>(object)->color); break;
+        case Prop::Accessor: from = Q(get()); break;
+        case Prop::None:
+        case Prop::Value: break;
+        }
+    }
+
+    // Writes the value at eased progress p.
+    void Apply(float p) {
+        auto* n = static_cast<Node*>(object);
+        auto* rt = static_cast<RectTransform*>(object);
+        const Quad q = Lerp4(from, to, p);
+        switch (prop) {
+        case Prop::Position: n->set_position(V3(q)); break;
+        case Prop::LocalPosition: n->set_localPosition(V3(q)); break;
+        case Prop::LocalAxis: {
+            Vec3 v = n->localPosition();
+            (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = q.v[0];
+            n->set_localPosition(v);
+            break;
+        }
+        case Prop::Scale: n->set_localScale(V3(q)); break;
+        case Prop::Rotation: n->set_eulerAngles(LAngles(V3(from), V3(to), p)); break;
+        case Prop::LocalRotation: n->set_localEulerAngles(LAngles(V3(from), V3(to), p)); break;
+        case Prop::Anchor: rt->set_anchoredPosition(V2(q)); break;
+        case Prop::AnchorAxis: {
+            Vec2 v = rt->anchoredPosition();
+            (axis == 0 ? v.x : v.y) = q.v[0];
+            rt->set_anchoredPosition(v);
+            break;
+        }
+        case Prop::GraphicAlpha: static_cast<Graphic*>(object)->color.a = q.v[0]; break;
+        case Prop::GroupAlpha: static_cast<CanvasGroup*>(object)->alpha = q.v[0]; break;
+        case Prop::GraphicColor: static_cast<Graphic*>(object)->color = C4(q); break;
+        case Prop::Accessor:
+        case Prop::Value:
+            if (set) set(q.v[0]);
+            break;
+        case Prop::None: break;
+        }
+    }
 };
 
+// Tweens come and go many times a second (a recoil on every hit), so finished ones are kept
+// for reuse: once the most that ever ran at one time exist, starting one allocates nothing.
 struct Registry {
-    std::vector<std::unique_ptr<Core>> all;
+    std::vector<Core*> live;                   // in creation order
+    std::vector<std::unique_ptr<Core>> store;  // every core ever made
+    std::vector<Core*> spare;                  // finished, ready for reuse
+    std::vector<Core*> retired;                // taken off the live list this pass
     std::uint64_t nextId = 0;
     int depth = 0;
 };
@@ -74,8 +181,19 @@ void KillCore(Core* c) {
         if (it.child) KillCore(it.child);
 }
 
+// Clears a finished core for reuse; a sequence keeps the room it had for its items.
+void Clear(Core* c) {
+    std::vector<Item> items = std::move(c->items);
+    items.clear();
+    *c = Core{};
+    c->items = std::move(items);
+}
+
 const bool registered = (OnReset([] {
-                             reg().all.clear();
+                             reg().live.clear();
+                             reg().spare.clear();
+                             reg().retired.clear();
+                             reg().store.clear();
                              reg().nextId = 0;
                          }),
                          true);
@@ -88,19 +206,26 @@ void EnsureHooked() {
 
 Core* Find(std::uint64_t id) {
     if (id == 0) return nullptr;
-    for (auto& c : reg().all)
-        if (c->id == id) return c->Alive() ? c.get() : nullptr;
+    for (Core* c : reg().live)
+        if (c->id == id) return c->Alive() ? c : nullptr;
     return nullptr;
 }
 
 Core* NewCore(float duration) {
     EnsureHooked();
-    auto c = std::make_unique<Core>();
-    c->id = ++reg().nextId;
+    Registry& r = reg();
+    Core* c = nullptr;
+    if (!r.spare.empty()) {
+        c = r.spare.back();
+        r.spare.pop_back();
+    } else {
+        r.store.push_back(std::make_unique<Core>());
+        c = r.store.back().get();
+    }
+    c->id = ++r.nextId;
     c->duration = std::max(0.0f, duration);
-    Core* raw = c.get();
-    reg().all.push_back(std::move(c));
-    return raw;
+    r.live.push_back(c);
+    return c;
 }
 
 void Finish(Core* c) {
@@ -114,7 +239,7 @@ void GotoTime(Core* c, float t);
 void Progress(Core* c, float t) {
     if (!c->started) {
         c->started = true;
-        if (c->capture) c->capture();
+        c->Capture();
         if (c->onStart) c->onStart();
     }
     if (c->isSequence) {
@@ -130,7 +255,7 @@ void Progress(Core* c, float t) {
                 GotoTime(it.child, std::min(t - it.start, it.child->Total()));
             }
         }
-    } else if (c->apply) {
+    } else if (c->prop != Prop::None) {
         float p = 1;
         if (c->duration > 0) {
             float loop = std::floor(t / c->duration);
@@ -142,7 +267,7 @@ void Progress(Core* c, float t) {
             p = local / c->duration;
             if (c->loopType == LoopType::Yoyo && static_cast<long long>(loop) % 2 == 1) p = 1 - p;
         }
-        c->apply(Evaluate(c->ease, p));
+        c->Apply(Evaluate(c->ease, p));
     }
     if (c->onUpdate) c->onUpdate();
 }
@@ -183,34 +308,20 @@ Tween Handle(Core* c) { return TweenAccess::Make(c->id); }
 
 Core* Of(const Tween& t) { return Find(TweenAccess::Id(t)); }
 
+// A tween of a built-in property of `object`, killed with the node `link`, found by `target`.
 template <class T>
-Core* PropTween(Node* link, const void* target, std::function<T()> get, std::function<void(T)> set, T to, float s,
-                T (*lerp)(T, T, float)) {
+Core* PropTween(Prop prop, void* object, Node* link, const void* target, T to, float s, int axis = 0) {
     Core* c = NewCore(s);
-    auto from = std::make_shared<T>();
-    c->capture = [from, get] { *from = get(); };
-    c->apply = [from, set, to, lerp](float p) { set(lerp(*from, to, p)); };
+    c->prop = prop;
+    c->object = object;
+    c->axis = axis;
+    c->to = Q(to);
     c->target = target;
     if (link) {
         Link(c, link);
         c->alias = RectTransform::Of(link);
     }
     return c;
-}
-
-Vec3 L3(Vec3 a, Vec3 b, float t) { return Lerp(a, b, t); }
-Vec2 L2(Vec2 a, Vec2 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)}; }
-float L1(float a, float b, float t) { return Lerp(a, b, t); }
-Color LC(Color a, Color b, float t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)}; }
-// Angles take the short way round.
-Vec3 LAngles(Vec3 a, Vec3 b, float t) {
-    auto near = [](float from, float to) {
-        float d = std::fmod(to - from, 360.0f);
-        if (d > 180) d -= 360;
-        if (d < -180) d += 360;
-        return from + d;
-    };
-    return Lerp(a, Vec3{near(a.x, b.x), near(a.y, b.y), near(a.z, b.z)}, t);
 }
 
 }  // namespace
@@ -331,75 +442,51 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
 
 namespace Tweens {
 
-Tween Move(Node* n, Vec3 to, float s) {
-    return Handle(PropTween<Vec3>(n, n, [n] { return n->position(); }, [n](Vec3 v) { n->set_position(v); }, to, s, L3));
-}
-Tween LocalMove(Node* n, Vec3 to, float s) {
-    return Handle(PropTween<Vec3>(n, n, [n] { return n->localPosition(); }, [n](Vec3 v) { n->set_localPosition(v); }, to, s, L3));
-}
-static Tween LocalAxis(Node* n, int axis, float to, float s) {
-    return Handle(PropTween<float>(
-        n, n, [n, axis] { const Vec3 p = n->localPosition(); return axis == 0 ? p.x : axis == 1 ? p.y : p.z; },
-        [n, axis](float v) {
-            Vec3 p = n->localPosition();
-            (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v;
-            n->set_localPosition(p);
-        },
-        to, s, L1));
-}
-Tween LocalMoveX(Node* n, float to, float s) { return LocalAxis(n, 0, to, s); }
-Tween LocalMoveY(Node* n, float to, float s) { return LocalAxis(n, 1, to, s); }
-Tween LocalMoveZ(Node* n, float to, float s) { return LocalAxis(n, 2, to, s); }
-Tween Scale(Node* n, Vec3 to, float s) {
-    return Handle(PropTween<Vec3>(n, n, [n] { return n->localScale(); }, [n](Vec3 v) { n->set_localScale(v); }, to, s, L3));
-}
+Tween Move(Node* n, Vec3 to, float s) { return Handle(PropTween(Prop::Position, n, n, n, to, s)); }
+Tween LocalMove(Node* n, Vec3 to, float s) { return Handle(PropTween(Prop::LocalPosition, n, n, n, to, s)); }
+Tween LocalMoveX(Node* n, float to, float s) { return Handle(PropTween(Prop::LocalAxis, n, n, n, to, s, 0)); }
+Tween LocalMoveY(Node* n, float to, float s) { return Handle(PropTween(Prop::LocalAxis, n, n, n, to, s, 1)); }
+Tween LocalMoveZ(Node* n, float to, float s) { return Handle(PropTween(Prop::LocalAxis, n, n, n, to, s, 2)); }
+Tween Scale(Node* n, Vec3 to, float s) { return Handle(PropTween(Prop::Scale, n, n, n, to, s)); }
 Tween Scale(Node* n, float to, float s) { return Scale(n, Vec3{to, to, to}, s); }
-Tween Rotate(Node* n, Vec3 to, float s) {
-    return Handle(PropTween<Vec3>(n, n, [n] { return n->eulerAngles(); }, [n](Vec3 v) { n->set_eulerAngles(v); }, to, s, LAngles));
-}
-Tween LocalRotate(Node* n, Vec3 to, float s) {
-    return Handle(PropTween<Vec3>(n, n, [n] { return n->localEulerAngles(); }, [n](Vec3 v) { n->set_localEulerAngles(v); }, to, s, LAngles));
-}
+Tween Rotate(Node* n, Vec3 to, float s) { return Handle(PropTween(Prop::Rotation, n, n, n, to, s)); }
+Tween LocalRotate(Node* n, Vec3 to, float s) { return Handle(PropTween(Prop::LocalRotation, n, n, n, to, s)); }
 Tween AnchorPos(RectTransform* rt, Vec2 to, float s) {
-    return Handle(PropTween<Vec2>(rt->node(), rt->node(), [rt] { return rt->anchoredPosition(); },
-                                  [rt](Vec2 v) { rt->set_anchoredPosition(v); }, to, s, L2));
+    return Handle(PropTween(Prop::Anchor, rt, rt->node(), rt->node(), to, s));
 }
-static Tween AnchorAxis(RectTransform* rt, int axis, float to, float s) {
-    return Handle(PropTween<float>(
-        rt->node(), rt->node(), [rt, axis] { return axis == 0 ? rt->anchoredPosition().x : rt->anchoredPosition().y; },
-        [rt, axis](float v) {
-            Vec2 p = rt->anchoredPosition();
-            (axis == 0 ? p.x : p.y) = v;
-            rt->set_anchoredPosition(p);
-        },
-        to, s, L1));
+Tween AnchorPosX(RectTransform* rt, float to, float s) {
+    return Handle(PropTween(Prop::AnchorAxis, rt, rt->node(), rt->node(), to, s, 0));
 }
-Tween AnchorPosX(RectTransform* rt, float to, float s) { return AnchorAxis(rt, 0, to, s); }
-Tween AnchorPosY(RectTransform* rt, float to, float s) { return AnchorAxis(rt, 1, to, s); }
+Tween AnchorPosY(RectTransform* rt, float to, float s) {
+    return Handle(PropTween(Prop::AnchorAxis, rt, rt->node(), rt->node(), to, s, 1));
+}
+// Colour tweens are found by the graphic or canvas group, not by the node.
 Tween Fade(Graphic* g, float a, float s) {
-    Core* c = PropTween<float>(g->node(), g, [g] { return g->color.a; }, [g](float v) { g->color.a = v; }, a, s, L1);
+    Core* c = PropTween(Prop::GraphicAlpha, g, g->node(), g, a, s);
     c->alias = nullptr;
     return Handle(c);
 }
 Tween Fade(CanvasGroup* g, float a, float s) {
-    Core* c = PropTween<float>(g->node(), g, [g] { return g->alpha; }, [g](float v) { g->alpha = v; }, a, s, L1);
+    Core* c = PropTween(Prop::GroupAlpha, g, g->node(), g, a, s);
     c->alias = nullptr;
     return Handle(c);
 }
 Tween ColorTo(Graphic* g, Color to, float s) {
-    Core* c = PropTween<Color>(g->node(), g, [g] { return g->color; }, [g](Color v) { g->color = v; }, to, s, LC);
+    Core* c = PropTween(Prop::GraphicColor, g, g->node(), g, to, s);
     c->alias = nullptr;
     return Handle(c);
 }
 Tween Value(float from, float to, float s, std::function<void(float)> onValue) {
-    Core* c = NewCore(s);
-    c->apply = [from, to, onValue = std::move(onValue)](float p) {
-        if (onValue) onValue(Lerp(from, to, p));
-    };
+    Core* c = PropTween(Prop::Value, nullptr, nullptr, nullptr, to, s);
+    c->from = Q(from);
+    c->set = std::move(onValue);
     return Handle(c);
 }
 Tween To(std::function<float()> get, std::function<void(float)> set, float to, float s) {
-    return Handle(PropTween<float>(nullptr, nullptr, std::move(get), std::move(set), to, s, L1));
+    Core* c = PropTween(Prop::Accessor, nullptr, nullptr, nullptr, to, s);
+    c->get = std::move(get);
+    c->set = std::move(set);
+    return Handle(c);
 }
 Sequence NewSequence() {
     Core* c = NewCore(0);
@@ -415,8 +502,8 @@ static bool Matches(const Core* c, const void* target) {
 
 int Kill(const void* target, bool complete) {
     int n = 0;
-    for (std::size_t i = 0; i < reg().all.size(); ++i) {
-        Core* c = reg().all[i].get();
+    for (std::size_t i = 0; i < reg().live.size(); ++i) {
+        Core* c = reg().live[i];
         if (!Matches(c, target)) continue;
         if (complete) CompleteCore(c);
         KillCore(c);
@@ -427,8 +514,8 @@ int Kill(const void* target, bool complete) {
 
 int Complete(const void* target) {
     int n = 0;
-    for (std::size_t i = 0; i < reg().all.size(); ++i) {
-        Core* c = reg().all[i].get();
+    for (std::size_t i = 0; i < reg().live.size(); ++i) {
+        Core* c = reg().live[i];
         if (!Matches(c, target)) continue;
         CompleteCore(c);
         ++n;
@@ -438,33 +525,40 @@ int Complete(const void* target) {
 
 int PlayingCount(const void* target) {
     int n = 0;
-    for (auto& c : reg().all)
+    for (const Core* c : reg().live)
         if (!c->parent && c->Alive() && (!target || c->target == target || c->alias == target)) ++n;
     return n;
 }
 
 void KillAll() {
-    for (auto& c : reg().all) KillCore(c.get());
+    for (Core* c : reg().live) KillCore(c);
 }
 
 void Update(float dt) {
     Registry& r = reg();
     ++r.depth;
     // Tweens made during this pass wait for the next one.
-    const std::size_t n = r.all.size();
+    const std::size_t n = r.live.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Core* c = r.all[i].get();
+        Core* c = r.live[i];
         if (c->parent || !c->Alive()) continue;
         GotoTime(c, c->elapsed + dt);
     }
     if (--r.depth == 0) {
-        // Mark first, then erase: a sequence's children point at it until they go too.
-        for (auto& c : r.all) {
-            const Core* top = c.get();
+        // Mark first, then recycle: a sequence's children point at it until they go too.
+        for (Core* c : r.live) {
+            const Core* top = c;
             while (top->parent) top = top->parent;
             c->drop = !top->Alive();
         }
-        std::erase_if(r.all, [](const std::unique_ptr<Core>& c) { return c->drop; });
+        std::erase_if(r.live, [&r](Core* c) {
+            if (c->drop) r.retired.push_back(c);
+            return c->drop;
+        });
+        // Callbacks are destroyed only now, with the live list whole again.
+        for (Core* c : r.retired) Clear(c);
+        r.spare.insert(r.spare.end(), r.retired.begin(), r.retired.end());
+        r.retired.clear();
     }
 }
 

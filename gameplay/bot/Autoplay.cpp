@@ -11,6 +11,8 @@
 #include "data/CsvTables.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/net/http.h"
+#include "engine/random.h"
 #include "engine/script.h"
 #include "engine/time.h"
 #include "gameplay/BlockLogic.h"
@@ -77,6 +79,15 @@ bool MusicFailed() {
 }
 
 constexpr const char* kStartArea = "GameRunView:start";
+constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+
+// Frames for that much game time; false when the game quit meanwhile.
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) {
+    const double until = eng::Time::time + seconds;
+    while (eng::Time::time < until)
+        if (!frame()) return false;
+    return true;
+}
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
 bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
@@ -173,9 +184,17 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
             *why = "the game quit while the song was prepared";
             return false;
         }
+        // A headless frame takes no time: give a fetch in flight the wall time a frame would
+        // have, or the limit above would pass before a slow server could answer.
+        eng::net::Http::Wait(1000 / 60);
     }
     MarkReady();
-    return PickMode(o, frame, why);
+    if (!PickMode(o, frame, why)) return false;
+    // A fetch and a scene load last as many frames as the machine takes, and the menu and the
+    // waiting gun draw from the game's generator meanwhile: the run's sequence starts afresh
+    // from the seed, so the seed alone decides the run.
+    eng::Random::Seed(o.seed);
+    return true;
 }
 
 }  // namespace
@@ -209,6 +228,7 @@ nlohmann::json Autoplay::Report() {
         {"movingBlocks", track.counters.movingBlocks},
         {"hits", t.hits},
         {"misses", track.counters.misses},
+        {"missesAfterSong", track.counters.missesAfterSong},
         {"bombsStruck", t.bombsStruck},
         {"maxCombo", t.maxCombo},
         {"score", run.sorce},
@@ -265,9 +285,19 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         }
         if (st == GameState::Pause) {
             // A first-time prompt paused the run (the first bomb, the tutorial's misses); its
-            // continue button resumes it.
+            // continue button resumes it, pressed as a player would once it has popped in.
             eng::Log::Info("autoplay: the run was paused by a prompt; continuing");
-            GameLogic::Instance().GameContinue();
+            const char* prompt = UIManager::Instance().GetView(UIView::FirstDiedView) ? "FirstDiedView:Continue"
+                                 : UIManager::Instance().GetView(UIView::MissView)    ? "MissView:Continue"
+                                                                                      : nullptr;
+            if (!prompt) {
+                GameLogic::Instance().GameContinue();
+            } else {
+                bot.Release();  // the finger lifts to press the button
+                std::string tapWhy;
+                if (!WaitSeconds(kPromptPopIn, frame) || !Tap(prompt, frame, &tapWhy))
+                    return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
+            }
         }
         if (gun && gun->exitRunning()) exitSeen = true;
         if (exitSeen && gun->exitDone()) {

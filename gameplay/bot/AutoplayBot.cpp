@@ -22,6 +22,9 @@ constexpr float kFingerY = 1000;      // top-left design pixels: mid-track, clea
 constexpr float kEdgePx = 8;          // the finger stays this far inside the screen
 constexpr float kSafeGap = 0.82f;     // sideways distance kept from a hazard (a strike is ≤ 0.7)
 constexpr float kSearchStep = 0.02f;  // resolution of the search for a safe place
+// A hit's recoil pulls the tip back by up to 1 in depth, so a bomb the tip has passed can come
+// back into its window; bombs stay hazards until they are that far behind.
+constexpr float kRecoilReach = 1.0f;
 
 struct Levels {
     float skipBlock;  // chance to let a block or coin pass
@@ -32,6 +35,7 @@ Levels LevelOf(BotLevel l) {
         case BotLevel::Perfect: return {0, 0};
         case BotLevel::Good: return {0.04f, 0};
         case BotLevel::Poor: return {0.3f, 0.15f};
+        case BotLevel::Reckless: return {0, 1};
     }
     return {0, 0};
 }
@@ -52,12 +56,13 @@ const char* BotLevelName(BotLevel l) {
         case BotLevel::Perfect: return "perfect";
         case BotLevel::Good: return "good";
         case BotLevel::Poor: return "poor";
+        case BotLevel::Reckless: return "reckless";
     }
     return "?";
 }
 
 std::optional<BotLevel> BotLevelFromName(std::string_view name) {
-    for (BotLevel l : {BotLevel::Perfect, BotLevel::Good, BotLevel::Poor})
+    for (BotLevel l : {BotLevel::Perfect, BotLevel::Good, BotLevel::Poor, BotLevel::Reckless})
         if (name == BotLevelName(l)) return l;
     return std::nullopt;
 }
@@ -154,9 +159,9 @@ float AutoplayBot::TargetTipX(float tipZ, float tipNow) {
     // An entity is within reach from here until it passes the window behind the tip.
     auto reachable = [&](float z) { return tipZ - z <= 1.5f; };
     // Relevant to safety this frame or the next, with the distance it travels in one.
-    auto near = [&](float z, float speed) {
+    auto near = [&](float z, float speed, float behind = 0) {
         const float d = tipZ - z;
-        return d >= -1.0f - speed * dt - 0.3f && d <= 1.5f + 0.1f;
+        return d >= -1.0f - speed * dt - 0.3f && d <= 1.5f + behind + 0.1f;
     };
     if (s == GameState::BlockRun) {
         const BlockLogic& track = BlockLogic::Instance();
@@ -177,10 +182,10 @@ float AutoplayBot::TargetTipX(float tipZ, float tipNow) {
         for (BombBase* b : track.Bombs) {
             if (!b->IsActive() || b->isMiss) continue;
             const eng::Vec3 p = b->_Pos();
-            if (!reachable(p.z)) continue;
+            if (!near(p.z, b->moveSpeed, kRecoilReach) && !reachable(p.z)) continue;
             const Choice& c = ChoiceFor(b, p.z, true);
             if (c.aimAt) {
-                if (p.z < targetZ) {
+                if (reachable(p.z) && p.z < targetZ) {
                     targetZ = p.z;
                     target = p.x;
                 }
@@ -189,7 +194,7 @@ float AutoplayBot::TargetTipX(float tipZ, float tipNow) {
             const float next = b->CanMove && b->withBlock && b->withBlock->IsActive()
                                    ? b->StartPos + (NextX(*b->withBlock, dt) - b->withBlock->StartPos)
                                    : p.x;
-            if (near(p.z, b->moveSpeed)) hazards_.push_back({p.x, next, true});
+            if (near(p.z, b->moveSpeed, kRecoilReach)) hazards_.push_back({p.x, next, true});
         }
     } else {
         for (Gold* g : GoldLogic::Instance().Golds) {

@@ -14,7 +14,8 @@
 
 #include "engine/math.h"
 
-enum class BotLevel { Perfect, Good, Poor };
+// Reckless plays well but takes every bomb it meets (runs that must end on a bomb).
+enum class BotLevel { Perfect, Good, Poor, Reckless };
 
 const char* BotLevelName(BotLevel l);
 std::optional<BotLevel> BotLevelFromName(std::string_view name);

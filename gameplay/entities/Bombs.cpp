@@ -14,8 +14,14 @@ void BombBase::SetWithBlock(BlockBase* block) {
 }
 
 void BombBase::UpdateCanMove() {
-    // A bomb whose block went back to its pool keeps its last x.
-    if (!CanMove || !withBlock || !withBlock->IsActive()) return;
+    if (!CanMove || !withBlock) return;
+    if (!withBlock->IsActive()) {
+        // Its block went back to its pool: the bomb keeps its last x for good, or it would
+        // follow whatever block the pool hands that object out as next.
+        CanMove = false;
+        withBlock = nullptr;
+        return;
+    }
     eng::Vec3 p = _Pos();
     p.x = StartPos + (withBlock->_Pos().x - withBlock->StartPos);
     SetPosition(p);

@@ -5,6 +5,6 @@
 
 void RegisterResultScreens();
 
-// What the death dialog, the results screen and the rate prompt show, for dumps (null for a
-// screen that does not exist).
+// What the death dialog, the results screen and the rate prompt show, for dumps: "died",
+// "results" and "grade", each null while its screen does not exist.
 nlohmann::json ResultScreensDump();

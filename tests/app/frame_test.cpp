@@ -23,11 +23,13 @@ TEST(ScreenFrames, TheSongLoadingDialogShowsItsTextAndPanelWhereTheirRectsAre) {
     testing_support::Game game({.window = true});
     ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
     game.Frames(2);
+    eng::gfx::Picture before;
+    std::string err;
+    ASSERT_TRUE(game.frameHost().CaptureFrame(before, &err)) << err;
     eng::Node* dialog = eng::Assets::Instantiate("Prefabs/UI/Tips/LoadingMp3", CommonComs::CanvasRoot);
     ASSERT_TRUE(dialog);
     game.Frames(1);
     eng::gfx::Picture p;
-    std::string err;
     ASSERT_TRUE(game.frameHost().CaptureFrame(p, &err)) << err;
     const auto shots = std::filesystem::path(LANESHOT_TEST_ASSETS).parent_path() / "render-shots";
     std::filesystem::create_directories(shots);
@@ -43,6 +45,8 @@ TEST(ScreenFrames, TheSongLoadingDialogShowsItsTextAndPanelWhereTheirRectsAre) {
     const eng::Color c = p.At(static_cast<int>(panel.x + 10), static_cast<int>(panel.y + panel.height / 2));
     EXPECT_NEAR(c.r, 0.13f, 0.05f);
     EXPECT_NEAR(c.b, 0.27f, 0.05f);
-    const eng::Color outside = p.At(static_cast<int>(panel.x) / 2, static_cast<int>(panel.y + panel.height / 2));
-    EXPECT_LT(outside.r + outside.g + outside.b, 0.2f);
+    // Outside it, the screen below shows through the 65 % black ground.
+    const int ox = static_cast<int>(panel.x) / 2, oy = static_cast<int>(panel.y + panel.height / 2);
+    const auto sum = [](eng::Color k) { return k.r + k.g + k.b; };
+    EXPECT_NEAR(sum(p.At(ox, oy)), 0.35f * sum(before.At(ox, oy)), 0.06f);
 }

@@ -187,10 +187,12 @@ TEST(Launcher, ScriptsWaitForABombOnTheTrackAhead) {
     TempDir t;
     const auto dump = t.path() / "dump.json";
     std::filesystem::create_directories(t.path() / "d" / "json");
-    Write(t.path() / "d" / "json" / "userData.json", R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1})");
+    // Expert runs bring bombs from the start; the expert choice needs three stars.
+    Write(t.path() / "d" / "json" / "userData.json", R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1,
+        "ExpertMd": 1, "songDatas": [{"songID": 2016, "Stars": 3, "topScore": 0, "difficultyModle": 1}]})");
     Write(t.path() / "script.json", R"([{"autoplay": true}, {"wait_for": {"onTrack": "Bomb", "within": 14}, "timeout_ms": 90000},
         {"dump": ")" + dump.string() + R"("}])");
-    const Result r = RunGame("--headless --song 2016 --script " + (t.path() / "script.json").string() + " --data-dir " +
+    const Result r = RunGame("--headless --song 2016 --mode long --expert --script " + (t.path() / "script.json").string() + " --data-dir " +
                              (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(dump);

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -74,6 +75,22 @@ TEST(Pools, TenFromThreeIdleReusesOldestFirstAndMakesSeven) {
     EXPECT_EQ(f.made.size(), 10u);
     EXPECT_EQ(PoolMgr::Instance().Find(PoolType::Block_Red)->allCreate, 10);
     EXPECT_EQ(PoolMgr::Instance().Find(PoolType::Block_Red)->ActiveCount(), 10);
+}
+
+// Returning every object a pool has made, and taking them again, allocates nothing: the idle
+// queue has room for all of them from the moment they are made.
+TEST(Pools, ReturningAndTakingAllocateNothingOnceMade) {
+    Factory f(PoolType::Block_Pink);
+    std::vector<IPool*> out;
+    out.reserve(33);
+    for (int i = 0; i < 33; ++i) out.push_back(PoolMgr::Get(PoolType::Block_Pink));
+    const long long before = testing_support::HeapAllocations();
+    for (int round = 0; round < 2; ++round) {
+        for (IPool* p : out) PoolMgr::Reset(p);
+        for (IPool*& p : out) p = PoolMgr::Get(PoolType::Block_Pink);
+    }
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0);
+    EXPECT_EQ(f.made.size(), 33u);
 }
 
 TEST(Pools, AnIdWithoutAClassGivesNothing) {

@@ -5,6 +5,7 @@
 
 #include "engine/tween/tween.h"
 #include "engine/ui/widgets.h"
+#include "tests/support/heap_count.h"
 
 using eng::Ease;
 using eng::Tweens::Update;
@@ -97,4 +98,51 @@ TEST(Tween, DestroyedNodeEndsItsTweensAndYoyoLoopsBack) {
     EXPECT_FLOAT_EQ(m->localPosition().x, 5);
     Update(1);
     EXPECT_FLOAT_EQ(m->localPosition().x, 0);
+}
+
+// Finished tweens are reused: a handle kept from an earlier tween never reaches the one that
+// took its place.
+TEST(Tween, AStaleHandleLeavesTheTweenThatReusedItsSlotAlone) {
+    eng::Node* n = eng::Node::Create("n");
+    eng::Tween old = eng::Tweens::LocalMoveX(n, 10, 0.5f);
+    Update(1);
+    EXPECT_FALSE(old.IsActive());
+    int done = 0;
+    eng::Tween now = eng::Tweens::LocalMoveX(n, 20, 1).SetEase(Ease::Linear).OnComplete([&] { ++done; });
+    old.Kill();
+    old.Complete();
+    old.SetDelay(5);
+    EXPECT_TRUE(now.IsActive());
+    Update(0.5f);
+    EXPECT_FLOAT_EQ(n->localPosition().x, 15);
+    Update(0.5f);
+    EXPECT_EQ(done, 1);
+}
+
+// The recoil on every hit: a killed tween and a new one each time, with a callback that
+// holds two pointers. Once the tweens of one round exist, a round allocates nothing.
+TEST(Tween, StartingAndFinishingTweensAllocatesNothingOnceWarmed) {
+    eng::Node* tip = eng::Node::Create("tip");
+    auto* rt = eng::Node::Create("ui")->AddComponent<eng::RectTransform>();
+    auto* img = rt->node()->AddComponent<eng::Image>();
+    int settled = 0;
+    auto round = [&] {
+        eng::Tweens::Kill(tip);
+        eng::Tweens::LocalMove(tip, {0.1f, 0.2f, -0.7f}, 0.1f).OnComplete([tip, &settled] {
+            eng::Tweens::LocalMove(tip, {0, 0, 0}, 0.2f).OnComplete([&settled] { ++settled; });
+        });
+        eng::Tweens::Rotate(tip, {0, 90, 0}, 0.2f);
+        eng::Tweens::AnchorPosX(rt, 30, 0.2f).SetDelay(0.05f).SetEase(Ease::OutBack);
+        eng::Tweens::Fade(img, 0.5f, 0.2f);
+        eng::Tweens::Value(0, 1, 0.2f, [&settled](float v) { settled += v > 2 ? 1 : 0; });
+        for (int i = 0; i < 40; ++i) Update(0.05f);
+    };
+    round();
+    ASSERT_EQ(settled, 1);
+    const long long before = testing_support::HeapAllocations();
+    for (int i = 0; i < 20; ++i) round();
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0);
+    EXPECT_EQ(settled, 21);
+    EXPECT_FLOAT_EQ(tip->localPosition().z, 0);
+    EXPECT_FLOAT_EQ(rt->anchoredPosition().x, 30);
 }

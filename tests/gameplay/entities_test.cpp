@@ -64,6 +64,15 @@ TEST(Entities, BombFollowAndArrival) {
     EXPECT_EQ(bomb->_Pos().x, last);
     EXPECT_EQ(block->_Pos(), EntityBase::ParkPos);
     EXPECT_EQ(block->StartPos, 24.3f);  // fields stay until the next Init
+    // The pool hands the same object out as a new moving block: the bomb does not follow it.
+    BlockBase* again = nullptr;
+    for (int i = 0; i < 64 && again != block; ++i) again = static_cast<BlockBase*>(PoolMgr::Get(PoolType::Block_Red));
+    ASSERT_EQ(again, block);
+    again->Init(16, 20, 7, true, 23.6f, 26.4f);
+    again->SetPosition({23.6f, 0, 40});
+    again->Move(0.5f);
+    bomb->UpdateCanMove();
+    EXPECT_EQ(bomb->_Pos().x, last);
     PoolMgr::Reset(bomb);
     EXPECT_FALSE(bomb->CanMove);
 }

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/game_fixture.h"
+#include "tools/laneshot-server/song_server.h"
 
 namespace {
 
@@ -23,12 +25,12 @@ struct RunResult {
 };
 
 // A returning player: the tutorial is done and the first bomb has been explained. In the
-// expert group song 2016 has had its three-star run, so the picker offers its expert mode.
-void ReturningPlayer(const fs::path& dataDir, int expertMd = 99) {
+// expert group the song given has had its three-star run, so the picker offers its expert mode.
+void ReturningPlayer(const fs::path& dataDir, int expertMd = 99, int expertSong = 2016) {
     fs::create_directories(dataDir / "json");
     nlohmann::json user{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", expertMd}};
     if (expertMd == 1)
-        user["songDatas"] = {{{"songID", 2016}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}};
+        user["songDatas"] = {{{"songID", expertSong}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}};
     std::ofstream(dataDir / "json/userData.json") << user.dump();
 }
 
@@ -119,6 +121,39 @@ TEST(Autoplay, ThePerfectBotClearsTheFullSongAndTheExpertModeWithoutABomb) {
     }
 }
 
+// Runs where a hit's recoil pulled the tip back onto a bomb it had already passed.
+TEST(Autoplay, ThePerfectBotKeepsClearOfBombsBehindTheTip) {
+    for (const auto& [song, seed] : {std::pair{2016, 2}, std::pair{3010, 1}}) {
+        const std::string run = std::to_string(song) + " --mode long --expert --seed " + std::to_string(seed);
+        SCOPED_TRACE(run);
+        TempDir t;
+        ReturningPlayer(t.path() / "data", 1, song);
+        ExpectPerfectRun(Autoplay(t, run + " --bot perfect"));
+    }
+}
+
+// A long note just before the end of a short run trails pieces that arrive in the coin run,
+// where only coins are struck: they count as misses after the song, and only they do.
+TEST(Autoplay, TailsArrivingAfterTheSongAreTheOnlyMissesOfThePerfectBot) {
+    TempDir t;
+    ReturningPlayer(t.path() / "data");
+    {
+        // 3006 is unlocked by an advertisement: this player has it, so its row shows Play.
+        const fs::path f = t.path() / "data/json/userData.json";
+        nlohmann::json user = nlohmann::json::parse(std::ifstream(f));
+        user["songDatas"] = {{{"songID", 2015}}, {{"songID", 2016}}, {{"songID", 3006}}};
+        std::ofstream(f) << user.dump();
+    }
+    const RunResult r = Autoplay(t, "3006 --bot perfect");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const nlohmann::json& j = r.report;
+    EXPECT_EQ(j["result"], "finished");
+    EXPECT_GT(j["missesAfterSong"].get<int>(), 0);
+    EXPECT_EQ(j["misses"], j["missesAfterSong"]);
+    EXPECT_EQ(j["hits"].get<int>() + j["missesAfterSong"].get<int>(), j["blocksSpawned"].get<int>() + j["tailPieces"].get<int>());
+    EXPECT_EQ(j["stars"], 3);
+}
+
 TEST(Autoplay, ThePoorBotMissesResetsItsComboAndDiesOnABomb) {
     TempDir t;
     ReturningPlayer(t.path() / "data", 1);
@@ -148,6 +183,48 @@ TEST(Autoplay, ASongOfTheServerIsFetchedFirst) {
     const RunResult r = Autoplay(t, "3001 --bot perfect");
     ExpectPerfectRun(r);
     EXPECT_TRUE(fs::exists(t.path() / "data/mp3/3001.mp3"));
+}
+
+// A headless frame takes no time, so a slow answer lasts many frames: the run still starts.
+TEST(Autoplay, ASlowSongServerIsWaitedFor) {
+    TempDir t;
+    songserver::Options o;
+    o.root = testing_support::AssetsDir().parent_path() / "songserver";
+    o.key = "slowslow";
+    o.files.delayMs = 1500;
+    songserver::SongServer server(o);
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    std::ofstream(t.path() / "s.json") << nlohmann::json{{"songServerBaseUrl", server.baseUrl()}, {"signingKey", o.key},
+                                                         {"timeServiceUrl", server.timeUrl()}}.dump();
+    ExpectPerfectRun(Autoplay(t, "3001 --bot perfect", "--settings " + (t.path() / "s.json").string()));
+}
+
+// A fetch lasts as long as the server takes, so the run starts later on the game clock than
+// with the song cached: the seed alone decides the run all the same.
+TEST(Autoplay, AFetchedSongPlaysAsTheCachedOneDoes) {
+    TempDir t;
+    ReturningPlayer(t.path() / "data", 1, 3010);
+    songserver::Options o;
+    o.root = testing_support::AssetsDir().parent_path() / "songserver";
+    o.key = "slowslow";
+    o.files.delayMs = 700;
+    songserver::SongServer server(o);
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    std::ofstream(t.path() / "s.json") << nlohmann::json{{"songServerBaseUrl", server.baseUrl()}, {"signingKey", o.key},
+                                                         {"timeServiceUrl", server.timeUrl()}}.dump();
+    const std::string run = "3010 --bot perfect --mode long --expert --seed 1";
+    const std::string settings = "--settings " + (t.path() / "s.json").string();
+    const RunResult fetched = Autoplay(t, run, settings);
+    ASSERT_EQ(fetched.status, 0) << fetched.out;
+    ASSERT_TRUE(fs::exists(t.path() / "data/mp3/3010.mp3"));
+    const RunResult cached = Autoplay(t, run, settings);
+    ASSERT_EQ(cached.status, 0) << cached.out;
+    nlohmann::json a = fetched.report, b = cached.report;
+    a.erase("wallSeconds");
+    b.erase("wallSeconds");
+    EXPECT_EQ(a, b);
 }
 
 TEST(Autoplay, BadSongsAndMissingMusic) {

@@ -4,9 +4,11 @@
 
 #include "app/CommonComs.h"
 #include "engine/ads.h"
+#include "engine/audio.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "music/LoadingMp3.h"
+#include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
 #include "services/AdsLoadView.h"
 #include "services/GoogleAdsMgr.h"
@@ -132,6 +134,9 @@ TEST(MainMenu, TabsSwapTheSongListAndScrollingCrossFadesTheBackground) {
     o.record = Record(1234);
     MenuGame m(o);
     EXPECT_EQ(Menu().goldText->text, "1234");
+    // The menu music, read from the packed songs, plays behind it.
+    ASSERT_TRUE(m.Until([] { return CommonComs::AudioSour->isPlaying(); }, 2000));
+    EXPECT_EQ(CommonComs::AudioSour->clip, MainBGViewCtrl::Instance().BGClip);
     ASSERT_TRUE(m.Tap("MainView:Bottom/Equip"));
     EXPECT_EQ(MainViewCtrl::Instance().mainSwitch, MainSwitch::Equip);
     EXPECT_FALSE(m.view().isOpen());

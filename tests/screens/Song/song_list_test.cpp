@@ -11,6 +11,8 @@
 #include "engine/audio.h"
 #include "engine/storage.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/raycast.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
@@ -122,6 +124,8 @@ TEST(SongList, RowsNeverShowAnotherSongsStarsOrButtonWhileFlungBothWays) {
         EXPECT_EQ(speed > 0 ? endRow() : list.FirstItem->dataIndex, speed > 0 ? last : 0);
     }
     EXPECT_GT(checked, 200);
+    // Every song of the packed table has its cover in the atlas.
+    EXPECT_EQ(m.Count("the song atlas has no cover"), 0);
     // Rows are reused, not made anew, however far the list went.
     EXPECT_LE(list.rowsCreated(), list.liveRows() + 4);
 }
@@ -283,4 +287,32 @@ TEST(SongList, ASongThatCannotBeFetchedLeavesTheListUsableAndTheCoinsAsTheyWere)
     ASSERT_TRUE(m.Tap(m.Row(2016) + "/PlayBtn"));
     EXPECT_TRUE(m.Until([&] { return GameLogic::Instance().State() == GameState::GameReady ||
                                       GameLogic::Instance().State() == GameState::RunWait; }));
+}
+
+TEST(SongList, EveryPartOfARowLiesInItsRectAndTheRowsStackInsideTheList) {
+    MenuGame m;
+    SongView& v = m.view();
+    eng::UILayout::RebuildAll();
+    auto rectOf = [](const eng::Node* n) {
+        eng::Rect r;
+        EXPECT_TRUE(eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(n), &r)) << n->Path();
+        return r;
+    };
+    const eng::Rect list = rectOf(v.viewPort->node());
+    float lastTop = list.y + list.height + 1;
+    for (VerticalItem* it = v.scrollRect->FirstItem; it; it = it->Next) {
+        const eng::Rect row = rectOf(it->Item->node());
+        EXPECT_LT(row.y + row.height, lastTop);  // below the row before (screen y grows upwards)
+        lastTop = row.y;
+        EXPECT_GE(row.x, list.x);
+        EXPECT_LE(row.x + row.width, list.x + list.width);
+        for (const char* part : {"bg", "icon", "icon/state", "icon/mask", "name", "tips", "upRightTip", "PlayBtn",
+                                 "BuyGoldBtn", "ADBtn", "star/Scroll View/Viewport/Content"}) {
+            const eng::Rect r = rectOf(it->Item->node()->Find(part));
+            EXPECT_GE(r.x, row.x - 0.5f) << part;
+            EXPECT_LE(r.x + r.width, row.x + row.width + 0.5f) << part;
+            EXPECT_GE(r.y, row.y - 0.5f) << part;
+            EXPECT_LE(r.y + r.height, row.y + row.height + 0.5f) << part;
+        }
+    }
 }

@@ -38,6 +38,9 @@ constexpr double kMaxEndDb = -60.0;    // last 50 ms: the ending has decayed
 constexpr double kMaxOnsetMs = 30.0;
 constexpr double kMinDropOverVerse = 4.0;
 constexpr double kMinDropOverBreak = 6.0;
+// Drops chart denser than verses, not only louder: the set's songs with
+// both hold 1.37 to 2.3; a verse charted like a drop came out near 1.0-1.3.
+constexpr double kMinDropOverVerseDensity = 1.3;
 constexpr int kMinForms = 5;
 constexpr double kMinTempoDensityRank = 0.6;
 // Two songs count as near-identical when both their chroma and their
@@ -55,6 +58,7 @@ struct Figures {
     songgen::Loudness song, preview;
     double startDb = 0, endDb = 0;
     double dropOverVerse = NAN, dropOverBreak = NAN;
+    double dropOverVerseDensity = NAN;  // notes/s in drops over notes/s in verses
     double onsetMedian = 0, onsetMax = 0;
     std::vector<double> distances, control;
     std::array<double, 12> chroma{};
@@ -162,14 +166,22 @@ void measure(Figures& f, const std::string& out, double bias) {
     const auto plan = nlohmann::json::parse(planFile);
     f.form = plan.at("form").get<std::string>();
     std::map<std::string, std::vector<double>> byKind;
+    std::map<std::string, double> noteCount, seconds;
     for (const auto& s : plan.at("sections")) {
-        const auto from = static_cast<std::size_t>(s.at("start").get<double>() * rate);
-        const auto to = static_cast<std::size_t>(s.at("end").get<double>() * rate);
-        byKind[s.at("kind").get<std::string>()].push_back(songgen::integratedLoudness(audio, from, to));
+        const double start = s.at("start").get<double>(), end = s.at("end").get<double>();
+        const auto from = static_cast<std::size_t>(start * rate);
+        const auto to = static_cast<std::size_t>(end * rate);
+        const auto kind = s.at("kind").get<std::string>();
+        byKind[kind].push_back(songgen::integratedLoudness(audio, from, to));
+        noteCount[kind] += static_cast<double>(std::lower_bound(times.begin(), times.end(), end) -
+                                               std::lower_bound(times.begin(), times.end(), start));
+        seconds[kind] += end - start;
     }
     const double drops = meanLoudness(byKind["drop"]);
     f.dropOverVerse = drops - meanLoudness(byKind["verse"]);
     f.dropOverBreak = drops - meanLoudness(byKind["break"]);
+    if (seconds["drop"] > 0 && seconds["verse"] > 0 && noteCount["verse"] > 0)
+        f.dropOverVerseDensity = (noteCount["drop"] / seconds["drop"]) / (noteCount["verse"] / seconds["verse"]);
 }
 
 void judge(Figures& f) {
@@ -220,6 +232,11 @@ void judge(Figures& f) {
     }
     if (f.dropOverVerse < kMinDropOverVerse) {
         std::snprintf(buf, sizeof buf, "drops only %.1f dB above verses", f.dropOverVerse);
+        fail(buf);
+    }
+    // The tutorial keeps one steady pulse through all its sections.
+    if (!f.setup.tutorial && f.dropOverVerseDensity < kMinDropOverVerseDensity) {
+        std::snprintf(buf, sizeof buf, "drops only %.2fx as dense as verses", f.dropOverVerseDensity);
         fail(buf);
     }
     if (f.dropOverBreak < kMinDropOverBreak) {
@@ -331,8 +348,8 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
 
     std::printf("detector latency on the reference signal: %+.2f ms (subtracted)\n", bias * 1000);
-    std::printf("   id  level     form           bpm  felt  notes  mean  peak   gap 16th steady   LUFS  LRA   dBTP  prev  start    end  drop-verse drop-break  onset med/max  long held\n");
-    std::printf("                                                   n/s   n/s    ms          %%                     LU    dBFS   dBFS       dB         dB          ms\n");
+    std::printf("   id  level     form           bpm  felt  notes  mean  peak   gap 16th steady   LUFS  LRA   dBTP  prev  start    end  drop-verse  dense drop-break  onset med/max  long held\n");
+    std::printf("                                                   n/s   n/s    ms          %%                     LU    dBFS   dBFS       dB      x         dB          ms\n");
     bool failed = false;
     std::vector<std::string> problems;
     std::vector<double> dist, control, tempo, density;
@@ -342,12 +359,12 @@ int main(int argc, char** argv) {
             problems.push_back(std::to_string(f.setup.id) + ": " + f.error);
             continue;
         }
-        std::printf("%5d  %-8s  %-13s %4.0f  %4.0f  %5zu  %4.2f  %4.1f  %4.0f  %3d   %4.0f  %6.1f %4.1f  %5.2f %+5.1f  %5.0f  %5.0f  %10s %10s  %5.1f / %5.1f  %4zu %4zu\n",
+        std::printf("%5d  %-8s  %-13s %4.0f  %4.0f  %5zu  %4.2f  %4.1f  %4.0f  %3d   %4.0f  %6.1f %4.1f  %5.2f %+5.1f  %5.0f  %5.0f  %10s  %5s %10s  %5.1f / %5.1f  %4zu %4zu\n",
                     f.setup.id, songgen::levelName(f.setup.level), f.form.c_str(), f.bpm, f.felt, f.notes, f.mean,
                     f.peak, f.minGap * 1000, f.sixteenths, f.steady * 100, f.song.integrated, f.song.range,
                     std::max(f.song.truePeak, f.preview.truePeak), f.preview.integrated - f.song.integrated, f.startDb,
                     std::max(f.endDb, -99.0), fixed(f.dropOverVerse, "%+.1f").c_str(),
-                    fixed(f.dropOverBreak, "%+.1f").c_str(), f.onsetMedian, f.onsetMax, f.longNotes, f.longHeld);
+                    fixed(f.dropOverVerseDensity, "%.2f").c_str(), fixed(f.dropOverBreak, "%+.1f").c_str(), f.onsetMedian, f.onsetMax, f.longNotes, f.longHeld);
         for (const auto& b : f.broken) problems.push_back(std::to_string(f.setup.id) + ": " + b);
         if (verbose) {
             for (std::size_t i = 0; i < f.distances.size(); ++i)

@@ -256,6 +256,16 @@ void Composer::mainGroove(const SectionPlan& s, int bar, int barInSection) {
         else
             add(Inst::HatClosed, at(slot), 0, 0, (slot % 2 ? 0.28f : 0.45f) + (off ? 0.12f : 0.0f));
     }
+    // Where an eighth lasts under 0.235 s (from 128 BPM) the backbeat's
+    // tail hides the eighth after it, and a beat three without a kick goes
+    // unheard as well: a ghost snare and a kick there keep every eighth of
+    // a drop heard, so that it can chart them all and play denser than its
+    // verses. Easy songs chart no off-beat eighths in their drops anyway.
+    const bool shortEighths = 30.0 / p_.setup.bpm < 0.235;
+    if (drop && shortEighths && (p_.setup.level == Level::Normal || p_.setup.level == Level::Hard)) {
+        for (int slot : {6, 14}) add(Inst::Snare, at(slot), 0, 0, 0.5f);
+        if (std::find(kick.begin(), kick.end(), 8) == kick.end()) add(Inst::Kick, at(8), 0, 0, 0.6f);
+    }
     if (c_.shaker && (drop || e >= 0.5))
         for (int slot = 0; slot < 16; slot += sixteenths() ? 1 : 2)
             add(Inst::Shaker, at(slot), 0, 0, slot % 4 == 2 ? 0.4f : 0.22f);
@@ -869,6 +879,12 @@ void chooseCharacter(SongPlan& p, Rng& rng) {
     // Hard songs keep to the forms with the most drive.
     static const Form driving[] = {Form::Club, Form::VerseChorus, Form::Rondo, Form::StopStart};
     c.form = level == Level::Hard ? driving[rng.between(0, 3)] : static_cast<Form>(rng.between(0, 5));
+    // At 150 BPM and up the smallest gap leaves a hard drop one note per
+    // eighth, and a verse-chorus song's sparse intro, bridge and outro leave
+    // its verses to make up the hard mean: they would chart as densely as
+    // the drops. A rondo keeps the drops and a verse between them, with
+    // room for the verse to stay sparse.
+    if (level == Level::Hard && c.form == Form::VerseChorus && p.setup.bpm >= 150) c.form = Form::Rondo;
     const double bpm = p.setup.bpm;
     // Fast songs keep a full-tempo backbeat so that they feel fast.
     if (bpm >= 150)
