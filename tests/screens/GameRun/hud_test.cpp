@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "engine/render/animation.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/GameRunData.h"
@@ -58,6 +59,31 @@ TEST(GameRunScreens, TemplatesBuildWithEveryNamedNode) {
         EXPECT_NE(n, nullptr);
     for (const char* path : {"Simpled/Image", "Simpled/Text", "simpleness/Text", "Fulled/Image", "Fulled/Text", "Full/Text"})
         EXPECT_NE(p1->_ui->Find(path), nullptr) << path;
+}
+
+// The progress bar fills from its left end: at each value the fill covers that share of the
+// trough and the handle sits at its end.
+TEST(GameRunScreens, ProgressBarFillsFromTheLeftEnd) {
+    HudGame g;
+    GameRunViewCtrl::Instance().OpenFrom();
+    GameRunView* v = HudGame::hud();
+    ASSERT_NE(v, nullptr);
+    g.game().Frames(1);
+    auto rectOf = [&](const char* path) {
+        eng::Rect r;
+        EXPECT_TRUE(eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(v->_ui->Find(path)), &r)) << path;
+        return r;
+    };
+    const eng::Rect trough = rectOf("PbProgressBar/Background");
+    for (float value : {0.25f, 0.5f, 1.0f}) {
+        v->SetBar(value);
+        g.game().Frames(1);
+        const eng::Rect fill = rectOf("PbProgressBar/Fill Area/Fill");
+        EXPECT_NEAR(fill.x, trough.x, 0.5f) << value;
+        EXPECT_NEAR(fill.width, trough.width * value, 0.5f) << value;
+        const eng::Rect handle = rectOf("PbProgressBar/Handle Slide Area/Handle");
+        EXPECT_NEAR(handle.x + handle.width / 2, trough.x + trough.width * value, 0.5f) << value;
+    }
 }
 
 // A touch on the start area while the gun still flies in does nothing; in RunWait it starts
