@@ -47,6 +47,7 @@ constexpr const char* kUsage =
     "  --script FILE            run a headless script (JSON array of steps)\n"
     "  --dump FILE              write the state dump when the run ends\n"
     "  --screenshot FILE        window only: save a PNG of the first frame after the script\n"
+    "  --screenshot-shrink N    that picture N times smaller per side (1 to 8, default 1)\n"
     "  --song SONG              go straight to a run of that song, for the player to play\n"
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
     "  --report FILE            with --autoplay: write the run report there\n"
@@ -139,6 +140,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(o.dump)) return fail("--dump needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file");
+        } else if (a == "--screenshot-shrink") {
+            if (!value(v) || !ParseNumber<int>(v, o.screenshotShrink, 1) || o.screenshotShrink > 8)
+                return fail("--screenshot-shrink needs a whole number from 1 to 8");
         } else if (a == "--song") {
             if (!value(v) || !ParseNumber<int>(v, o.song, 0)) return fail("--song needs a song id");
         } else if (a == "--autoplay") {
@@ -304,7 +308,8 @@ int RunLaunch(const std::vector<std::string>& args) {
         } else {
             loop.Frame();
             eng::gfx::Picture shot;
-            if (!host->CaptureFrame(shot, &error) || !eng::gfx::WritePng(shot, o.screenshot, &error)) {
+            const bool taken = host->CaptureFrame(shot, &error);
+            if (!taken || !eng::gfx::WritePng(eng::gfx::Shrink(shot, o.screenshotShrink), o.screenshot, &error)) {
                 Err("error: screenshot " + o.screenshot + ": " + error);
                 if (status == 0) status = 1;
             }

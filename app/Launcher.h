@@ -12,6 +12,7 @@ struct LaunchOptions {
     bool fpsGiven = false;  // --fps given: the window runs on that fixed step too
     unsigned long long seed = 1;
     std::string dataDir, settings, resources, resourcesOverlay, script, dump, screenshot;
+    int screenshotShrink = 1;  // --screenshot-shrink N: the picture N times smaller per side
     // --song SONG (-1: none): straight to that song's run, for the player.
     int song = -1;
     // --autoplay SONG (-1: none) with its report, bot, run length, expert mode and whether to buy it first.

@@ -34,7 +34,8 @@ std::size_t Lines(const std::string& s) {
 TEST(Launcher, BadArgumentsPrintOneLineAndExitTwo) {
     const char* cases[] = {"--bogus", "--frames", "--frames -3", "--frames x", "--fps 0", "--seed -1",
                            "--data-dir", "--script", "--song", "--song x", "--song 2016 --autoplay 2016",
-                           "--expert", "--mode long", "--song 2016 --report r.json", "--song 2016 --buy"};
+                           "--expert", "--mode long", "--song 2016 --report r.json", "--song 2016 --buy",
+                           "--screenshot-shrink 0", "--screenshot-shrink 9"};
     for (const char* args : cases) {
         std::string err;
         std::vector<std::string> v;
