@@ -7,6 +7,7 @@
 #include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/res/assets.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
 #include "engine/world.h"
 
@@ -345,6 +346,10 @@ Node* Build(const json& n, Node* parent, const json& root, Node** instanceRoot, 
                 *why = r.error();
                 return nullptr;
             }
+            // A rect with neither an anchored position nor a node position sits at its anchors,
+            // also where the parent's pivot is off its centre (a row pinned by its top edge).
+            if (auto* rt = dynamic_cast<RectTransform*>(raw); rt && !c.contains("anchoredPosition") && !n.contains("position"))
+                rt->set_anchoredPosition({});
         }
     if (n.contains("children"))
         for (const auto& ch : n["children"])

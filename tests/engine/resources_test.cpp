@@ -44,7 +44,10 @@ const char* kPanel = R"({
     {"name": "Close", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
                                       "anchoredPosition": [-10, -10], "sizeDelta": [60, 60]},
                                      {"type": "Image", "sprite": "Atlas/Test:close", "color": [1, 1, 1, 0.5]},
-                                     {"type": "Button", "targetGraphic": ""}]}
+                                     {"type": "Button", "targetGraphic": ""}]},
+    {"name": "Row", "components": [{"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                    "anchoredPosition": [0, -10], "sizeDelta": [200, 80]}],
+     "children": [{"name": "Ground", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}]}]}
   ]})";
 }  // namespace
 
@@ -74,6 +77,10 @@ TEST(Templates, BuildTheTreeWithComponentsAndReferences) {
     EXPECT_EQ(img->sprite->name, "close");
     EXPECT_FLOAT_EQ(img->sprite->width, 64);
     EXPECT_EQ(close->GetComponent<eng::Button>()->targetGraphic, nullptr);  // "" is the root: no graphic there
+    // A stretched child without a position covers its parent, whose pivot is its top edge.
+    eng::Node* ground = root->Find("Row/Ground");
+    EXPECT_FLOAT_EQ(ground->localPosition().x, 0);
+    EXPECT_FLOAT_EQ(ground->localPosition().y, -40);
     // A second instance is independent.
     eng::Node* second = eng::Assets::Instantiate("Prefabs/UI/Panel");
     ASSERT_NE(second, nullptr);
