@@ -222,7 +222,11 @@ void Canvas::Glow(const Shape& s, Rgba c, float radius, float strength) {
         for (int x = x0; x < x1; ++x) {
             const float d = std::max(0.0f, s({x + 0.5f, y + 0.5f}));
             if (d > radius * 4) continue;
-            const float f = strength * std::exp(-d / radius) * (1 - d / (radius * 4));
+            // Faded out over the last pixels before the picture's edge, so a glow that
+            // reaches it does not end in a visible square.
+            const float edge = std::min(std::min(x + 0.5f, w_ - x - 0.5f), std::min(y + 0.5f, h_ - y - 0.5f));
+            const float t = std::clamp(edge / std::max(radius, 1.0f), 0.0f, 1.0f);
+            const float f = strength * std::exp(-d / radius) * (1 - d / (radius * 4)) * t * t * (3 - 2 * t);
             Over(x, y, c, f);
         }
 }
