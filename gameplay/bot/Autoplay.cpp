@@ -22,8 +22,9 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
-#include "screens/Song/SongListDriver.h"
+#include "screens/Account/AccountsView.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Song/SongListDriver.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Session {
     Clock::time_point endWall;
     bool ended = false;
     bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
+    bool resultsPaid = false;     // the run ended on the results screen, which paid it
 };
 
 Session& S() {
@@ -80,6 +82,7 @@ bool MusicFailed() {
 
 constexpr const char* kStartArea = "GameRunView:start";
 constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) and the coins' flight, with room
 
 // Frames for that much game time; false when the game quit meanwhile.
 bool WaitSeconds(double seconds, const std::function<bool()>& frame) {
@@ -98,6 +101,19 @@ bool Tap(const std::string& path, const std::function<bool()>& frame, std::strin
     eng::Input::QueueTouchUp();
     if (alive && frame()) return true;
     *why = "the game quit during a tap on " + path;
+    return false;
+}
+
+// A run ends on the results screen: after the gun's exit, or when the death dialog's countdown
+// runs out (nobody declines or revives). Waits until the screen has paid the run and its coins
+// have landed; false when it did not open in time.
+bool WaitForResults(const std::function<bool()>& frame) {
+    const double until = eng::Time::time + kResultsLimit;
+    while (eng::Time::time < until) {
+        const ViewBase* results = UIManager::Instance().GetView(UIView::AccountsView);
+        if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) return true;
+        if (!frame()) return false;
+    }
     return false;
 }
 
@@ -187,7 +203,9 @@ nlohmann::json Autoplay::Report() {
         {"score", run.sorce},
         {"stars", run.nowstarCount()},
         {"coinsHit", run.hitGoldCount},
-        {"coinsPaid", run.FinallyGetGold()},
+        // What the results screen paid; before it opens, what the run would pay.
+        {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
+        {"results", s.resultsPaid},
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
@@ -295,7 +313,11 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         if (!frame()) return fail("the game quit during the run");
     }
     bot.Release();
-    frame();
+    if (!WaitForResults(frame)) {
+        s.ended = false;
+        return fail("the results screen did not open after the run");
+    }
+    s.resultsPaid = true;
     return finish(0);
 }
 
