@@ -83,14 +83,21 @@ bool MusicFailed() {
 constexpr const char* kStartArea = "GameRunView:start";
 constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
 constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) and the coins' flight, with room
+// s from the gun's arrival to the start tap, whatever the bot answered meanwhile (the mode
+// picker, a first-time explanation): the gun sways from its arrival on, and its tip is what
+// strikes, so the start must fall at the same point of that sway in every run.
+constexpr double kStartAfterArrival = 1.0;
 
-// Frames for that much game time; false when the game quit meanwhile.
-bool WaitSeconds(double seconds, const std::function<bool()>& frame) {
-    const double until = eng::Time::time + seconds;
-    while (eng::Time::time < until)
+// Frames until game time reaches `at`; false when the game quit meanwhile. The frame clock's
+// seconds carry rounding noise, so a time a whole number of frames away must count as reached.
+bool WaitUntil(double at, const std::function<bool()>& frame) {
+    constexpr double kClockNoise = 1e-6;
+    while (eng::Time::time < at - kClockNoise)
         if (!frame()) return false;
     return true;
 }
+
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) { return WaitUntil(eng::Time::time + seconds, frame); }
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
 bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
@@ -262,15 +269,17 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         eng::net::Http::Wait(1000 / 60);
     }
     MarkReady();
+    const double arrived = eng::Time::time;
 
     // The mode picker's choice, then the start area.
     std::string why;
     if (!PickMode(o, frame, &why)) return fail(why);
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
-    // A fetch and a scene load last as many frames as the machine takes, and the menu and the
-    // waiting gun draw from the game's generator meanwhile: the run's sequence starts afresh
-    // from the seed, so the seed alone decides the run.
+    if (!WaitUntil(arrived + kStartAfterArrival, frame)) return fail("the game quit before the run started");
+    // A fetch and a scene load last as many frames as the machine takes, and the menu's taps
+    // draw from the game's generator (a button's sound): the run's sequence starts afresh from
+    // the seed, so the seed alone decides the run.
     eng::Random::Seed(o.seed);
     s.tutorial = NoviceGuide::IsNoviceGuide();
     if (!Tap(kStartArea, frame, &why)) return fail(why);

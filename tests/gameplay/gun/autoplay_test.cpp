@@ -206,7 +206,8 @@ TEST(Autoplay, ASlowSongServerIsWaitedFor) {
 }
 
 // A fetch lasts as long as the server takes, so the run starts later on the game clock than
-// with the song cached: the seed alone decides the run all the same.
+// with the song cached, and only the first run answers the expert mode's first-time
+// explanation before its start: the seed alone decides the run all the same.
 TEST(Autoplay, AFetchedSongPlaysAsTheCachedOneDoes) {
     TempDir t;
     ReturningPlayer(t.path() / "data", 1, 3010);
