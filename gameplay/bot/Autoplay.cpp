@@ -22,8 +22,9 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
-#include "screens/Song/SongListDriver.h"
+#include "screens/Account/AccountsView.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Song/SongListDriver.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Session {
     Clock::time_point endWall;
     bool ended = false;
     bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
+    bool resultsPaid = false;     // the run ended on the results screen, which paid it
 };
 
 Session& S() {
@@ -80,6 +82,7 @@ bool MusicFailed() {
 
 constexpr const char* kStartArea = "GameRunView:start";
 constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) and the coins' flight, with room
 // s from the gun's arrival to the start tap, whatever the bot answered meanwhile (the mode
 // picker, a first-time explanation): the gun sways from its arrival on, and its tip is what
 // strikes, so the start must fall at the same point of that sway in every run.
@@ -105,6 +108,19 @@ bool Tap(const std::string& path, const std::function<bool()>& frame, std::strin
     eng::Input::QueueTouchUp();
     if (alive && frame()) return true;
     *why = "the game quit during a tap on " + path;
+    return false;
+}
+
+// A run ends on the results screen: after the gun's exit, or when the death dialog's countdown
+// runs out (nobody declines or revives). Waits until the screen has paid the run and its coins
+// have landed; false when it did not open in time.
+bool WaitForResults(const std::function<bool()>& frame) {
+    const double until = eng::Time::time + kResultsLimit;
+    while (eng::Time::time < until) {
+        const ViewBase* results = UIManager::Instance().GetView(UIView::AccountsView);
+        if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) return true;
+        if (!frame()) return false;
+    }
     return false;
 }
 
@@ -194,7 +210,9 @@ nlohmann::json Autoplay::Report() {
         {"score", run.sorce},
         {"stars", run.nowstarCount()},
         {"coinsHit", run.hitGoldCount},
-        {"coinsPaid", run.FinallyGetGold()},
+        // What the results screen paid; before it opens, what the run would pay.
+        {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
+        {"results", s.resultsPaid},
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
@@ -304,7 +322,11 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         if (!frame()) return fail("the game quit during the run");
     }
     bot.Release();
-    frame();
+    if (!WaitForResults(frame)) {
+        s.ended = false;
+        return fail("the results screen did not open after the run");
+    }
+    s.resultsPaid = true;
     return finish(0);
 }
 

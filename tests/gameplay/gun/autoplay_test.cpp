@@ -2,6 +2,7 @@
 // the run reports say what happened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,7 +166,11 @@ TEST(Autoplay, ThePoorBotMissesResetsItsComboAndDiesOnABomb) {
     EXPECT_GT(j["misses"].get<int>(), 0);
     EXPECT_LT(j["maxCombo"].get<int>(), j["hits"].get<int>());
     EXPECT_EQ(j["bombsStruck"], 1);
-    EXPECT_EQ(States(j).back(), "Died");
+    const std::vector<std::string> states = States(j);
+    const auto died = std::find(states.begin(), states.end(), "Died");
+    ASSERT_NE(died, states.end());
+    EXPECT_NE(std::find(died, states.end(), "Account"), states.end());  // the countdown ran out: the results
+    EXPECT_TRUE(j["results"].get<bool>());
 }
 
 TEST(Autoplay, AGoodBotMissesAFewButFinishes) {
