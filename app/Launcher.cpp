@@ -24,6 +24,7 @@
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "gameplay/NoviceGuide.h"
 #include "gameplay/bot/Autoplay.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,24 @@ fs::path DefaultResources() {
 
 void Err(const std::string& line) { std::fprintf(stderr, "laneshot: %s\n", line.c_str()); }
 
+bool IsOpen(const nlohmann::json& dump, const char* screen) {
+    for (const auto& s : dump.value("screens", nlohmann::json::array()))
+        if (s.value("name", std::string()) == screen) return s.value("open", false);
+    return false;
+}
+
+// Where the game stands when it stops, in a player's words.
+std::string WhereItStands(const nlohmann::json& d) {
+    const std::string state = d["state"].is_string() ? d["state"].get<std::string>() : "none";
+    if (IsOpen(d, "MainView") && IsOpen(d, "SongView")) return "on the main menu, with the song list open";
+    if (IsOpen(d, "MainView")) return "on the main menu";
+    if (IsOpen(d, "GameRunView") && NoviceGuide::IsNoviceGuide())
+        return "first start: the tutorial run instead of the main menu (state " + state + "; the menu opens after its results)";
+    if (IsOpen(d, "AccountsView")) return "on the results screen";
+    if (IsOpen(d, "GameRunView")) return "in a run (state " + state + ")";
+    return "no screen open yet (state " + state + ")";
+}
+
 // What a headless run did, for a person reading the terminal.
 void PrintSummary() {
     const nlohmann::json d = BuildDump();
@@ -93,6 +112,7 @@ void PrintSummary() {
     for (const auto& s : d.value("screens", nlohmann::json::array()))
         screens += " " + s.value("name", std::string("?")) + (s.value("open", false) ? " (open)" : " (closed)");
     std::printf("laneshot: screens:%s\n", screens.empty() ? " none yet" : screens.c_str());
+    std::printf("laneshot: %s\n", WhereItStands(d).c_str());
     if (d.contains("coins") && d["coins"].is_number())
         std::printf("laneshot: coins %lld, %zu songs owned\n", d["coins"].get<long long>(), d["songs"].size());
     std::string saves;

@@ -1,5 +1,5 @@
 // The end of a run: opening the results screen (building it from its template, paying the run
-// and writing the player record), and the frames of the death dialog's countdown, with the heap
+// and writing the player record), the frames of the open screen, and the frames of the death dialog's countdown, with the heap
 // allocations per frame counted by the replaced global allocator below. Each iteration boots a
 // fresh game, so the countdown's two sounds are loaded on their first tick every time.
 #include <benchmark/benchmark.h>
@@ -68,6 +68,49 @@ void BM_ResultsScreenOpen(benchmark::State& state) {
     state.counters["openMsMedian"] = Median(openMs);
 }
 BENCHMARK(BM_ResultsScreenOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The frames of the open results screen: the stars popping in one after another, the coins
+// flying to the counter, the fireworks and the suggestions' list, for 3 s after the opening
+// (of a second run's results: the first one's made what is pooled).
+void BM_ResultsScreenFrames(benchmark::State& state) {
+    std::vector<double> frameMs;
+    long long allocs = 0, frames = 0, framesAllocating = 0;
+    for (auto _ : state) {
+        {
+            testing_support::Game game;
+            game.Frames(1);
+            GameRunData& run = GameRunData::Instance();
+            run.hitGoldCount = 30;
+            run.SetStar(3);
+            run.sorce = 400;
+            BlockLogic& track = BlockLogic::Instance();
+            track.ToPalyMp3Id = track.lastSongId = kSong;
+            NativeAudioMgr::Instance().SongID = kSong;
+            // A first results screen makes the pooled coins, effects and tweens; the second,
+            // for the next run, is measured.
+            AccountViewCtrl::Instance().OpenFrom();
+            game.RunMs(3000);
+            AccountViewCtrl::RunReady();
+            AccountViewCtrl::Instance().OpenFrom();
+            for (int i = 0; i < 180; ++i) {
+                const long long a0 = g_allocs.load();
+                const auto t0 = Clock::now();
+                eng::FrameLoop::Get().Frame();
+                frameMs.push_back(Ms(t0, Clock::now()));
+                const long long a = g_allocs.load() - a0;
+                allocs += a;
+                framesAllocating += a > 0 ? 1 : 0;
+                ++frames;
+            }
+        }
+        eng::ResetAll();
+    }
+    state.counters["frameMsMedian"] = Median(frameMs);
+    state.counters["frameMsMax"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+    state.counters["allocsPerFrame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+    state.counters["framesAllocating"] = static_cast<double>(framesAllocating) / static_cast<double>(std::max(1, static_cast<int>(state.iterations())));
+}
+BENCHMARK(BM_ResultsScreenFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeathCountdownFrame(benchmark::State& state) {
     std::vector<double> frameMs;

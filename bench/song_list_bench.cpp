@@ -1,4 +1,5 @@
-// The song list flung from the top to the bottom and back, every row binding its song's cover:
+// The song list opened from nothing and flung from the top to the bottom and back, every row
+// binding its song's cover: the opening and its first frame,
 // frame logic per frame (the whole frame of the game, no drawing) and heap allocations per
 // frame once the list has settled (after a first round trip has made its rows). Run on the
 // packed song table and on a long one of 1000 songs, each with a cover of the atlas.
@@ -66,6 +67,14 @@ void BM_SongListFling(benchmark::State& state) {
     }
     auto game = std::make_unique<testing_support::Game>(o);
     game->Frames(2);
+    // Opening the list from nothing (start-up opened it with everything else): built from its
+    // template, the rows made and bound, then the frame that lays them out.
+    SongViewCtrl::Instance().DisposeFrom();
+    const auto o0 = std::chrono::steady_clock::now();
+    SongViewCtrl::Instance().OpenFrom();
+    const auto o1 = std::chrono::steady_clock::now();
+    eng::FrameLoop::Get().Frame();
+    const auto o2 = std::chrono::steady_clock::now();
     SongView* view = SongViewCtrl::Instance().ViewAs<SongView>();
     if (!view || !view->isOpen()) {
         state.SkipWithError("the song list did not open");
@@ -113,6 +122,8 @@ void BM_SongListFling(benchmark::State& state) {
         state.counters["allocs_per_frame"] = static_cast<double>(total) / static_cast<double>(allocs.size());
         state.counters["frames_allocating"] = static_cast<double>(framesWith);
         state.counters["rows_made"] = list.rowsCreated();
+        state.counters["open_ms"] = std::chrono::duration<double, std::milli>(o1 - o0).count();
+        state.counters["first_frame_ms"] = std::chrono::duration<double, std::milli>(o2 - o1).count();
     }
     game.reset();
     eng::ResetAll();

@@ -95,6 +95,8 @@ struct StressRun {
         game = std::make_unique<testing_support::Game>(o);
         game->Frames(1);
         UserDataCtrl::Instance().data().ExpertMd = 1;
+        // A player who has seen the first expert offer: its explanation would cover the start area.
+        UserDataCtrl::Instance().data().FirstDifficulty = 1;
         bot = std::make_unique<AutoplayBot>(BotLevel::Perfect, 1);
     }
     ~StressRun() {
@@ -132,13 +134,18 @@ struct StressRun {
         track.SetDifficultyModel(DifficultyModel::Difficulty);
         return Tap("GameRunView:start") && logic.State() == GameState::BlockRun;
     }
-    // To the end of the run: the song, the coin run and the gun's exit.
+    // To the end of the run: the song, the coin run, the gun's exit, the results' coins landing,
+    // and the player collecting them, which leaves the results for the song list.
     bool Finish() {
         GameLogic& logic = GameLogic::Instance();
         for (int i = 0; i < 120 * 60 && !logic.runRewardEnded; ++i) Frame();
         bot->Release();
-        eng::FrameLoop::Get().Frame();
-        return logic.runRewardEnded && logic.State() == GameState::Wind;
+        for (int i = 0; i < 10 * 60 && logic.State() != GameState::Wind; ++i) eng::FrameLoop::Get().Frame();
+        if (!logic.runRewardEnded || logic.State() != GameState::Wind || !Tap("AccountsView:bottom/RewardBtn")) return false;
+        // The rate prompt comes after a first good run: declined, as it would cover the start area.
+        for (int i = 0; i < 60; ++i) eng::FrameLoop::Get().Frame();
+        Tap("GradeView:No");
+        return true;
     }
 };
 

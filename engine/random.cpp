@@ -6,35 +6,35 @@ namespace eng {
 
 std::uint64_t Random::seed_ = 1;
 
-std::mt19937_64& Random::gen() {
-    static std::mt19937_64 g(seed_);
+RandomStream& Random::game() {
+    static RandomStream g(seed_);
     return g;
 }
 
 void Random::Seed(std::uint64_t s) {
     seed_ = s;
-    gen().seed(s);
+    game().Seed(s);
 }
 
-int Random::Range(int lo, int hi) {
+void RandomStream::SeedFromGame(std::uint64_t salt) { gen_.seed(Random::seed() ^ salt); }
+
+int RandomStream::Range(int lo, int hi) {
     if (hi <= lo) return lo;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo);
     // Draws below 2^64 mod span are redrawn, so that the rest splits evenly into span parts.
     const std::uint64_t threshold = (0 - span) % span;
-    std::uint64_t r = gen()();
-    while (r < threshold) r = gen()();
+    std::uint64_t r = gen_();
+    while (r < threshold) r = gen_();
     return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(r % span));
 }
 
-float Random::Range(float lo, float hi) {
+float RandomStream::Range(float lo, float hi) {
     if (!(hi > lo)) return lo;
     // 24 random bits: a uniform float in [0, 1). Scaled in double so that no width overflows.
-    const double u = static_cast<double>(gen()() >> 40) * 0x1p-24;
+    const double u = static_cast<double>(gen_() >> 40) * 0x1p-24;
     const float f = static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - lo) * u);
     // Rounding may land on hi itself, which the range excludes.
     return f < hi ? f : std::nextafter(hi, lo);
 }
-
-float Random::value() { return Range(0.0f, 1.0f); }
 
 }  // namespace eng

@@ -190,6 +190,9 @@ void Bullet::BulletGrandSonRetreat() {
 }
 
 void Bullet::BulletSwing() {
+    // The sway runs from the gun's arrival for as long as the player waits; drawn from the
+    // game's sequence its legs would move every later lane and bomb with that wait.
+    swayRandom_.SeedFromGame(0x5377617900000000ULL);  // "Sway"
     SwingX();
     SwingZ();
 }
@@ -197,14 +200,14 @@ void Bullet::BulletSwing() {
 void Bullet::SwingX() {
     moveXTime = 0;
     BackX = false;
-    moveXSpeed = eng::Random::Range(-randomX, randomX) / xTime;
+    moveXSpeed = swayRandom_.Range(-randomX, randomX) / xTime;
     swingX = true;
 }
 
 void Bullet::SwingZ() {
     moveZTime = 0;
     BackZ = false;
-    moveZSpeed = eng::Random::Range(-randomZ, randomZ) / ZTime;
+    moveZSpeed = swayRandom_.Range(-randomZ, randomZ) / ZTime;
     swingZ = true;
 }
 

@@ -4,6 +4,7 @@
 // lifts, the tip's recoil on hits, the idle sway, the inner part's knock-back push, the
 // entrance at the start of a run and the exit after the coin run.
 #include "engine/math.h"
+#include "engine/random.h"
 #include "engine/tween/tween.h"
 #include "gameplay/Equip.h"
 
@@ -111,4 +112,6 @@ private:
     bool entrancePending_ = false;  // the entrance's completion has not run yet
     eng::Tween exitTween_;
     bool exitDone_ = false;
+    // The sway's legs, drawn on the sway's own clock.
+    eng::RandomStream swayRandom_;
 };

@@ -21,6 +21,9 @@ void MainBGEffect::AfterCreate() {
     PosY = AppConstant::CanvasHeight * 0.5f;
     OneLbxPosX = AppConstant::CanvasWidth / 4;
     OneLxPosY = AppConstant::CanvasHeight / 6;
+    // The lines start every few seconds for as long as the menu shows (a fetch keeps it up):
+    // drawn from the game's sequence, that time would change the draws of the run after it.
+    lxRandom_.SeedFromGame(0x4c696e5300000000ULL);  // "LinS"
     CreateBGEffect();
 }
 
@@ -85,7 +88,7 @@ void MainBGEffect::Update(int, float t2) {
     if (timer >= lxInternal) {
         timer = 0;
         for (int k = 0; k < lxMoveCount && !lxS.empty(); ++k)
-            lxS[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(lxS.size())))]->play = true;
+            lxS[static_cast<std::size_t>(lxRandom_.Range(0, static_cast<int>(lxS.size())))]->play = true;
     }
     for (LX* l : lxS) {
         if (!l->play) continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Singleton.h"
+#include "engine/random.h"
 
 namespace eng {
 class Node;
@@ -38,4 +39,8 @@ public:
     void SetState(bool boo);
     // The Share-lane step.
     void Update(int i, float t2);
+
+private:
+    // Which shooting lines start, drawn on the menu's own clock.
+    eng::RandomStream lxRandom_;
 };

@@ -191,6 +191,9 @@ void SceneMgr::InitSceneMove() {
             eng::Log::Error("scene " + scene + " lacks " + (!bg ? "ColorChange/BG" : !medium ? "ColorChange/MediumShot" : "pandingxian"));
         if (bg) StartBGScale = bg->localScale();
         if (medium) StartMediumScale = medium->localScale();
+        // The wobble runs from the scene's load through the wait and the run; drawn from the
+        // game's sequence its legs would move every lane and bomb with how long that wait was.
+        wobbleRandom_.SeedFromGame(0x576f626c00000000ULL);  // "Wobl"
         RandomPanPosX();
         RandomPanPosZ();
     }
@@ -263,7 +266,7 @@ void SceneMgr::Repaint() {
 }
 
 void SceneMgr::RandomPanPosX() {
-    const float r = eng::Random::Range(-randomX, randomX);
+    const float r = wobbleRandom_.Range(-randomX, randomX);
     shaking = true;
     targetPosX = panStartX + r;
     dirX = r / xTime;
@@ -271,7 +274,7 @@ void SceneMgr::RandomPanPosX() {
 }
 
 void SceneMgr::RandomPanPosZ() {
-    const float r = eng::Random::Range(-randomZ, randomZ);
+    const float r = wobbleRandom_.Range(-randomZ, randomZ);
     shaking = true;
     targetPosZ = panStartZ + r;
     dirZ = r / ZTime;

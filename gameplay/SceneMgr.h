@@ -15,6 +15,7 @@
 #include "music/IEnumeratorMgr.h"
 
 #include "engine/node_ref.h"
+#include "engine/random.h"
 #include "engine/render/material.h"
 
 namespace eng {
@@ -106,4 +107,6 @@ private:
     // Game times at which repaints are due; a fixed ring so colour changes allocate nothing.
     std::array<double, 8> repaintsDue_{};
     int repaintCount_ = 0;
+    // The wobble's legs, drawn on the wobble's own clock.
+    eng::RandomStream wobbleRandom_;
 };

@@ -22,8 +22,9 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
-#include "screens/Song/SongListDriver.h"
+#include "screens/Account/AccountsView.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Song/SongListDriver.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Session {
     Clock::time_point endWall;
     bool ended = false;
     bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
+    bool resultsPaid = false;     // the run ended on the results screen, which paid it
 };
 
 Session& S() {
@@ -80,14 +82,22 @@ bool MusicFailed() {
 
 constexpr const char* kStartArea = "GameRunView:start";
 constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) and the coins' flight, with room
+// s from the gun's arrival to the start tap, whatever the bot answered meanwhile (the mode
+// picker, a first-time explanation): the gun sways from its arrival on, and its tip is what
+// strikes, so the start must fall at the same point of that sway in every run.
+constexpr double kStartAfterArrival = 1.0;
 
-// Frames for that much game time; false when the game quit meanwhile.
-bool WaitSeconds(double seconds, const std::function<bool()>& frame) {
-    const double until = eng::Time::time + seconds;
-    while (eng::Time::time < until)
+// Frames until game time reaches `at`; false when the game quit meanwhile. The frame clock's
+// seconds carry rounding noise, so a time a whole number of frames away must count as reached.
+bool WaitUntil(double at, const std::function<bool()>& frame) {
+    constexpr double kClockNoise = 1e-6;
+    while (eng::Time::time < at - kClockNoise)
         if (!frame()) return false;
     return true;
 }
+
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) { return WaitUntil(eng::Time::time + seconds, frame); }
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
 bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
@@ -98,6 +108,19 @@ bool Tap(const std::string& path, const std::function<bool()>& frame, std::strin
     eng::Input::QueueTouchUp();
     if (alive && frame()) return true;
     *why = "the game quit during a tap on " + path;
+    return false;
+}
+
+// A run ends on the results screen: after the gun's exit, or when the death dialog's countdown
+// runs out (nobody declines or revives). Waits until the screen has paid the run and its coins
+// have landed; false when it did not open in time.
+bool WaitForResults(const std::function<bool()>& frame) {
+    const double until = eng::Time::time + kResultsLimit;
+    while (eng::Time::time < until) {
+        const ViewBase* results = UIManager::Instance().GetView(UIView::AccountsView);
+        if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) return true;
+        if (!frame()) return false;
+    }
     return false;
 }
 
@@ -155,7 +178,7 @@ bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std:
 // as that button would (a first launch's tutorial holds the screen, or the caller asked to go
 // straight to the run); then the music, the scene and the gun's flight in, and the mode
 // picker's choice. False with the reason.
-bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<bool()>& frame, std::string* why) {
+bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<bool()>& frame, std::string* why, double* arrived) {
     BlockLogic& track = BlockLogic::Instance();
     if (fromList && SongListDriver::Open()) {
         const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
@@ -189,12 +212,8 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
         eng::net::Http::Wait(1000 / 60);
     }
     MarkReady();
-    if (!PickMode(o, frame, why)) return false;
-    // A fetch and a scene load last as many frames as the machine takes, and the menu and the
-    // waiting gun draw from the game's generator meanwhile: the run's sequence starts afresh
-    // from the seed, so the seed alone decides the run.
-    eng::Random::Seed(o.seed);
-    return true;
+    *arrived = eng::Time::time;
+    return PickMode(o, frame, why);
 }
 
 }  // namespace
@@ -234,7 +253,9 @@ nlohmann::json Autoplay::Report() {
         {"score", run.sorce},
         {"stars", run.nowstarCount()},
         {"coinsHit", run.hitGoldCount},
-        {"coinsPaid", run.FinallyGetGold()},
+        // What the results screen paid; before it opens, what the run would pay.
+        {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
+        {"results", s.resultsPaid},
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
@@ -264,10 +285,16 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     if (!frame()) return fail("the game quit before the song was prepared");
     GameLogic::Instance().ClearStateHistory();
     std::string why;
-    if (!PrepareRun(o, /*fromList=*/true, frame, &why)) return fail(why);
+    double arrived = 0;
+    if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
     BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
+    if (!WaitUntil(arrived + kStartAfterArrival, frame)) return fail("the game quit before the run started");
+    // A fetch and a scene load last as many frames as the machine takes, and the menu's taps
+    // draw from the game's generator (a button's sound): the run's sequence starts afresh from
+    // the seed, so the seed alone decides the run.
+    eng::Random::Seed(o.seed);
     s.tutorial = NoviceGuide::IsNoviceGuide();
     if (!Tap(kStartArea, frame, &why)) return fail(why);
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
@@ -309,7 +336,11 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         if (!frame()) return fail("the game quit during the run");
     }
     bot.Release();
-    frame();
+    if (!WaitForResults(frame)) {
+        s.ended = false;
+        return fail("the results screen did not open after the run");
+    }
+    s.resultsPaid = true;
     return finish(0);
 }
 
@@ -323,10 +354,13 @@ int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& fr
     }
     GameLogic::Instance().ClearStateHistory();
     std::string why;
-    if (!PrepareRun(o, /*fromList=*/false, frame, &why)) {
+    double arrived = 0;
+    if (!PrepareRun(o, /*fromList=*/false, frame, &why, &arrived)) {
         if (error) *error = why;
         return 1;
     }
+    // The player starts the run; from the same seed it goes the same way (screenshots).
+    eng::Random::Seed(o.seed);
     return 0;
 }
 

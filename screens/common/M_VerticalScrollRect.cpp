@@ -227,8 +227,9 @@ void M_VerticalScrollRect::SetContentAnchoredPosition(Vec2 fake) {
 }
 
 void M_VerticalScrollRect::WindowUpdate() {
+    // No layout pass here: rows are laid out when they are added or removed, so a list that
+    // only sits there (the closed song list behind a run) costs next to nothing.
     if (!openLateUpdate_ || !m_Content) return;
-    Relayout();
     const VerticalItem* end = EndItem();
     const bool atEnd = !end || end->dataIndex == _itemNum - 1;
     const bool atStart = !FirstItem || FirstItem->dataIndex == 0;

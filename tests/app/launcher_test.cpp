@@ -71,6 +71,23 @@ TEST(Launcher, HeadlessRunLogsTheMemoryClassAndExitsZero) {
     EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos);
 }
 
+// What ./scripts/play runs where there is no display: a first start, the bot through the
+// tutorial run and its results, ending on the main menu, and it says so.
+TEST(Launcher, TheHeadlessDemoGoesFromAFirstStartToTheMainMenu) {
+    TempDir t;
+    const std::string scripts = LANESHOT_SCRIPTS_DIR;
+    const Result r = RunGame("--headless --settings " + scripts + "/demo-settings.json --data-dir " + (t.path() / "d").string() +
+                             " --script " + scripts + "/demo-script.json");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("laneshot: on the main menu, with the song list open\n"), std::string::npos) << r.out;
+    Write(t.path() / "s.json", "{}");
+    const std::string settings = " --settings " + (t.path() / "s.json").string();
+    const Result again = RunGame("--headless --frames 60 --data-dir " + (t.path() / "d").string() + settings);
+    EXPECT_NE(again.out.find("laneshot: on the main menu"), std::string::npos) << again.out;
+    const Result first = RunGame("--headless --frames 60 --data-dir " + (t.path() / "fresh").string() + settings);
+    EXPECT_NE(first.out.find("laneshot: first start: the tutorial run instead of the main menu"), std::string::npos) << first.out;
+}
+
 TEST(Launcher, SettingsFileProblems) {
     TempDir t;
     const std::string data = " --headless --frames 1 --data-dir " + (t.path() / "d").string();

@@ -72,3 +72,23 @@ TEST(Random, RangesHoldTheirBounds) {
         }
     EXPECT_EQ(eng::Random::Range(2.0f, 2.0f), 2.0f);
 }
+
+// A stream of its own is decided by the game's seed and its salt, and drawing from it, however
+// often, leaves the game's sequence where it was.
+TEST(Random, AStreamOfItsOwnLeavesTheGameSequenceAlone) {
+    eng::Random::Seed(5);
+    const std::vector<double> plain = Draws();
+    eng::Random::Seed(5);
+    eng::RandomStream a, b, other;
+    a.SeedFromGame(0x77);
+    b.SeedFromGame(0x77);
+    other.SeedFromGame(0x78);
+    bool differs = false;
+    for (int i = 0; i < 100; ++i) {
+        const float v = a.Range(-1.0f, 1.0f);
+        EXPECT_EQ(v, b.Range(-1.0f, 1.0f));
+        differs |= v != other.Range(-1.0f, 1.0f);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(Draws(), plain);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -7,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MessageCtrl.h"
+#include "data/SceneData.h"
+#include "engine/res/scene.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
@@ -96,4 +99,30 @@ TEST(RunFlow, FirstLaunchTutorialThroughAScript) {
                                                   " --script " + script.string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("\"state\" must name a run state"), std::string::npos) << bad.out;
+}
+
+// The run's scene is the player's choice from the scene table; a choice the table does not know
+// (a damaged save) takes the first old-style scene, and the random choice one of the new ones.
+TEST(RunFlow, TheRunLoadsThePlayersScene) {
+    struct Case {
+        int sceneID;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {{1, {"OldScene_Harbor"}},
+                          {4, {"OldScene_Glacier"}},
+                          {5, {"OldScene_Orchard"}},
+                          {99, {"OldScene_Harbor"}},
+                          {0, {"KX_Scene_OutSpace_003", "KX_Scene_OutSpace_004"}}};
+    for (const Case& c : cases) {
+        TrackGame g(false, {{"Invincible", true}});
+        SceneDataCtrl::Instance().data().sceneID = c.sceneID;
+        BlockLogic& track = BlockLogic::Instance();
+        track.ToPalyMp3Id = 2016;
+        track.PrepareBlockAndSong(2016);
+        ASSERT_TRUE(RunUntil(g.game(), [] { return GameLogic::Instance().State() == GameState::RunWait; }, 10000))
+            << c.sceneID;
+        const std::string loaded = eng::Scenes::ActiveName();
+        EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), loaded), c.expected.end())
+            << "scene id " << c.sceneID << " loaded " << loaded;
+    }
 }

@@ -2,6 +2,7 @@
 // the run reports say what happened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,7 +166,11 @@ TEST(Autoplay, ThePoorBotMissesResetsItsComboAndDiesOnABomb) {
     EXPECT_GT(j["misses"].get<int>(), 0);
     EXPECT_LT(j["maxCombo"].get<int>(), j["hits"].get<int>());
     EXPECT_EQ(j["bombsStruck"], 1);
-    EXPECT_EQ(States(j).back(), "Died");
+    const std::vector<std::string> states = States(j);
+    const auto died = std::find(states.begin(), states.end(), "Died");
+    ASSERT_NE(died, states.end());
+    EXPECT_NE(std::find(died, states.end(), "Account"), states.end());  // the countdown ran out: the results
+    EXPECT_TRUE(j["results"].get<bool>());
 }
 
 TEST(Autoplay, AGoodBotMissesAFewButFinishes) {
@@ -201,7 +206,8 @@ TEST(Autoplay, ASlowSongServerIsWaitedFor) {
 }
 
 // A fetch lasts as long as the server takes, so the run starts later on the game clock than
-// with the song cached: the seed alone decides the run all the same.
+// with the song cached, and only the first run answers the expert mode's first-time
+// explanation before its start: the seed alone decides the run all the same.
 TEST(Autoplay, AFetchedSongPlaysAsTheCachedOneDoes) {
     TempDir t;
     ReturningPlayer(t.path() / "data", 1, 3010);

@@ -56,6 +56,7 @@ TEST(AutoplayFromTheList, BuysASongFurtherDownWithExactlyItsPriceAndPlaysIt) {
     EXPECT_EQ(r.report["song"], 3007);
     EXPECT_EQ(r.report["result"], "finished");
     EXPECT_EQ(r.dump["coins"], r.report["coinsPaid"]);  // bought with all 600; the results paid the run
+    EXPECT_TRUE(r.report["results"].get<bool>());
     EXPECT_TRUE(Owns(r.dump, 3007));
     EXPECT_TRUE(fs::exists(t.path() / "data/mp3/3007.mp3"));
 }
