@@ -1,4 +1,7 @@
 #pragma once
+
+#include <chrono>
+#include <thread>
 // A booted game on the headless host with the main menu and the song list up, for a player
 // whose record the test writes first. Taps go through hit testing as a script's do.
 #include <filesystem>
@@ -86,11 +89,15 @@ public:
     }
     // Runs frames until pred holds; false after ms of game time.
     template <class Pred>
+    // Fetches run on real threads: the limit is in game time and in wall time both, so a
+    // loaded machine's slow transfer is not a failure of the game.
     bool Until(Pred pred, double ms = 10000) {
         const double end = eng::Time::time + ms / 1000.0;
+        const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
         while (!pred()) {
-            if (eng::Time::time > end) return false;
+            if (eng::Time::time > end && std::chrono::steady_clock::now() > wallEnd) return false;
             Frames(1);
+            if (eng::Time::time > end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
