@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -22,16 +21,7 @@
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
 #include "tests/support/game_fixture.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> g_allocs{0};
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -93,11 +83,11 @@ void BM_ResultsScreenFrames(benchmark::State& state) {
             AccountViewCtrl::RunReady();
             AccountViewCtrl::Instance().OpenFrom();
             for (int i = 0; i < 180; ++i) {
-                const long long a0 = g_allocs.load();
+                const long long a0 = testing_support::HeapAllocations();
                 const auto t0 = Clock::now();
                 eng::FrameLoop::Get().Frame();
                 frameMs.push_back(Ms(t0, Clock::now()));
-                const long long a = g_allocs.load() - a0;
+                const long long a = testing_support::HeapAllocations() - a0;
                 allocs += a;
                 framesAllocating += a > 0 ? 1 : 0;
                 ++frames;
@@ -131,11 +121,11 @@ void BM_DeathCountdownFrame(benchmark::State& state) {
             game.RunMs(500);  // the dialog has popped in
             // The countdown's frames until just before the results open.
             for (int i = 0; i < 240 && logic.State() == GameState::Died; ++i) {
-                const long long a0 = g_allocs.load();
+                const long long a0 = testing_support::HeapAllocations();
                 const auto t0 = Clock::now();
                 eng::FrameLoop::Get().Frame();
                 frameMs.push_back(Ms(t0, Clock::now()));
-                allocs += g_allocs.load() - a0;
+                allocs += testing_support::HeapAllocations() - a0;
                 ++frames;
             }
         }

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,18 +21,7 @@
 #include "screens/Song/SongView.h"
 #include "screens/common/M_VerticalScrollRect.h"
 #include "tests/support/game_fixture.h"
-
-// Every heap allocation of the process, counted. The compiler cannot see that new and delete
-// are replaced as a pair and warns about malloc/free behind them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> g_allocs{0};
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -96,12 +84,12 @@ void BM_SongListFling(benchmark::State& state) {
                 reached = reached || atEnd(speed > 0);
                 if (reached && list.m_Velocity == 0) break;
                 if (!reached && f % 15 == 0) list.m_Velocity = speed;
-                const long long a0 = g_allocs.load(std::memory_order_relaxed);
+                const long long a0 = testing_support::HeapAllocations();
                 const auto t0 = std::chrono::steady_clock::now();
                 eng::FrameLoop::Get().Frame();
                 const auto t1 = std::chrono::steady_clock::now();
                 if (!measure) continue;
-                allocs.push_back(g_allocs.load(std::memory_order_relaxed) - a0);
+                allocs.push_back(testing_support::HeapAllocations() - a0);
                 ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             }
         }

@@ -3,7 +3,6 @@
 // testing one touch against a screen of 300 controls.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -19,18 +18,7 @@
 #include "engine/ui/events.h"
 #include "engine/ui/raycast.h"
 #include "screens/common/M_VerticalScrollRect.h"
-
-// Every heap allocation of the process, counted. The compiler cannot see that new and delete
-// are replaced as a pair and warns about malloc/free behind them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> gAllocs{0};
-void* operator new(std::size_t n) {
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -118,14 +106,14 @@ void RecyclingList(benchmark::State& state) {
             for (int i = 0; i < 20; ++i) frame(BenchHost::Touch::None, {});
         };
         swipe(-1);  // the first screenful is made here
-        const long long allocsBefore = gAllocs.load(), framesBefore = frames;
+        const long long allocsBefore = testing_support::HeapAllocations(), framesBefore = frames;
         // Top to bottom: swipe until the last data row is live.
         while (scroll->EndItem() && scroll->EndItem()->dataIndex < kRows - 1) swipe(-1);
         bottomReached = scroll->EndItem() ? scroll->EndItem()->dataIndex : -1;
         // Flung back towards the top, then left to settle.
         for (int i = 0; i < 40; ++i) swipe(1);
         for (int i = 0; i < 300; ++i) frame(BenchHost::Touch::None, {});
-        steadyAllocs += gAllocs.load() - allocsBefore;
+        steadyAllocs += testing_support::HeapAllocations() - allocsBefore;
         steadyFrames += frames - framesBefore;
         created = scroll->rowsCreated();
         eng::FrameLoop::Get().SetHost(nullptr);

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,16 +28,7 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/LineRebdererAni.h"
 #include "gameplay/SceneMgr.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> gAllocs{0};
-void* operator new(std::size_t n) {
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -97,7 +87,7 @@ void WorldFrame(benchmark::State& state) {
         constexpr int kFrames = 60 * 60, kWarmUp = 5 * 60;
         long long allocsAtWarm = 0;
         for (int f = 0; f < kFrames; ++f) {
-            if (f == kWarmUp) allocsAtWarm = gAllocs.load();
+            if (f == kWarmUp) allocsAtWarm = testing_support::HeapAllocations();
             // With no song the track would end a BlockRun at once and start the coin shower, so
             // the run is held in Died: the camera's motions and tilt run (only the follow does not)
             // and the track and coins stay out of the measurement.
@@ -121,7 +111,7 @@ void WorldFrame(benchmark::State& state) {
             const auto t1 = std::chrono::steady_clock::now();
             if (f >= kWarmUp) frameNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
         }
-        steadyAllocs += gAllocs.load() - allocsAtWarm;
+        steadyAllocs += testing_support::HeapAllocations() - allocsAtWarm;
         steadyFrames += kFrames - kWarmUp;
         eng::FrameLoop::Get().SetHost(nullptr);
         eng::ResetAll();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -8,17 +7,7 @@
 #include "engine/render/particles.h"
 #include "engine/render/renderables.h"
 #include "engine/world.h"
-
-// Every heap allocation of this test program, counted, to show that stepping allocates nothing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> gAllocs{0};
-void* operator new(std::size_t n) {
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -235,14 +224,14 @@ TEST(Particles, SteppingAndCollectingAllocateNothingOnceWarmed) {
         list.clear();
         eng::CollectWorldRenderables(list);
     }
-    const long long before = gAllocs.load();
+    const long long before = testing_support::HeapAllocations();
     for (int i = 0; i < 600; ++i) {
         Step(1.0f / 60);
         list.clear();
         eng::CollectWorldRenderables(list);
         if (i % 100 == 0) ps->Play();
     }
-    EXPECT_EQ(gAllocs.load() - before, 0);
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0);
     EXPECT_GT(ps->particleCount(), 1000);
     EXPECT_LE(ps->particleCount(), 2000);
     EXPECT_EQ(list.particles.size(), 2u);
