@@ -67,6 +67,10 @@ Game::Game(GameOptions o) {
     if (o.window) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         eng::EngineConfig c;
+        // A fixed step, as for scripted screenshots: what a frame shows never depends on how
+        // fast the machine draws.
+        c.fps = o.fps;
+        c.fixedStep = true;
         window_ = eng::StartEngine(c);
         if (window_.host) eng::FrameLoop::Get().SetHost(window_.host.get());
     }
