@@ -63,6 +63,7 @@ const bool kTrackCondition = [] {
         "onTrack",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
             const BlockLogic* track = BlockLogic::InstanceOrNull();
+            if (!track) return false;  // no run yet
             const std::string kind = cond["onTrack"].get<std::string>();
             const float within = cond.value("within", 20.0f);
             auto near = [within](const EntityBase* e) {
