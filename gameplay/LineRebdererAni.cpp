@@ -30,9 +30,9 @@ struct Look {
 void LineRebdererAni::Start() {
     lineR = node()->GetComponent<eng::LineRenderer>();
     if (lineR) lineR->useWorldSpace = true;  // the points it is given are world points
-    // Its own generator, seeded from the run's seed: the jitter is drawn every frame for every
-    // point and must not shift the game's random sequence with the weapon shown.
-    rng_.seed(eng::Random::seed() ^ 0x4c696e65u);
+    // A sequence of its own: the jitter is drawn every frame for every point and must not shift
+    // the game's random sequence with the weapon shown.
+    jitterRandom_.SeedFromGame(0x4c696e6500000000ULL);  // "Line"
     const int n = std::max(lengthOfLineRenderer, 0);
     posDian.assign(static_cast<std::size_t>(n), node()->position());
     if (n > 1) {
@@ -47,8 +47,7 @@ void LineRebdererAni::OnDestroy() { eng::World::Get().RemoveUpdatable(this); }
 
 float LineRebdererAni::Jitter(float amplitude) {
     if (amplitude == 0) return 0;
-    const float u = static_cast<float>(rng_() - 1) / 2147483646.0f;  // [0, 1)
-    return -amplitude + 2 * amplitude * u;
+    return jitterRandom_.Range(-amplitude, amplitude);
 }
 
 void LineRebdererAni::EngineUpdate(float dt) {

@@ -2,9 +2,9 @@
 // Animates a weapon's first line display as a wavy, jittering polyline trailing from the
 // node: each point follows the one before it, offset by a wave and a random jitter turned
 // towards the span's direction.
-#include <random>
 #include <vector>
 
+#include "engine/random.h"
 #include "engine/math.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -32,5 +32,5 @@ public:
 
 private:
     float Jitter(float amplitude);  // uniform in [-amplitude, amplitude]
-    std::minstd_rand rng_;
+    eng::RandomStream jitterRandom_;
 };
