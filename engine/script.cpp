@@ -115,8 +115,8 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()
     };
     // Advances frames until `ms` of game time have passed (at least one frame when ms > 0).
     auto waitMs = [&](double ms) {
-        const double until = Time::time + ms / 1000.0 - 1e-9;
-        while (Time::time < until)
+        const double until = Time::time + ms / 1000.0;
+        while (!Time::Reached(until))
             if (!frame()) return false;
         return true;
     };

@@ -283,7 +283,7 @@ void SceneMgr::RandomPanPosZ() {
 
 void SceneMgr::Update(int, float t2) {
     int due = 0;
-    while (due < repaintCount_ && repaintsDue_[due] <= eng::Time::time) ++due;
+    while (due < repaintCount_ && eng::Time::Reached(repaintsDue_[due])) ++due;
     if (due > 0) {
         for (int k = 0; k < due; ++k) Repaint();
         std::copy(repaintsDue_.begin() + due, repaintsDue_.begin() + repaintCount_, repaintsDue_.begin());

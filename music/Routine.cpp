@@ -84,7 +84,7 @@ void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
 
 WaitUntil WaitForSeconds(double seconds) {
     const double until = eng::Time::time + seconds;
-    return WaitUntil{[until] { return eng::Time::time >= until; }};
+    return WaitUntil{[until] { return eng::Time::Reached(until); }};
 }
 
 WaitUntil WaitRequest(std::shared_ptr<eng::net::HttpRequest> request) {

@@ -88,11 +88,9 @@ constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) a
 // strikes, so the start must fall at the same point of that sway in every run.
 constexpr double kStartAfterArrival = 1.0;
 
-// Frames until game time reaches `at`; false when the game quit meanwhile. The frame clock's
-// seconds carry rounding noise, so a time a whole number of frames away must count as reached.
+// Frames until game time reaches `at`; false when the game quit meanwhile.
 bool WaitUntil(double at, const std::function<bool()>& frame) {
-    constexpr double kClockNoise = 1e-6;
-    while (eng::Time::time < at - kClockNoise)
+    while (!eng::Time::Reached(at))
         if (!frame()) return false;
     return true;
 }

@@ -34,6 +34,25 @@ TEST(TaskHost, DelayedCallWaitsForGameTime) {
     EXPECT_EQ(calls, 1);
 }
 
+// However long the session has run, a wait of a whole number of frames lasts exactly that
+// many: the summed frame clock's rounding noise must not add one.
+TEST(TaskHost, ADelayedCallLastsItsFramesLateInTheSessionToo) {
+    for (const double sessionMs : {0.0, 1234500.0, 7200250.0, 86400000.0}) {
+        SCOPED_TRACE(sessionMs);
+        testing_support::Game game;
+        game.Frames(1);
+        if (sessionMs > 0) game.frameHost().InjectLongFrame(sessionMs);
+        game.Frames(1);
+        int calls = 0, frames = 0;
+        IEnumeratorMgr::Instance->InvokeCall(1.0, [&] { ++calls; });
+        while (calls == 0 && frames < 120) {
+            game.Frames(1);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 60);
+    }
+}
+
 TEST(TaskHost, HeldBackEventsAreReplayedOnePerFrameInOrder) {
     testing_support::Game game;
     game.Frames(1);
