@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/CommonComs.h"
-#include "app/ScriptSupport.h"
+#include "core/CommonComs.h"
+#include "core/ScriptSupport.h"
 #include "data/UserData.h"
 #include "engine/camera.h"
 #include "engine/log.h"

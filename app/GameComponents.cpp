@@ -1,6 +1,6 @@
 #include "app/GameComponents.h"
 
-#include "app/M_GraphicRaycaster.h"
+#include "core/M_GraphicRaycaster.h"
 #include "engine/res/template.h"
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/AppConstant.h"
+#include "core/AppConstant.h"
 #include "app/Dump.h"
-#include "app/ScriptSupport.h"
+#include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
 #include "engine/factory.h"
@@ -25,7 +25,7 @@
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
-#include "gameplay/bot/Autoplay.h"
+#include "app/bot/Autoplay.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include "app/StartupScene.h"
 
-#include "app/AppConstant.h"
-#include "app/MainScript.h"
+#include "core/AppConstant.h"
+#include "core/MainScript.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/node.h"

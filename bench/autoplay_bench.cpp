@@ -8,7 +8,7 @@
 #include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/reset.h"
-#include "gameplay/bot/Autoplay.h"
+#include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
 #include "tests/support/mp3_fixture.h"
-#include "tools/laneshot-server/song_server.h"
+#include "libs/songserver/song_server.h"
 
 namespace {
 

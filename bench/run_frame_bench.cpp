@@ -14,7 +14,7 @@
 #include "engine/loop.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
-#include "gameplay/bot/Autoplay.h"
+#include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

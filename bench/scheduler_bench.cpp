@@ -1,7 +1,7 @@
 // Cost of one scheduler dispatch per frame with the game's typical number of callbacks.
 #include <benchmark/benchmark.h>
 
-#include "app/TimeMgr.h"
+#include "core/TimeMgr.h"
 #include "engine/node.h"
 #include "engine/reset.h"
 #include "engine/time.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/net/http.h"
-#include "tools/laneshot-server/song_server.h"
+#include "libs/songserver/song_server.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/PoolMgr.h"
-#include "app/ScriptSupport.h"
+#include "core/PoolMgr.h"
+#include "core/ScriptSupport.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/loop.h"
@@ -31,7 +31,7 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
-#include "gameplay/bot/AutoplayBot.h"
+#include "app/bot/AutoplayBot.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/heap_count.h"
 

@@ -3,7 +3,7 @@
 // table's columns, in order.
 #include <string>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "data/CsvBaseMgr.h"
 
 struct SongList {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "data/JsonDataTool.h"
 #include "engine/log.h"
 

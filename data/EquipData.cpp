@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
     for (auto& e : equipDatas)

@@ -1,6 +1,6 @@
 #include "data/GradeData.h"
 
-#include "app/TimeTool.h"
+#include "core/TimeTool.h"
 
 void GradeDataCtrl::Close() {
     data().grade = 1;

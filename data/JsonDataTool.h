@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/LoadMode.h"
+#include "core/LoadMode.h"
 #include "data/Fields.h"
 #include "engine/json_read.h"
 

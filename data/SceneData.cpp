@@ -1,6 +1,6 @@
 #include "data/SceneData.h"
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 
 SceneData* SceneDatas::GetSceneDataByID(int _sceneID) {
     for (auto& s : sceneDatas)

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 #include "data/SceneData.h"
 #include "gameplay/BlockLogic.h"
 #include "screens/Song/SongView.h"

@@ -2,7 +2,7 @@
 // frames. Dumps are not offered, so an input never writes a file where it names one.
 #include <string>
 
-#include "app/ScriptSupport.h"
+#include "core/ScriptSupport.h"
 #include "engine/script.h"
 #include "engine/time.h"
 #include "fuzz/support.h"

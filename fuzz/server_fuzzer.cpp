@@ -4,7 +4,7 @@
 #include "engine/net/md5.h"
 #include "engine/storage.h"
 #include "fuzz/support.h"
-#include "tools/laneshot-server/song_server.h"
+#include "libs/songserver/song_server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Init();

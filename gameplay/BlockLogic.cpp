@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/AppSet.h"
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/PoolMgr.h"
-#include "app/Preloaded.h"
-#include "app/ScriptSupport.h"
-#include "app/TimeMgr.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/PoolMgr.h"
+#include "core/Preloaded.h"
+#include "core/ScriptSupport.h"
+#include "core/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"

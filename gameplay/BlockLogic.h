@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "music/Mp3DataMgr.h"
 
 class BlockBase;

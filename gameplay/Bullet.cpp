@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/AppSet.h"
-#include "app/TimeMgr.h"
+#include "core/AppSet.h"
+#include "core/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "data/EquipData.h"
 #include "engine/log.h"

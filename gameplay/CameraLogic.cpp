@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/CommonComs.h"
-#include "app/TimeMgr.h"
+#include "core/CommonComs.h"
+#include "core/TimeMgr.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/node.h"

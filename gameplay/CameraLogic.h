@@ -3,7 +3,7 @@
 // the camera in depth when hits come fast (with speed lines in three steps), sideways after
 // the gun, a short tilt on every hit and miss, and a dip when a galaxy flies past. Every speed
 // scales with the song's tempo.
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/math.h"
 
 namespace eng {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/TimeMgr.h"
+#include "core/TimeMgr.h"
 #include "engine/log.h"
 #include "gameplay/BlockLogic.h"
 

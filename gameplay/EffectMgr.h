@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/math.h"
 #include "gameplay/EffectType.h"
 #include "gameplay/Effects.h"

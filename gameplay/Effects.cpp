@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "engine/log.h"
 #include "engine/render/particles.h"
 #include "engine/res/assets.h"

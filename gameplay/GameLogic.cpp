@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/ScriptSupport.h"
-#include "app/TimeMgr.h"
-#include "app/VibrateTool.h"
+#include "core/ScriptSupport.h"
+#include "core/TimeMgr.h"
+#include "core/VibrateTool.h"
 #include "data/AppSetData.h"
 #include "data/DataSave.h"
 #include "engine/input.h"

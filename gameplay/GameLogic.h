@@ -4,7 +4,7 @@
 // handles the back key and the application going to the background, and vibrates.
 #include <vector>
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 #include "gameplay/GameState.h"
 
 class GameLogic : public GameLogicMess<GameLogic> {

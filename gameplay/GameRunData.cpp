@@ -1,6 +1,6 @@
 #include "gameplay/GameRunData.h"
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 #include "data/UserData.h"
 #include "gameplay/BlockLogic.h"
 #include "screens/GameRun/GameRunView.h"

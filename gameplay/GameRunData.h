@@ -1,6 +1,6 @@
 #pragma once
 // The per-run tally (score, health, stars, coins hit) and the coins the run pays.
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 
 class GameRunData : public Singleton<GameRunData> {
 public:

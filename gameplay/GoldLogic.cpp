@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/PoolMgr.h"
-#include "app/TimeMgr.h"
+#include "core/PoolMgr.h"
+#include "core/TimeMgr.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/entities/Gold.h"
 

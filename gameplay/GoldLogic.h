@@ -2,7 +2,7 @@
 // The closing coin run: a zigzag stream of 50 spinning coins down the track after the song.
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 
 class Gold;
 

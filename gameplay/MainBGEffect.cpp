@@ -1,9 +1,9 @@
 #include "gameplay/MainBGEffect.h"
 
-#include "app/AppConstant.h"
-#include "app/CommonComs.h"
-#include "app/PoolMgr.h"
-#include "app/TimeMgr.h"
+#include "core/AppConstant.h"
+#include "core/CommonComs.h"
+#include "core/PoolMgr.h"
+#include "core/TimeMgr.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/ui/widgets.h"

@@ -4,7 +4,7 @@
 // animates between Open and Close.
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/random.h"
 
 namespace eng {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/AppConstant.h"
-#include "app/AppSet.h"
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/TimeMgr.h"
+#include "core/AppConstant.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/TimeMgr.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "gameplay/BlockLogic.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/math.h"
 
 class Bullet;

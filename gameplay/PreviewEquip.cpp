@@ -1,8 +1,8 @@
 #include "gameplay/PreviewEquip.h"
 
-#include "app/AppSet.h"
-#include "app/CommonComs.h"
-#include "app/LoadMgr.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/LoadMgr.h"
 #include "data/CsvTables.h"
 #include "engine/log.h"
 #include "engine/node.h"

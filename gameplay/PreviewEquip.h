@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/math.h"
 
 class Equip;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CommonComs.h"
-#include "app/TimeMgr.h"
+#include "core/CommonComs.h"
+#include "core/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "engine/camera.h"
 #include "engine/log.h"

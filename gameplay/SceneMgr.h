@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/math.h"
 #include "gameplay/SceneType.h"
 #include "music/IEnumeratorMgr.h"

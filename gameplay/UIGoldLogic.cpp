@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/CommonComs.h"
-#include "app/PoolMgr.h"
-#include "app/TimeMgr.h"
+#include "core/CommonComs.h"
+#include "core/PoolMgr.h"
+#include "core/TimeMgr.h"
 #include "engine/random.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/GameLogic.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/math.h"
 
 class UIGold;

@@ -1,6 +1,6 @@
 #include "gameplay/WorldRegistry.h"
 
-#include "app/PoolMgr.h"
+#include "core/PoolMgr.h"
 #include "engine/res/template.h"
 #include "gameplay/LBX.h"
 #include "gameplay/LX.h"

@@ -1,8 +1,8 @@
 #include "music/AudioMgr.h"
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "data/AppSetData.h"
-#include "app/LoadMgr.h"
+#include "core/LoadMgr.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"
 #include "gameplay/ShotName.h"

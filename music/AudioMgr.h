@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/audio.h"
 
 class AudioMgr : public Singleton<AudioMgr> {

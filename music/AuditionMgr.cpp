@@ -1,6 +1,6 @@
 #include "music/AuditionMgr.h"
 
-#include "app/TimeMgr.h"
+#include "core/TimeMgr.h"
 #include "engine/log.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"

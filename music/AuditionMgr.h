@@ -3,7 +3,7 @@
 // song lists (download mask and play state of the item).
 #include <memory>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/audio/audio_backend.h"
 
 class AuditionMgr : public Singleton<AuditionMgr> {

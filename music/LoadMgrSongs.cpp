@@ -1,5 +1,5 @@
 // The song-file chain of the resource loader.
-#include "app/LoadMgr.h"
+#include "core/LoadMgr.h"
 
 #include "data/CsvTables.h"
 #include "engine/log.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/TimeMgr.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/TimeMgr.h"
 #include "engine/node.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"

@@ -3,8 +3,8 @@
 // that appears after a delay.
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 
 namespace eng {
 class Slider;

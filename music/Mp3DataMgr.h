@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "data/DataCtrl.h"
 
 enum class ChaptersType { None = 0, Empty = 1, Cl = 2, End = 3 };

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/TimeMgr.h"
+#include "core/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "engine/log.h"
-#include "app/LoadMgr.h"
+#include "core/LoadMgr.h"
 #include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "engine/audio/audio_system.h"
 
 using AudioLoadSucce = std::function<void(int songID)>;

@@ -8,7 +8,7 @@
 #include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
-#include "tools/laneshot-server/song_server.h"
+#include "libs/songserver/song_server.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "music/IEnumeratorMgr.h"
 
 using GetTimeCb = std::function<void(const std::string& time)>;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 #include "music/WebLoad.h"
 
 class WebLoadMgr : public Singleton<WebLoadMgr> {

@@ -3,8 +3,8 @@
 // it gives up after 5 s of game time.
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 
 class AdsLoadView : public ViewBase {
 public:

@@ -1,9 +1,9 @@
 #include "services/GoogleAdsMgr.h"
 
-#include "app/AppSet.h"
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/TimeMgr.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/TimeMgr.h"
 #include "data/CsvDataTools.h"
 #include "data/CsvTables.h"
 #include "data/EquipData.h"

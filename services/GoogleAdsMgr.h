@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 
 namespace eng {
 class Ad;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/AppSet.h"
+#include "core/AppSet.h"
 #include "engine/log.h"
 #include "gameplay/BlockLogic.h"
 

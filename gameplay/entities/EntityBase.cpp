@@ -1,7 +1,7 @@
 #include "gameplay/entities/EntityBase.h"
 
-#include "app/CommonComs.h"
-#include "app/LoadMgr.h"
+#include "core/CommonComs.h"
+#include "core/LoadMgr.h"
 #include "engine/log.h"
 #include "engine/res/template.h"
 #include "gameplay/entities/Blocks.h"

@@ -5,7 +5,7 @@
 // made only by their pool (PoolMgr), parked out of sight when returned and reused.
 #include <string>
 
-#include "app/PoolMgr.h"
+#include "core/PoolMgr.h"
 #include "engine/math.h"
 #include "engine/node.h"
 

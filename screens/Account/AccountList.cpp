@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/LoadMgr.h"
-#include "app/MessageCtrl.h"
+#include "core/LoadMgr.h"
+#include "core/MessageCtrl.h"
 #include "data/AccountSongData.h"
 #include "data/CsvTables.h"
 #include "data/UserData.h"

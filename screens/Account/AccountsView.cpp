@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/CommonComs.h"
-#include "app/DIYTool.h"
-#include "app/LoadMgr.h"
-#include "app/TimeMgr.h"
+#include "core/CommonComs.h"
+#include "core/DIYTool.h"
+#include "core/LoadMgr.h"
+#include "core/TimeMgr.h"
 #include "data/AccountSongData.h"
 #include "data/CsvTables.h"
 #include "data/SceneData.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 #include "engine/math.h"
 #include "screens/Account/AccountList.h"
 

@@ -1,6 +1,6 @@
 #include "screens/Account/ResultScreens.h"
 
-#include "app/UIManager.h"
+#include "core/UIManager.h"
 #include "engine/ui/widgets.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/TimeMgr.h"
+#include "core/TimeMgr.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"
 #include "engine/ui/controls.h"

@@ -4,8 +4,8 @@
 // or letting the count run out opens the results.
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 
 namespace eng {
 class Animator;

@@ -5,8 +5,8 @@
 // restart never shows it again.
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 
 // A dialog whose only control is "Continue", which sends the message it was built with.
 class OneButtonView : public ViewBase {

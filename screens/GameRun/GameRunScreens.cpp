@@ -1,6 +1,6 @@
 #include "screens/GameRun/GameRunScreens.h"
 
-#include "app/UIManager.h"
+#include "core/UIManager.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/AppSet.h"
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/TimeMgr.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/TimeMgr.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/log.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 
 namespace eng {
 class Node;

@@ -1,6 +1,6 @@
 #include "screens/Grade/GradeView.h"
 
-#include "app/AppConstant.h"
+#include "core/AppConstant.h"
 #include "data/GradeData.h"
 #include "engine/log.h"
 #include "engine/ui/controls.h"

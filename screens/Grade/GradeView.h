@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 
 class GradeView : public ViewBase {
 public:

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "app/CommonComs.h"
-#include "app/LoadMgr.h"
-#include "app/UIManager.h"
+#include "core/CommonComs.h"
+#include "core/LoadMgr.h"
+#include "core/UIManager.h"
 #include "engine/log.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/Bullet.h"

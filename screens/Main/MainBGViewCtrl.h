@@ -3,7 +3,7 @@
 // ornaments drifting between them, the empty 3-D scene, and the menu music.
 #include <memory>
 
-#include "app/Singleton.h"
+#include "core/Singleton.h"
 
 namespace eng {
 class AudioClip;

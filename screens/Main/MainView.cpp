@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/DIYTool.h"
+#include "core/DIYTool.h"
 #include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/tween/tween.h"

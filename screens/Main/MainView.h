@@ -3,8 +3,8 @@
 // sign-in, settings) and two tabs on the bottom bar (Music: the song list; Equip: the store).
 #include <vector>
 
-#include "app/ViewBase.h"
-#include "app/ViewCtrl.h"
+#include "core/ViewBase.h"
+#include "core/ViewCtrl.h"
 #include "engine/math.h"
 
 namespace eng {

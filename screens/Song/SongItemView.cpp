@@ -1,7 +1,7 @@
 #include "screens/Song/SongItemView.h"
 
-#include "app/LoadMgr.h"
-#include "app/MessageCtrl.h"
+#include "core/LoadMgr.h"
+#include "core/MessageCtrl.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"

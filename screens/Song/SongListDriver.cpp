@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/ScriptSupport.h"
+#include "core/ScriptSupport.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/screen.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/LoadMgr.h"
+#include "core/LoadMgr.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/log.h"

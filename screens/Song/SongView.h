@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/ViewCtrl.h"
+#include "core/ViewCtrl.h"
 #include "data/CsvTables.h"
 #include "screens/common/ItemView.h"
 

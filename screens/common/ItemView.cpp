@@ -1,6 +1,6 @@
 #include "screens/common/ItemView.h"
 
-#include "app/DIYTool.h"
+#include "core/DIYTool.h"
 
 eng::Vec2 ItemView::GetRecPosInScollView(eng::RectTransform* rectParent) const {
     return DIYTool::GetRectPosToOtherRect(rectParent, rectTrans);

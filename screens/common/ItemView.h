@@ -3,7 +3,7 @@
 // another in sibling order.
 #include <vector>
 
-#include "app/ViewBase.h"
+#include "core/ViewBase.h"
 #include "engine/node.h"
 #include "engine/ui/rect_transform.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "engine/gfx/picture.h"
 #include "engine/res/assets.h"
 #include "engine/screen.h"

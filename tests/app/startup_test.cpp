@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/AppConstant.h"
-#include "app/AppSet.h"
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/TimeMgr.h"
+#include "core/AppConstant.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/TimeMgr.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/log.h"

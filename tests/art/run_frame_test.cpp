@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "engine/camera.h"
 #include "engine/gfx/picture.h"
 #include "engine/loop.h"
@@ -21,7 +21,7 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
-#include "gameplay/bot/Autoplay.h"
+#include "app/bot/Autoplay.h"
 #include "gameplay/entities/BlockBase.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 #include "tests/support/game_fixture.h"

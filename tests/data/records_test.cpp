@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/TimeTool.h"
+#include "core/TimeTool.h"
 #include "data/AccountSongData.h"
 #include "data/AppSetData.h"
 #include "data/EquipData.h"

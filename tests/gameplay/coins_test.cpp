@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"

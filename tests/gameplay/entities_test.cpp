@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/PoolMgr.h"
+#include "core/PoolMgr.h"
 #include "engine/log.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/entities/Blocks.h"

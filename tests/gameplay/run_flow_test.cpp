@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/MessageCtrl.h"
+#include "core/MessageCtrl.h"
 #include "data/SceneData.h"
 #include "engine/res/scene.h"
 #include "gameplay/BlockLogic.h"

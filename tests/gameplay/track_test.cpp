@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppSet.h"
-#include "app/PoolMgr.h"
+#include "core/AppSet.h"
+#include "core/PoolMgr.h"
 #include "engine/log.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"

@@ -11,7 +11,7 @@
 #include "engine/storage.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/mp3_fixture.h"
-#include "tools/laneshot-server/song_server.h"
+#include "libs/songserver/song_server.h"
 
 namespace fetch_support {
 

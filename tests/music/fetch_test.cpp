@@ -4,7 +4,7 @@
 
 #include "engine/net/md5.h"
 #include "engine/settings.h"
-#include "app/LoadMgr.h"
+#include "core/LoadMgr.h"
 #include "engine/ui/widgets.h"
 #include "music/LoadingMp3.h"
 #include "music/SongServerConfig.h"

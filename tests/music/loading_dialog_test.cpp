@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/ScriptSupport.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/ScriptSupport.h"
 #include "engine/reset.h"
 #include "engine/loop.h"
 #include "engine/script.h"

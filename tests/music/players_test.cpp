@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "data/AppSetData.h"
 #include "engine/audio.h"
 #include "engine/audio/null_audio.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "engine/storage.h"
-#include "tools/laneshot-server/song_server.h"
+#include "libs/songserver/song_server.h"
 
 namespace {
 

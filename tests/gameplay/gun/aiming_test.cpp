@@ -2,10 +2,10 @@
 // anchoring, combo score steps, the combo-driven lines, the recoil and the hand motions.
 #include <gtest/gtest.h>
 
-#include "app/AppConstant.h"
-#include "app/CommonComs.h"
-#include "app/MainScript.h"
-#include "app/PoolMgr.h"
+#include "core/AppConstant.h"
+#include "core/CommonComs.h"
+#include "core/MainScript.h"
+#include "core/PoolMgr.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/node.h"

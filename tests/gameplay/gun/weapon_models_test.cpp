@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/AppSet.h"
+#include "core/AppSet.h"
 #include "data/CsvTables.h"
 #include "engine/log.h"
 #include "engine/node.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "engine/camera.h"
 #include "engine/reset.h"
 #include "gameplay/Bullet.h"

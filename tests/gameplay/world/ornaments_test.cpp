@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/AppConstant.h"
-#include "app/CommonComs.h"
+#include "core/AppConstant.h"
+#include "core/CommonComs.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/LBX.h"
 #include "gameplay/LX.h"

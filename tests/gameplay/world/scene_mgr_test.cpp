@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "app/Dump.h"
 #include "data/CsvTables.h"
 #include "engine/camera.h"

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/PoolMgr.h"
-#include "app/UIManager.h"
+#include "core/PoolMgr.h"
+#include "core/UIManager.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/TimeTool.h"
+#include "core/TimeTool.h"
 #include "data/AccountSongData.h"
 #include "data/CsvTables.h"
 #include "data/GradeData.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Dump.h"
-#include "app/ScriptSupport.h"
+#include "core/ScriptSupport.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/reset.h"

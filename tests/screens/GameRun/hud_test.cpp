@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/CommonComs.h"
-#include "app/UIManager.h"
+#include "core/CommonComs.h"
+#include "core/UIManager.h"
 #include "data/UserData.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"

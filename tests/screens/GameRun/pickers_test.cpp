@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/UIManager.h"
+#include "core/UIManager.h"
 #include "data/UserData.h"
 #include "engine/node.h"
 #include "engine/ui/controls.h"

@@ -2,7 +2,7 @@
 // ask for advertisements, with none to show and with a service that has one.
 #include <deque>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "engine/ads.h"
 #include "engine/audio.h"
 #include "engine/ui/widgets.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/ScriptSupport.h"
+#include "core/ScriptSupport.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/log.h"

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "app/CommonComs.h"
+#include "core/CommonComs.h"
 #include "data/CsvTables.h"
 #include "engine/audio.h"
 #include "engine/storage.h"

@@ -1,0 +1,392 @@
+#include "app/bot/Autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "core/ScriptSupport.h"
+#include "core/UIManager.h"
+#include "data/CsvTables.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/net/http.h"
+#include "engine/random.h"
+#include "engine/script.h"
+#include "engine/time.h"
+#include "gameplay/BlockLogic.h"
+#include "gameplay/Bullet.h"
+#include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
+#include "gameplay/NoviceGuide.h"
+#include "gameplay/PlayerLogic.h"
+#include "music/LoadingMp3.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/GameRun/PatternView.h"
+#include "screens/Song/SongListDriver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Session {
+    AutoplayOptions options;
+    std::unique_ptr<AutoplayBot> bot;  // the one a script handed the run to
+    std::string result = "failed";
+    bool tutorial = false;  // the run went by the first-run tutorial's rules
+    // Measured from the first frame of the ready run.
+    std::optional<double> readyAt;
+    Clock::time_point readyWall;
+    double endAt = 0;
+    Clock::time_point endWall;
+    bool ended = false;
+    bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
+    bool resultsPaid = false;     // the run ended on the results screen, which paid it
+};
+
+Session& S() {
+    static Session s;
+    return s;
+}
+
+// |hit time − note time| at fraction q of the sorted list (nearest rank).
+double Quantile(std::vector<float> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - (q > 0 ? 1 : 0);
+    return v[std::min(i, v.size() - 1)];
+}
+
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+void MarkReady() {
+    Session& s = S();
+    if (s.readyAt) return;
+    s.readyAt = eng::Time::time;
+    s.readyWall = Clock::now();
+}
+
+void MarkEnd(const char* result) {
+    Session& s = S();
+    s.result = result;
+    s.ended = true;
+    s.endAt = eng::Time::time;
+    s.endWall = Clock::now();
+}
+
+bool MusicFailed() {
+    // The song-loading dialog shows its failure when the music cannot be had.
+    return LoadingMp3Ctrl::HasInstance() && LoadingMp3Ctrl::Instance().IsOpen && !LoadingMp3Ctrl::Instance().NetWork;
+}
+
+constexpr const char* kStartArea = "GameRunView:start";
+constexpr double kPromptPopIn = 0.3;  // s a dialog takes to pop in
+constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) and the coins' flight, with room
+// s from the gun's arrival to the start tap, whatever the bot answered meanwhile (the mode
+// picker, a first-time explanation): the gun sways from its arrival on, and its tip is what
+// strikes, so the start must fall at the same point of that sway in every run.
+constexpr double kStartAfterArrival = 1.0;
+
+// Frames until game time reaches `at`; false when the game quit meanwhile.
+bool WaitUntil(double at, const std::function<bool()>& frame) {
+    while (!eng::Time::Reached(at))
+        if (!frame()) return false;
+    return true;
+}
+
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) { return WaitUntil(eng::Time::time + seconds, frame); }
+
+// A real touch on a screen's node, through hit testing: down on one frame, up on the next.
+bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
+    const auto p = ScriptSupport::TapTarget(path, why);
+    if (!p) return false;
+    eng::Input::QueueTouchDown(*p);
+    const bool alive = frame();
+    eng::Input::QueueTouchUp();
+    if (alive && frame()) return true;
+    *why = "the game quit during a tap on " + path;
+    return false;
+}
+
+// A run ends on the results screen: after the gun's exit, or when the death dialog's countdown
+// runs out (nobody declines or revives). Waits until the screen has paid the run and its coins
+// have landed; false when it did not open in time.
+bool WaitForResults(const std::function<bool()>& frame) {
+    const double until = eng::Time::time + kResultsLimit;
+    while (eng::Time::time < until) {
+        const ViewBase* results = UIManager::Instance().GetView(UIView::AccountsView);
+        if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) return true;
+        if (!frame()) return false;
+    }
+    return false;
+}
+
+// The mode picker on screen, with its screen name; null when none is open.
+const PatternView* OpenPicker(const char** name) {
+    for (UIView id : {UIView::PatternView, UIView::PatternView1}) {
+        const auto* p = dynamic_cast<const PatternView*>(UIManager::Instance().GetView(id));
+        if (p && p->isOpen()) {
+            *name = UIViewName(id);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// Presses the picker's buttons for the asked-for mode, as a player would. The picker opens with
+// short chosen, so short needs no press. False with the reason when the choice is not offered.
+bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* why) {
+    if (!o.longMode && !o.expert) return true;
+    const char* name = nullptr;
+    const PatternView* picker = OpenPicker(&name);
+    if (!picker) {
+        *why = "no mode picker is open (the tutorial run has a fixed length)";
+        return false;
+    }
+    const std::string screen = name;
+    // The first expert offer explains expert mode over the picker; a player reads it first.
+    if (UIManager::Instance().GetView(UIView::FirstDifficultyView) && !Tap("FirstDifficultyView:Continue", frame, why))
+        return false;
+    if (o.expert) {
+        const auto* expert = dynamic_cast<const PatternView1*>(picker);
+        if (!expert) {
+            *why = "--expert: this player's mode picker has no expert choice (the remote ExpertMd value is not 1)";
+            return false;
+        }
+        if (expert->Greey && expert->Greey->activeSelf()) {
+            *why = "--expert: song " + std::to_string(o.song) + " has its expert mode locked (it opens after a three-star run)";
+            return false;
+        }
+        if (!Tap(screen + ":Difficulty", frame, why)) return false;
+    } else if (!Tap(screen + ":Full", frame, why)) {
+        return false;
+    }
+    const BlockLogic& track = BlockLogic::Instance();
+    const DifficultyModel model = o.expert ? DifficultyModel::Difficulty : DifficultyModel::None;
+    if (track.songLenth != SongLenth::Long || track.m_DifficultyModel != model) {
+        *why = "the mode picker did not take the choice";
+        return false;
+    }
+    return true;
+}
+
+
+// From the song list's Play button when the list is on screen (Buy first with --buy), else
+// as that button would (a first launch's tutorial holds the screen, or the caller asked to go
+// straight to the run); then the music, the scene and the gun's flight in, and the mode
+// picker's choice. False with the reason.
+bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<bool()>& frame, std::string* why, double* arrived) {
+    BlockLogic& track = BlockLogic::Instance();
+    if (fromList && SongListDriver::Open()) {
+        const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+        if (!SongListDriver::Start(o.song, o.buy, frame, tap, why)) return false;
+    } else {
+        if (fromList) eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
+        track.ToPalyMp3Id = o.song;
+        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
+        track.PrepareBlockAndSong(o.song);
+    }
+
+    // The music loads (perhaps fetched first), the scene loads, the gun flies in.
+    constexpr double kPrepareLimit = 180;  // s of game time
+    const double prepareStart = eng::Time::time;
+    while (GameLogic::Instance().State() != GameState::RunWait) {
+        if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
+        if (MusicFailed()) {
+            *why = "song " + std::to_string(o.song) + ": the music could not be loaded";
+            return false;
+        }
+        if (eng::Time::time - prepareStart > kPrepareLimit) {
+            *why = "song " + std::to_string(o.song) + " did not become ready";
+            return false;
+        }
+        if (!frame()) {
+            *why = "the game quit while the song was prepared";
+            return false;
+        }
+        // A headless frame takes no time: give a fetch in flight the wall time a frame would
+        // have, or the limit above would pass before a slow server could answer.
+        eng::net::Http::Wait(1000 / 60);
+    }
+    MarkReady();
+    *arrived = eng::Time::time;
+    return PickMode(o, frame, why);
+}
+
+}  // namespace
+
+bool Autoplay::KnownSong(int song) { return SongListMgr::Instance().GetSong(song) != nullptr; }
+
+nlohmann::json Autoplay::Report() {
+    const Session& s = S();
+    const BlockLogic& track = BlockLogic::Instance();
+    const PlayerLogic::Tally& t = PlayerLogic::Instance().tally;
+    const GameRunData& run = GameRunData::Instance();
+    nlohmann::json states = nlohmann::json::array();
+    for (GameState st : GameLogic::Instance().stateHistory()) states.push_back(GameStateName(st));
+    const double simEnd = s.ended ? s.endAt : eng::Time::time;
+    const auto wallEnd = s.ended ? s.endWall : Clock::now();
+    const double sim = s.readyAt ? simEnd - *s.readyAt : 0;
+    const double wall = s.readyAt ? std::chrono::duration<double>(wallEnd - s.readyWall).count() : 0;
+    return {
+        {"song", s.options.song},
+        {"mode", s.options.longMode ? "long" : "short"},
+        {"expert", s.options.expert},
+        {"bot", BotLevelName(s.options.bot)},
+        {"seed", s.options.seed},
+        {"tutorial", s.tutorial},
+        {"result", s.result},
+        {"states", states},
+        {"runLengthMs", track.audioLenth},
+        {"blocksSpawned", track.counters.blocksSpawned},
+        {"tailPieces", track.counters.tailPieces},
+        {"bombsSpawned", track.counters.bombsSpawned},
+        {"movingBlocks", track.counters.movingBlocks},
+        {"hits", t.hits},
+        {"misses", track.counters.misses},
+        {"missesAfterSong", track.counters.missesAfterSong},
+        {"bombsStruck", t.bombsStruck},
+        {"maxCombo", t.maxCombo},
+        {"score", run.sorce},
+        {"stars", run.nowstarCount()},
+        {"coinsHit", run.hitGoldCount},
+        // What the results screen paid; before it opens, what the run would pay.
+        {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
+        {"results", s.resultsPaid},
+        {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
+        {"simulatedSeconds", Round3(sim)},
+        {"wallSeconds", wall},
+    };
+}
+
+int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
+    Session& s = S();
+    s = Session{};
+    s.options = o;
+    // The report is written however the run ended.
+    auto finish = [&](int status) {
+        if (o.report.empty()) return status;
+        std::string why;
+        if (!eng::WriteDump(o.report, Report(), &why)) {
+            if (error && error->empty()) *error = "report " + o.report + ": " + why;
+            return 1;
+        }
+        return status;
+    };
+    auto fail = [&](const std::string& why) {
+        if (!s.ended) MarkEnd("failed");
+        if (error) *error = why;
+        return finish(1);
+    };
+    // Start-up finishes on the first frame.
+    if (!frame()) return fail("the game quit before the song was prepared");
+    GameLogic::Instance().ClearStateHistory();
+    std::string why;
+    double arrived = 0;
+    if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
+    BlockLogic& track = BlockLogic::Instance();
+    s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
+    PlayerLogic::Instance().ResetTally();
+    if (!WaitUntil(arrived + kStartAfterArrival, frame)) return fail("the game quit before the run started");
+    // A fetch and a scene load last as many frames as the machine takes, and the menu's taps
+    // draw from the game's generator (a button's sound): the run's sequence starts afresh from
+    // the seed, so the seed alone decides the run.
+    eng::Random::Seed(o.seed);
+    s.tutorial = NoviceGuide::IsNoviceGuide();
+    if (!Tap(kStartArea, frame, &why)) return fail(why);
+    if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
+
+    AutoplayBot bot(o.bot, o.seed);
+    const double runStart = eng::Time::time;
+    const double limit = track.audioLenth / 1000.0 + 120;  // the song, the coin run and the exit, with room
+    Bullet* gun = PlayerLogic::Instance().bullet();
+    bool exitSeen = false;
+    for (;;) {
+        const GameState st = GameLogic::Instance().State();
+        if (st == GameState::Died) {
+            MarkEnd("died");
+            break;
+        }
+        if (st == GameState::Pause) {
+            // A first-time prompt paused the run (the first bomb, the tutorial's misses); its
+            // continue button resumes it, pressed as a player would once it has popped in.
+            eng::Log::Info("autoplay: the run was paused by a prompt; continuing");
+            const char* prompt = UIManager::Instance().GetView(UIView::FirstDiedView) ? "FirstDiedView:Continue"
+                                 : UIManager::Instance().GetView(UIView::MissView)    ? "MissView:Continue"
+                                                                                      : nullptr;
+            if (!prompt) {
+                GameLogic::Instance().GameContinue();
+            } else {
+                bot.Release();  // the finger lifts to press the button
+                std::string tapWhy;
+                if (!WaitSeconds(kPromptPopIn, frame) || !Tap(prompt, frame, &tapWhy))
+                    return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
+            }
+        }
+        if (gun && gun->exitRunning()) exitSeen = true;
+        if (exitSeen && gun->exitDone()) {
+            MarkEnd("finished");
+            break;
+        }
+        if (eng::Time::time - runStart > limit) return fail("the run did not end in time");
+        bot.BeforeFrame();
+        if (!frame()) return fail("the game quit during the run");
+    }
+    bot.Release();
+    if (!WaitForResults(frame)) {
+        s.ended = false;
+        return fail("the results screen did not open after the run");
+    }
+    s.resultsPaid = true;
+    return finish(0);
+}
+
+int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
+    Session& s = S();
+    s = Session{};
+    s.options = o;
+    if (!frame()) {
+        if (error) *error = "the game quit before the song was prepared";
+        return 1;
+    }
+    GameLogic::Instance().ClearStateHistory();
+    std::string why;
+    double arrived = 0;
+    if (!PrepareRun(o, /*fromList=*/false, frame, &why, &arrived)) {
+        if (error) *error = why;
+        return 1;
+    }
+    // The player starts the run; from the same seed it goes the same way (screenshots).
+    eng::Random::Seed(o.seed);
+    return 0;
+}
+
+void Autoplay::HandOver(BotLevel level, std::uint64_t seed) {
+    Session& s = S();
+    s.options.bot = level;
+    s.options.seed = seed;
+    s.bot = std::make_unique<AutoplayBot>(level, seed);
+}
+
+void Autoplay::BeforeFrame() {
+    Session& s = S();
+    if (!s.bot) return;
+    // A run handed over while it waits for its start is started as a player would: a touch on
+    // the start area, lifted on the next frame.
+    if (s.startTouchDown) {
+        eng::Input::QueueTouchUp();
+        s.startTouchDown = false;
+        return;
+    }
+    if (GameLogic::Instance().State() == GameState::RunWait) {
+        std::string why;
+        if (const auto p = ScriptSupport::TapTarget(kStartArea, &why)) {
+            eng::Input::QueueTouchDown(*p);
+            s.startTouchDown = true;
+            return;
+        }
+        eng::Log::Error("autoplay: " + why);
+    }
+    s.bot->BeforeFrame();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// `laneshot --autoplay SONG`: prepares the song as the song list would, starts the run the way
+// a player does, lets the bot play it to the end and writes the run report. `--song SONG`
+// goes the same way to the start of the run and leaves it to the player.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bot/AutoplayBot.h"
+
+struct AutoplayOptions {
+    int song = 0;
+    BotLevel bot = BotLevel::Perfect;
+    bool longMode = false;
+    bool expert = false;
+    bool buy = false;  // a song the list sells is bought first when the coins allow
+    std::uint64_t seed = 1;
+    std::string report;  // file; empty: none
+};
+
+class Autoplay {
+public:
+    // Whether the song table knows the song.
+    static bool KnownSong(int song);
+    // Runs the whole run; frame() runs one frame (false when the game quit). Returns the exit
+    // status: 0 finished or died, 1 failed (no music, or the run did not end).
+    static int Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error);
+    // `laneshot --song SONG`: prepares the song straight away (not through the song list),
+    // waits until its run waits for the start touch and chooses the mode on the picker; the
+    // player takes it from there. Returns the exit status: 0 ready, 1 failed (error set).
+    static int StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error);
+    // The report of the run so far.
+    static nlohmann::json Report();
+
+    // The script step {"autoplay": true}: the bot plays the run in progress from here, before
+    // every following frame (a run that waits for its start tap is started first).
+    static void HandOver(BotLevel level, std::uint64_t seed);
+    // Called before each frame while a bot plays (the launcher's frame wrapper).
+    static void BeforeFrame();
+};
