@@ -11,6 +11,7 @@
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
+#include "app/GameWiring.h"
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
@@ -384,6 +385,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         return 0;
     }
 
+    WireGame();
     Launched l;
     if (const int status = PrepareLaunch(o, l); status != 0) return status;
     if (const int status = StartGame(o, l); status != 0) return status;

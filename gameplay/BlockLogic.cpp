@@ -24,6 +24,7 @@
 #include "gameplay/GoldLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/RunScreens.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/SceneMgr.h"
 #include "gameplay/entities/Blocks.h"
@@ -34,10 +35,6 @@
 #include "music/LoadingMp3.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
-#include "screens/Account/AccountsView.h"
-#include "screens/Died/FirstTimeViews.h"
-#include "services/GoogleAdsMgr.h"
-#include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
 // results, analytics, advertisements), the call is made there once that subsystem exists.
@@ -188,7 +185,7 @@ void BlockLogic::SceneInit() {
     WebLoadMgr::Instance().RemoveWebLoad(ToPalyMp3Id);
     PlayerLogic::Instance().GameReady();
     AuditionMgr::Instance().StopAudition();
-    AccountViewCtrl::RunReady();
+    RunScreens().ResultsRunReady();
 }
 
 // ---- run start ---------------------------------------------------------------------------
@@ -234,7 +231,7 @@ void BlockLogic::GameStart() {
     GoldLogic::Instance().ReadyGold();
     if (playCount % 2 == 0 && playCount != 0) {
         eng::Log::Error("+++++++++ Preload");
-        GoogleAdsMgr::Instance().PrelodInterstitial();
+        RunScreens().PreloadInterstitial();
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;
@@ -260,7 +257,7 @@ void BlockLogic::EndChick() {
     GameLogic& game = GameLogic::Instance();
     if (blockPlayTime >= audioLenth && game.State() == GameState::BlockRun) {
         NativeAudioMgr::Instance().SlowStop();
-        GameRunViewCtrl::Instance().SetPauseBtn(false);
+        RunScreens().SetPauseBtn(false);
         GoldLogic::Instance().StartGold();
     }
     if (GoldLogic::Instance().goldState == GoldLogic::GoldState::End) {
@@ -272,11 +269,11 @@ void BlockLogic::EndChick() {
 void BlockLogic::UpdateProgress() {
     // A run of no length is over as soon as it starts.
     gameProgress = audioLenth > 0 ? std::min(static_cast<float>(blockPlayTime) / static_cast<float>(audioLenth), 1.0f) : 1.0f;
-    GameRunViewCtrl::Instance().SetBar(gameProgress);
+    RunScreens().SetBar(gameProgress);
     GameRunData& tally = GameRunData::Instance();
     const int star = static_cast<int>(std::floor(gameProgress / tally.scale));
     if (star != 0 && star != tally.nowstarCount()) {
-        GameRunViewCtrl::Instance().SetStar(star);
+        RunScreens().SetStar(star);
         tally.SetStar(star);
         if (star != 3 && AppSet::memorySize != MemorySize::LessOne) {
             ShowGalaxy();
@@ -626,15 +623,15 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
         }
     }
     PoolMgr::Reset(block);
-    GameRunViewCtrl::Instance().Shake();
-    GameRunViewCtrl::Instance().ShowSuiPing();
+    RunScreens().Shake();
+    RunScreens().ShowSuiPing();
     if (block->blockColorPos == BlockColorPos::EndColor) SceneMgr::Instance().ChangeSceneColor();
     GameLogic::Instance().Vibrate();
     UserDataCtrl& user = UserDataCtrl::Instance();
     if (NoviceGuide::IsNoviceGuide() && user.IsFirstMiss()) {
         if (++missCount == 3) {
             GameLogic::Instance().GamePause();
-            MissViewCtrl::Instance().OpenFrom();
+            RunScreens().OpenMiss();
             user.ChangeFirstMiss();
         }
     }
