@@ -20,7 +20,7 @@ std::unique_ptr<songserver::SongServer> gServer;
 fs::path SongSetRoot() {
     const std::string configured = eng::Settings::Get<std::string>("songServerRoot", "");
     if (!configured.empty()) return configured;
-    const fs::path beside = eng::Resources::base().parent_path() / "songserver";
+    fs::path beside = eng::Resources::base().parent_path() / "songserver";
     std::error_code ec;
     if (!eng::Resources::base().empty() && fs::is_directory(beside, ec)) return beside;
 #ifdef LANESHOT_BUILD_SONGSERVER
