@@ -11,7 +11,7 @@ struct EquipData {
     int isGet = 0;     // 1 = owned
 
     static constexpr auto Fields() {
-        return std::tuple{Field("id", &EquipData::id), Field("progress", &EquipData::progress),
+        return std::tuple{Field("id", &EquipData::id), Field("progress", &EquipData::progress, 0, kNoMax),
                           Field("isGet", &EquipData::isGet)};
     }
 };

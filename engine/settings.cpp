@@ -18,14 +18,18 @@ std::filesystem::path Settings::DefaultPath() {
 
 Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::string* message) {
     values_ = nlohmann::json::object();
-    auto text = ReadFile(file);
-    if (!text) {
-        if (message) *message = "settings file " + file.string() + " could not be read; using defaults";
-        return LoadResult::Missing;
+    std::string text, why;
+    switch (ReadSmallFile(file, text, &why)) {
+        case SmallFileStatus::Ok: break;
+        case SmallFileStatus::Missing:
+            if (message) *message = "settings file " + file.string() + " could not be read; using defaults";
+            return LoadResult::Missing;
+        default:
+            if (message) *message = "settings file " + file.string() + " could not be read (" + why + "); using defaults";
+            return LoadResult::Invalid;
     }
     // The message gives the position only: the text there may be the signing key.
-    std::string why;
-    auto j = ParseJson(*text, "settings file " + file.string(), &why);
+    auto j = ParseJson(text, "settings file " + file.string(), &why);
     if (!j) {
         if (message) *message = why;
         return LoadResult::Invalid;
