@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/MessageCtrl.h"
+#include "data/CsvTables.h"
 #include "data/SceneData.h"
 #include "gameplay/BlockLogic.h"
 #include "screens/Song/SongView.h"
@@ -74,6 +75,15 @@ bool UserDataCtrl::AdGetSong(int id) {
     if (data().HasSong(id)) return false;
     LoadingMp3Ctrl::Instance().SetTitle(true, id, false);
     data().AddNewSong(id);
+    Mark();
+    return true;
+}
+
+bool UserDataCtrl::KeepFreeSong(int songID) {
+    if (data().HasSong(songID)) return false;
+    const SongList* row = SongListMgr::Instance().GetSong(songID);
+    if (!row || row->isGet != 0) return false;
+    data().AddNewSong(songID);
     Mark();
     return true;
 }

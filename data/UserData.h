@@ -77,6 +77,9 @@ public:
     bool BuySong(int id, int num);
     // True when the song was newly unlocked.
     bool AdGetSong(int id);
+    // A free song (table row isGet 0) is played without being owned; its first paid run adds
+    // it at the end of the record so its results are kept. True if added.
+    bool KeepFreeSong(int songID);
     // A run's result for the song just played (the track's ToPalyMp3Id).
     void Reward(int count, int stars);
     void AddGold(int count);
