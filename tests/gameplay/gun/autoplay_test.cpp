@@ -254,6 +254,33 @@ TEST(Autoplay, BadSongsAndMissingMusic) {
     EXPECT_EQ(r.report["hits"], 0);
 }
 
+// A beat map that cannot be read does not start a run: no empty run that pays three stars,
+// but a failed report, exit 1, and a line naming the map and what is wrong with it.
+TEST(Autoplay, ABrokenBeatMapFailsTheRun) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* said;
+    } cases[] = {{"empty", "", "not a beat map"},
+                 {"cut short", R"({"id": 2016, "chapters": [{"bpm": 120, "periods": [{"main": "c1[J],c)", "not a beat map"},
+                 {"no tempo", R"({"id": 2016, "chapters": [{"periods": [{"main": "c1[J],C-99[J]"}]}]})", "no tempo"}};
+    for (const auto& c : cases) {
+        TempDir t;
+        ReturningPlayer(t.path() / "data");
+        const fs::path overlay = t.path() / "overlay";
+        fs::create_directories(overlay / "Resources/Json/song");
+        std::ofstream(overlay / "Resources/Json/song/2016_all.json") << c.text;
+        const RunResult r = Autoplay(t, "2016 --bot perfect", "--resources-overlay " + overlay.string());
+        EXPECT_EQ(r.status, 1) << c.what << r.out;
+        EXPECT_EQ(r.report["result"], "failed") << c.what;
+        EXPECT_EQ(r.report["coinsPaid"], 0) << c.what;
+        EXPECT_EQ(r.report["stars"], 0) << c.what;
+        EXPECT_NE(r.out.find(std::string("beat map Json/song/2016_all: ") + c.said), std::string::npos) << c.what << r.out;
+        std::ifstream user(t.path() / "data/json/userData.json");
+        EXPECT_EQ(nlohmann::json::parse(user).value("goldCount", 0), 0) << c.what;
+    }
+}
+
 TEST(Autoplay, AScriptHandsTheWaitingRunToTheBot) {
     TempDir t;  // a first launch: the tutorial's song is made ready by itself
     const fs::path dump = t.path() / "dump.json";
