@@ -254,6 +254,30 @@ TEST(Autoplay, BadSongsAndMissingMusic) {
     EXPECT_EQ(r.report["hits"], 0);
 }
 
+// A weapon record the table cannot serve (an unknown equipped weapon, no owned weapon, an
+// empty weapon table) falls back to a weapon that can be used, with a warning: the run starts.
+TEST(Autoplay, AnUnusableWeaponRecordFallsBackAndTheRunStarts) {
+    const struct {
+        const char* what;
+        const char* equip;  // equip.json
+        bool emptyTable;
+    } cases[] = {{"unknown equipped weapon", R"({"equipID": 999, "equipDatas": [{"id": 999, "isGet": 1}, {"id": 2, "isGet": 1}]})", false},
+                 {"no owned weapon", R"({"equipID": 2016, "equipDatas": [{"id": 2016, "isGet": 0}]})", false},
+                 {"empty weapon table", R"({"equipID": 2016, "equipDatas": [{"id": 2016, "isGet": 1}]})", true}};
+    for (const auto& c : cases) {
+        TempDir t;
+        ReturningPlayer(t.path() / "data");
+        std::ofstream(t.path() / "data/json/equip.json") << c.equip;
+        const fs::path overlay = t.path() / "overlay";
+        fs::create_directories(overlay / "Resources/csv");
+        if (c.emptyTable) std::ofstream(overlay / "Resources/csv/equip_list.csv") << "id,type,quality,icon,name,describe,unlock,cost,soundName\n";
+        const RunResult r = Autoplay(t, "2016 --bot perfect", "--resources-overlay " + overlay.string());
+        EXPECT_EQ(r.status, 0) << c.what << r.out;
+        EXPECT_EQ(r.report["result"], "finished") << c.what;
+        EXPECT_NE(r.out.find("warning"), std::string::npos) << c.what << r.out;
+    }
+}
+
 // A beat map that cannot be read does not start a run: no empty run that pays three stars,
 // but a failed report, exit 1, and a line naming the map and what is wrong with it.
 TEST(Autoplay, ABrokenBeatMapFailsTheRun) {
