@@ -170,7 +170,7 @@ Routine IEnumeratorMgr::LoadClip(std::string relPath, bool cached, int id, bool 
                                  ReadMp3Fail fail) {
     std::error_code ec;
     const std::filesystem::path file = eng::Storage::DataDir() / relPath;
-    if (cached && !std::filesystem::exists(file, ec)) {
+    if (cached && !SongFiles::UsableCachedFile(file)) {
         if (fail) fail(id);
         co_return;
     }

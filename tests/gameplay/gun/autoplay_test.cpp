@@ -188,6 +188,13 @@ TEST(Autoplay, ASongOfTheServerIsFetchedFirst) {
     const RunResult r = Autoplay(t, "3001 --bot perfect");
     ExpectPerfectRun(r);
     EXPECT_TRUE(fs::exists(t.path() / "data/mp3/3001.mp3"));
+    // A cached copy cut short fails the check a download passes: it is fetched again whole.
+    const auto whole = fs::file_size(t.path() / "data/mp3/3001.mp3");
+    fs::resize_file(t.path() / "data/mp3/3001.mp3", 3000);
+    const RunResult again = Autoplay(t, "3001 --bot perfect");
+    ExpectPerfectRun(again);
+    EXPECT_NE(again.out.find("cannot be used"), std::string::npos) << again.out;
+    EXPECT_EQ(fs::file_size(t.path() / "data/mp3/3001.mp3"), whole);
 }
 
 // A headless frame takes no time, so a slow answer lasts many frames: the run still starts.
