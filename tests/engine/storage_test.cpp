@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/atomic_file_writer.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
@@ -99,8 +100,18 @@ TEST(Settings, LoadResults) {
     EXPECT_EQ(eng::Settings::Load(t.path() / "ok.json", &msg), eng::Settings::LoadResult::Ok);
     EXPECT_TRUE(eng::Settings::Get("logEnabled", false));
     EXPECT_EQ(eng::Settings::Get("audioOffsetMs", 0), 40);
-    // A value of the wrong type takes the default.
+    // A value of the wrong type takes the default, with one warning naming the key.
+    eng::Log::Reset();
+    eng::Log::SetEnabled(true);
     EXPECT_EQ(eng::Settings::Get<std::string>("songServerBaseUrl", "d"), "d");
+    EXPECT_EQ(eng::Settings::Get<std::string>("songServerBaseUrl", "d"), "d");
+    EXPECT_FALSE(eng::Settings::Get("audioOffsetMs", false));
+    int warned = 0;
+    for (const auto& l : eng::Log::history())
+        warned += l.level == eng::LogLevel::Warning && l.text.find("\"songServerBaseUrl\" should be a string") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+    EXPECT_EQ(eng::Log::history().back().text, "settings: \"audioOffsetMs\" should be true or false; using its default");
+    eng::Log::Reset();
     Write(t.path() / "arr.json", "[1, 2]");
     EXPECT_EQ(eng::Settings::Load(t.path() / "arr.json", &msg), eng::Settings::LoadResult::Invalid);
     Write(t.path() / "bad.json", "{\n  \"a\": 1,\n  oops\n}");
