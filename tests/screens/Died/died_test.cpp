@@ -16,7 +16,7 @@
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
 #include "screens/GameRun/PatternView.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "tests/screens/Account/results_fixture.h"
 
 using namespace results_test;
