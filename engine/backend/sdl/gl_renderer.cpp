@@ -211,6 +211,15 @@ bool GlRenderer::Init(std::string* error) {
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, emission)));
     glBindVertexArray(0);
 
+    // Timer queries say nothing useful on a rasteriser that bins the whole frame and draws it on
+    // the CPU at the end: there the parts are timed on the CPU with the driver finished.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererName = name ? name : "";
+    GLint bits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
+    gpuTimers_ = bits > 0 && rendererName.find("llvmpipe") == std::string::npos &&
+                 rendererName.find("softpipe") == std::string::npos && rendererName.find("SwiftShader") == std::string::npos;
+
     glyphs_.SetAtlasTexture(textures_.Reserve("glyph atlas"));
     SetTargetSize(Screen::kDesignWidth, Screen::kDesignHeight);
     return true;
@@ -218,6 +227,10 @@ bool GlRenderer::Init(std::string* error) {
 
 GlRenderer::~GlRenderer() {
     if (!program_) return;
+    for (const auto* list : {&segments_, &pending_})
+        for (const Segment& seg : *list)
+            if (seg.query) freeQueries_.push_back(seg.query);
+    if (!freeQueries_.empty()) glDeleteQueries(static_cast<GLsizei>(freeQueries_.size()), freeQueries_.data());
     for (unsigned t : textures_gl_) glDeleteTextures(1, &t);
     const unsigned targets[] = {sceneColor_, glowColor_, blurTex_[0], blurTex_[1]};
     glDeleteTextures(4, targets);
@@ -330,7 +343,72 @@ unsigned GlRenderer::Texture(gfx::TextureId id) const {
     return textures_gl_[id];
 }
 
+void GlRenderer::Finish() { glFinish(); }
+
+void GlRenderer::SetPassTiming(bool on) {
+    timing_ = on;
+    if (!on) {
+        times_ = {};
+        current_.clear();
+    }
+}
+
+void GlRenderer::Mark(std::string_view part) {
+    if (!timing_ || part == current_) return;
+    current_ = part;
+    Segment seg{std::string(part), 0, {}};
+    if (gpuTimers_) {
+        if (freeQueries_.empty()) {
+            freeQueries_.resize(8);
+            glGenQueries(8, freeQueries_.data());
+        }
+        seg.query = freeQueries_.back();
+        freeQueries_.pop_back();
+        glQueryCounter(seg.query, GL_TIMESTAMP);
+    } else {
+        glFinish();
+        seg.start = std::chrono::steady_clock::now();
+    }
+    segments_.push_back(std::move(seg));
+}
+
+void GlRenderer::EndTiming() {
+    if (!timing_ || segments_.empty()) return;
+    Mark("");  // the end of the last part
+    auto add = [](gfx::PassTimes& t, const std::string& part, double ms) {
+        for (gfx::PassTime& p : t.passes)
+            if (p.name == part) {
+                p.ms += ms;
+                return;
+            }
+        t.passes.push_back({part, ms});
+    };
+    gfx::PassTimes t;
+    t.gpu = gpuTimers_;
+    if (gpuTimers_) {
+        // The previous frame's timestamps are in by now (or nearly): reading them waits at most
+        // for the end of that frame, never this one.
+        for (std::size_t i = 0; i + 1 < pending_.size(); ++i) {
+            GLuint64 a = 0, b = 0;
+            glGetQueryObjectui64v(pending_[i].query, GL_QUERY_RESULT, &a);
+            glGetQueryObjectui64v(pending_[i + 1].query, GL_QUERY_RESULT, &b);
+            add(t, pending_[i].part, b > a ? static_cast<double>(b - a) / 1e6 : 0);
+        }
+        for (const Segment& seg : pending_) freeQueries_.push_back(seg.query);
+        pending_ = std::move(segments_);
+        if (!t.passes.empty()) times_ = std::move(t);
+    } else {
+        for (std::size_t i = 0; i + 1 < segments_.size(); ++i)
+            add(t, segments_[i].part, std::chrono::duration<double, std::milli>(segments_[i + 1].start - segments_[i].start).count());
+        times_ = std::move(t);
+    }
+    segments_.clear();
+    current_.clear();
+}
+
 void GlRenderer::Draw(const gfx::DrawList& list) {
+    EndTiming();  // a frame drawn without being presented (a capture)
+    Mark("clear");
     EnsureTargets();
     UploadTextures();
 
@@ -359,11 +437,14 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     glEnable(GL_BLEND);
 
     bool anyWorld = false, bloomed = false;
+    int worlds = 0, canvases = 0;
+    std::string part;
     const float sx = static_cast<float>(width_) / static_cast<float>(Screen::width);
     const float sy = static_cast<float>(height_) / static_cast<float>(Screen::height);
     for (const gfx::Pass& pass : list.passes) {
         const bool world = pass.kind == gfx::Pass::Kind::World;
         if (!world && anyWorld && list.bloom && !bloomed) {
+            Mark("bloom");
             Bloom();
             bloomed = true;
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -373,6 +454,11 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             glEnable(GL_BLEND);
         }
         anyWorld = anyWorld || world;
+        if (timing_) {
+            const int n = world ? ++worlds : ++canvases;
+            part = world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
+            Mark(part);
+        }
         glDrawBuffers(world ? 2 : 1, both);
         if (world && pass.clearDepth) {
             glDepthMask(GL_TRUE);
@@ -386,6 +472,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             const gfx::Batch& batch = list.batches[b];
             const gfx::State& s = batch.state;
             if (batch.indexCount == 0) continue;
+            if (timing_ && !world) Mark(s.texture == glyphs_.atlas() ? std::string_view("text") : std::string_view(part));
             if (s.depth) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LEQUAL);
@@ -413,7 +500,10 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         }
     }
-    if (anyWorld && list.bloom && !bloomed) Bloom();
+    if (anyWorld && list.bloom && !bloomed) {
+        Mark("bloom");
+        Bloom();
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -459,6 +549,7 @@ void GlRenderer::Bloom() {
 }
 
 void GlRenderer::Present(int windowW, int windowH, int x, int y, int w, int h) {
+    Mark("present");
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowW, windowH);
     glDisable(GL_SCISSOR_TEST);
@@ -470,6 +561,8 @@ void GlRenderer::Present(int windowW, int windowH, int x, int y, int w, int h) {
                       (w == width_ && h == height_) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
+
+void GlRenderer::PresentDone() { EndTiming(); }
 
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba) const {
     if (!sceneFbo_) return false;

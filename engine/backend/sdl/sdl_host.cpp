@@ -234,6 +234,7 @@ void SdlHost::EndFrame() {
     lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
     renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
     SDL_GL_SwapWindow(window_);
+    renderer_->PresentDone();
     // Pace to the target frame rate (vsync usually has already); a fixed step runs flat out.
     if (fixedStepSec_ > 0) return;
     const double frameSec = 1.0 / target_;
