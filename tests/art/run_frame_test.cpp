@@ -12,15 +12,19 @@
 #include "engine/camera.h"
 #include "engine/gfx/picture.h"
 #include "engine/loop.h"
+#include "engine/random.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/res/scene.h"
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "engine/ui/raycast.h"
+#include "engine/world.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
+#include "data/SceneData.h"
 #include "app/bot/Autoplay.h"
 #include "gameplay/entities/BlockBase.h"
 #include "screens/GameRun/GameRunView.h"
@@ -197,4 +201,39 @@ TEST(RunFrames, TheModePickersButtonsAreWhereTheirRectsPlaceThem) {
         EXPECT_GT(edgeLight(static_cast<int>(r.x + r.width) - 12), 0.45f) << "right edge";
         EXPECT_GT(Ink(p, TopLeftRect(button->Find("Text"))), 150) << "label";
     }
+}
+
+// The outer-space scenes' sky ends in its horizon, a glowing line, where the deep-space plane
+// below meets it; a sky that hangs lower has the plane cut it above its horizon, and what is
+// left behind the score is a flat band of its glow above a hard edge.
+TEST(RunFrames, TheOuterSpaceSkyEndsInItsHorizonWhereTheVoidMeetsIt) {
+    std::vector<std::string> seen;
+    for (std::uint64_t seed = 1; seed <= 6 && seen.size() < 2; ++seed) {
+        testing_support::Game game(Window());
+        ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+        eng::Random::Seed(seed);
+        SceneDataCtrl::Instance().data().sceneID = 0;  // the new scenes, one of the two by the seed
+        ASSERT_TRUE(StartRun(game, 2016));
+        const std::string scene = eng::Scenes::ActiveName();
+        if (std::find(seen.begin(), seen.end(), scene) != seen.end()) continue;
+        seen.push_back(scene);
+        SCOPED_TRACE(scene);
+        game.Frames(2);
+        const Picture p = Capture(game, (scene + "_sky.png").c_str());
+        // Where the sky's quad stands over the void's plane, beside the track's frames.
+        const eng::Node* sky = eng::World::Get().Find("ColorChange/Sky");
+        ASSERT_NE(sky, nullptr);
+        const Vec3 at = sky->position(), size = sky->lossyScale();
+        for (float dx : {-0.2f, 0.2f}) {
+            const Vec3 s = CommonComs::MainCamera->WorldToScreenPoint({at.x + size.x * dx, at.y - size.y / 2, at.z});
+            const int x = static_cast<int>(s.x), edge = eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y);
+            float horizon = 0, higher = 0;
+            for (int y = edge - 14; y < edge - 2; ++y) horizon = std::max(horizon, Brightness(p.At(x, y)));
+            for (int y = edge - 100; y < edge - 80; ++y) higher = std::max(higher, Brightness(p.At(x, y)));
+            EXPECT_GT(horizon, 0.4f) << "the horizon's line at x " << x << ", row " << edge;
+            EXPECT_GT(horizon, higher * 1.3f) << "a flat sky down to the void at x " << x;
+            EXPECT_LT(Brightness(p.At(x, edge + 20)), horizon * 0.5f) << "the void below the horizon";
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u) << "both outer-space scenes";
 }

@@ -72,15 +72,21 @@ void main() {
 }
 )";
 
+// One round of a separable blur as wide as the three rounds of a 9-tap Gaussian it replaces
+// (variance 8.5 texels): the binomial of 34, its taps paired so that each bilinear fetch takes
+// two at once.
 constexpr const char* kBlurFs = R"(
 uniform sampler2D uTex;
 uniform vec2 uStep;
 in vec2 vUV;
 out vec4 oColor;
 void main() {
-    vec4 c = texture(uTex, vUV) * 0.2270270;
-    c += (texture(uTex, vUV + uStep * 1.3846154) + texture(uTex, vUV - uStep * 1.3846154)) * 0.3162162;
-    c += (texture(uTex, vUV + uStep * 3.2307692) + texture(uTex, vUV - uStep * 3.2307692)) * 0.0702703;
+    vec4 c = texture(uTex, vUV) * 0.1358603;
+    c += (texture(uTex, vUV + uStep * 1.4571) + texture(uTex, vUV - uStep * 1.4571)) * 0.2363651;
+    c += (texture(uTex, vUV + uStep * 3.4000) + texture(uTex, vUV - uStep * 3.4000)) * 0.1350658;
+    c += (texture(uTex, vUV + uStep * 5.3429) + texture(uTex, vUV - uStep * 5.3429)) * 0.0485810;
+    c += (texture(uTex, vUV + uStep * 7.2857) + texture(uTex, vUV - uStep * 7.2857)) * 0.0106878;
+    c += (texture(uTex, vUV + uStep * 9.2286) + texture(uTex, vUV - uStep * 9.2286)) * 0.0013702;
     oColor = c;
 }
 )";
@@ -524,17 +530,18 @@ void GlRenderer::Bloom() {
     glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[0]);
     glBindTexture(GL_TEXTURE_2D, glowColor_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    // Three rounds of a separable blur: horizontal into 1, vertical back into 0.
+    // The separable blur: horizontal into 1, vertical back into 0. One wide round rather than
+    // three narrow ones: on a software rasteriser every pass is a flush, and passes cost more
+    // than taps.
     glUseProgram(blurProgram_);
     glUniform1i(uBlurTex_, 0);
     const float tx = 1.0f / static_cast<float>(blurW_), ty = 1.0f / static_cast<float>(blurH_);
-    for (int round = 0; round < 3; ++round)
-        for (int axis = 0; axis < 2; ++axis) {
-            glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[axis == 0 ? 1 : 0]);
-            glBindTexture(GL_TEXTURE_2D, blurTex_[axis == 0 ? 0 : 1]);
-            glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
+    for (int axis = 0; axis < 2; ++axis) {
+        glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[axis == 0 ? 1 : 0]);
+        glBindTexture(GL_TEXTURE_2D, blurTex_[axis == 0 ? 0 : 1]);
+        glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glViewport(0, 0, width_, height_);
     const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
