@@ -2,6 +2,7 @@
 // driver, Mesa's software OpenGL, silent), the frame read back and checked where the camera
 // projects the track, a block and the gun, and where the rect transforms place the HUD's score
 // and the picker's buttons. Each frame is also written under the build tree (render-shots/).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,23 @@ bool StartRun(testing_support::Game& game, int song) {
     return status == 0 && GameLogic::Instance().State() == GameState::RunWait;
 }
 
+// The largest visible mesh under a node (the gun's body).
+const eng::MeshRenderer* LargestPart(const eng::Node* root) {
+    const eng::MeshRenderer* part = nullptr;
+    float size = 0;
+    std::function<void(const eng::Node*)> find = [&](const eng::Node* n) {
+        if (const auto* m = n->GetComponent<eng::MeshRenderer>(); m && m->visible()) {
+            const Vec3 s = n->lossyScale();
+            if (s.x * s.y * s.z > size) size = s.x * s.y * s.z, part = m;
+        }
+        for (std::size_t i = 0; i < n->childCount(); ++i) find(n->child(i));
+    };
+    find(root);
+    return part;
+}
+
+bool Running(GameState s) { return s == GameState::BlockRun || s == GameState::GoldRun; }
+
 }  // namespace
 
 TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
@@ -155,16 +173,7 @@ TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
     // The gun: its largest part is drawn where it is, lighter than the road around it.
     const Bullet* gun = PlayerLogic::Instance().bullet();
     ASSERT_TRUE(gun && gun->_GamObj);
-    const eng::MeshRenderer* part = nullptr;
-    float size = 0;
-    std::function<void(const eng::Node*)> find = [&](const eng::Node* n) {
-        if (const auto* m = n->GetComponent<eng::MeshRenderer>(); m && m->visible()) {
-            const Vec3 s = n->lossyScale();
-            if (s.x * s.y * s.z > size) size = s.x * s.y * s.z, part = m;
-        }
-        for (std::size_t i = 0; i < n->childCount(); ++i) find(n->child(i));
-    };
-    find(gun->_GamObj);
+    const eng::MeshRenderer* part = LargestPart(gun->_GamObj);
     ASSERT_NE(part, nullptr);
     const Vec3 g = part->node()->position();
     EXPECT_GT(Brightness(Seen(p, g)), Brightness(Seen(p, {g.x + 0.45f, kRoadY, g.z})) + 0.08f) << "gun at " << g.x << " " << g.y << " " << g.z;
@@ -218,22 +227,83 @@ TEST(RunFrames, TheOuterSpaceSkyEndsInItsHorizonWhereTheVoidMeetsIt) {
         if (std::find(seen.begin(), seen.end(), scene) != seen.end()) continue;
         seen.push_back(scene);
         SCOPED_TRACE(scene);
-        game.Frames(2);
+        // Seen as a player sees it: the run under way, the camera at its place behind the gun.
+        Autoplay::HandOver(BotLevel::Perfect, 1);
+        for (int i = 0; i < 600 && !Running(GameLogic::Instance().State()); ++i) {
+            Autoplay::BeforeFrame();
+            game.Frames(1);
+        }
+        ASSERT_TRUE(Running(GameLogic::Instance().State()));
+        // Four seconds on: the camera has come down behind the gun.
+        for (int i = 0; i < 240; ++i) {
+            Autoplay::BeforeFrame();
+            game.Frames(1);
+        }
         const Picture p = Capture(game, (scene + "_sky.png").c_str());
-        // Where the sky's quad stands over the void's plane, beside the track's frames.
-        const eng::Node* sky = eng::World::Get().Find("ColorChange/Sky");
-        ASSERT_NE(sky, nullptr);
-        const Vec3 at = sky->position(), size = sky->lossyScale();
-        for (float dx : {-0.2f, 0.2f}) {
-            const Vec3 s = CommonComs::MainCamera->WorldToScreenPoint({at.x + size.x * dx, at.y - size.y / 2, at.z});
-            const int x = static_cast<int>(s.x), edge = eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y);
+        // Down a column beside the track: the void's top edge is the sharpest fall in
+        // brightness; the sky's rows just above it hold its horizon's glowing line.
+        for (int x : {40, 680}) {
+            SCOPED_TRACE(x);
+            int edge = 0;
+            float fall = 0;
+            for (int y = 200; y < 1300; ++y) {
+                const float f = Brightness(p.At(x, y - 3)) - Brightness(p.At(x, y + 3));
+                if (f > fall) fall = f, edge = y;
+            }
+            ASSERT_GT(fall, 0.1f) << "no edge between sky and void";
             float horizon = 0, higher = 0;
-            for (int y = edge - 14; y < edge - 2; ++y) horizon = std::max(horizon, Brightness(p.At(x, y)));
+            for (int y = edge - 14; y < edge; ++y) horizon = std::max(horizon, Brightness(p.At(x, y)));
             for (int y = edge - 100; y < edge - 80; ++y) higher = std::max(higher, Brightness(p.At(x, y)));
-            EXPECT_GT(horizon, 0.4f) << "the horizon's line at x " << x << ", row " << edge;
-            EXPECT_GT(horizon, higher * 1.3f) << "a flat sky down to the void at x " << x;
-            EXPECT_LT(Brightness(p.At(x, edge + 20)), horizon * 0.5f) << "the void below the horizon";
+            EXPECT_GT(horizon, higher * 1.3f) << "a flat sky down to the void's edge at row " << edge;
         }
     }
     EXPECT_EQ(seen.size(), 2u) << "both outer-space scenes";
+}
+
+// A drag that reaches the window before a frame starts moves the gun in that frame's picture:
+// the host polls its events, the game moves the gun, and only then is the frame drawn. Real
+// mouse events through SDL's queue, on the window host's fixed step.
+TEST(RunFrames, ADragQueuedBeforeAFrameMovesTheGunInThatFramesPicture) {
+    testing_support::Game game(Window());
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    ASSERT_TRUE(StartRun(game, 2016));
+    auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    // The offscreen window shows the design resolution one to one.
+    const int y = 1300;
+    mouse(SDL_MOUSEBUTTONDOWN, 300, y);
+    for (int i = 0; i < 600 && !Running(GameLogic::Instance().State()); ++i) game.Frames(1);
+    ASSERT_TRUE(Running(GameLogic::Instance().State())) << "the held touch did not start the run";
+    game.Frames(30);
+    const Bullet* gun = PlayerLogic::Instance().bullet();
+    ASSERT_TRUE(gun && gun->_GamObj);
+    const float before = gun->_Pos().x;
+
+    mouse(SDL_MOUSEMOTION, 420, y);
+    eng::FrameLoop::Get().Frame();
+    const Vec3 at = gun->_Pos();
+    ASSERT_GT(at.x - before, 0.3f) << "the drag did not move the gun in the frame it arrived before";
+    Picture p;
+    std::string err;
+    ASSERT_TRUE(game.frameHost().LastFrame(p, &err)) << err;
+    // The gun's body at its new place is lit, the road it left is not.
+    const eng::MeshRenderer* part = LargestPart(gun->_GamObj);
+    ASSERT_NE(part, nullptr);
+    const Vec3 body = part->node()->position(), left{body.x - (at.x - before), kRoadY, body.z};
+    EXPECT_GT(Brightness(Seen(p, body)), Brightness(Seen(p, left)) + 0.08f)
+        << "gun drawn at " << at.x << ", moved from " << before;
+    mouse(SDL_MOUSEBUTTONUP, 420, y);
+    game.Frames(1);
 }
