@@ -313,7 +313,19 @@ void GlRenderer::UploadTextures() {
             t = MakeTexture(w, h, dot.data(), true);
         } else if (id == glyphs_.atlas()) {
             w = h = SdlGlyphs::kAtlasSize;
-            t = MakeTexture(w, h, glyphs_.pixels().data(), true);
+            // One byte a texel, read as white with that coverage: a quarter of the memory of
+            // an RGBA atlas, here and in the driver.
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, glyphs_.pixels().data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             int y0, y1;
             glyphs_.TakeDirty(&y0, &y1);
         } else {
@@ -338,8 +350,10 @@ void GlRenderer::UploadTextures() {
     int y0 = 0, y1 = 0;
     if (glyphs_.atlas() < textures_gl_.size() && glyphs_.TakeDirty(&y0, &y1)) {
         glBindTexture(GL_TEXTURE_2D, textures_gl_[glyphs_.atlas()]);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, SdlGlyphs::kAtlasSize, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        glyphs_.pixels().data() + static_cast<std::size_t>(y0) * SdlGlyphs::kAtlasSize * 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, SdlGlyphs::kAtlasSize, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                        glyphs_.pixels().data() + static_cast<std::size_t>(y0) * SdlGlyphs::kAtlasSize);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
 }
 
