@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <future>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/screen.h"
@@ -289,7 +291,40 @@ void GlRenderer::EnsureTargets() {
     builtH_ = height_;
 }
 
+namespace {
+
+struct Decoded {
+    SDL_Surface* rgba = nullptr;  // RGBA32, rows packed
+    std::string error;
+};
+
+Decoded DecodePicture(const std::string& file) {
+    Decoded d;
+    SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+    d.rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (d.rgba && d.rgba->pitch != d.rgba->w * 4) {
+        SDL_FreeSurface(d.rgba);
+        d.rgba = nullptr;
+    }
+    if (!d.rgba) d.error = SDL_GetError();  // the error is per thread in SDL
+    return d;
+}
+
+}  // namespace
+
 void GlRenderer::UploadTextures() {
+    // Pictures first used this frame are decoded side by side: decoding PNGs is most of a first
+    // frame's cost (the main menu starts with three atlases), and SDL_image decodes on any
+    // thread. Uploading stays here, on the thread of the context.
+    std::vector<std::future<Decoded>> decoding;
+    const std::size_t firstNew = textures_gl_.size();
+    for (std::size_t i = firstNew; i < textures_.size(); ++i) {
+        const auto& e = textures_.entry(static_cast<gfx::TextureId>(i));
+        const bool own = i == gfx::kWhiteTexture || i == gfx::TextureRegistry::kMissing ||
+                         i == gfx::TextureRegistry::kSoftDot || i == glyphs_.atlas() || e.file.empty();
+        decoding.push_back(own ? std::future<Decoded>() : std::async(std::launch::async, DecodePicture, e.file));
+    }
     while (textures_gl_.size() < textures_.size()) {
         const auto id = static_cast<gfx::TextureId>(textures_gl_.size());
         const auto& e = textures_.entry(id);
@@ -329,20 +364,18 @@ void GlRenderer::UploadTextures() {
             int y0, y1;
             glyphs_.TakeDirty(&y0, &y1);
         } else {
-            SDL_Surface* s = e.file.empty() ? nullptr : IMG_Load(e.file.c_str());
-            SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-            if (s) SDL_FreeSurface(s);
-            if (rgba && rgba->pitch == rgba->w * 4) {
-                w = rgba->w;
-                h = rgba->h;
-                t = MakeTexture(w, h, rgba->pixels, true);
+            std::future<Decoded>& f = decoding[id - firstNew];
+            const Decoded d = f.valid() ? f.get() : Decoded{nullptr, "no file"};
+            if (d.rgba) {
+                w = d.rgba->w;
+                h = d.rgba->h;
+                t = MakeTexture(w, h, d.rgba->pixels, true);
+                SDL_FreeSurface(d.rgba);
             } else {
                 // Once per picture: the id keeps pointing at the placeholder.
-                Log::Error("picture \"" + e.label + "\" cannot be read (" + SDL_GetError() +
-                           "); drawn as a magenta placeholder");
+                Log::Error("picture \"" + e.label + "\" cannot be read (" + d.error + "); drawn as a magenta placeholder");
                 t = 0;
             }
-            if (rgba) SDL_FreeSurface(rgba);
         }
         textures_gl_.push_back(t);
         sizes_.emplace_back(w, h);
