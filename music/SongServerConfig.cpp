@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "libs/songserver/song_server.h"
@@ -16,7 +15,6 @@ namespace {
 
 std::optional<SongServerEndpoint> gEndpoint;
 std::unique_ptr<songserver::SongServer> gServer;
-const bool registered = (eng::OnReset(&SongServerConfig::Reset), true);
 
 // The generator writes the song set beside the packed resources: <build>/songserver.
 fs::path SongSetRoot() {
