@@ -57,7 +57,9 @@ constexpr const char* kUsage =
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
-    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n";
+    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
+    "                           it is always written to laneshot.log in the data directory\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -179,6 +181,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.expert = true;
         } else if (a == "--buy") {
             o.buy = true;
+        } else if (a == "--log") {
+            o.log = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
@@ -230,6 +234,12 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
         Err("error: " + error);
         return 2;
     }
+    // The game's log goes to its file always; to the terminal only when asked for. Without
+    // that, the terminal shows the launcher's lines and the failures someone must act on.
+    if (!eng::Log::OpenFile(dataDir, &error)) Err("warning: " + error);
+    if (o.log) eng::Settings::Set("logEnabled", true);
+    if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
+    else eng::Log::SetSink(nullptr);
 
     const fs::path res = o.resources.empty() ? DefaultResources() : fs::path(o.resources);
     std::error_code ec;
@@ -268,7 +278,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 // start-up scene. Returns 0, or 1 when no host could be had.
 int StartGame(const LaunchOptions& o, Launched& l) {
     eng::Random::Seed(o.seed);
-    eng::Log::UseStderrSink();
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
@@ -366,6 +376,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     if (l.host->headless()) PrintSummary();
     eng::FrameLoop::Get().SetHost(nullptr);
     eng::StopEngine(l.engine);
+    eng::Log::CloseFile();
     return status;
 }
 

@@ -122,9 +122,16 @@ const Difficulty* BlockLogic::RunDifficulty() const { return DifficultyMgr::Inst
 
 // ---- preparation -------------------------------------------------------------------------
 
-void BlockLogic::PrepareBlockAndSong(int songId) {
-    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+bool BlockLogic::PrepareBlockAndSong(int songId) {
     PrepareBlock(songId);
+    if (!mapError.empty()) {
+        // A run without its notes would pay a full run for nothing: the song does not start,
+        // and the loading dialog shows its failure.
+        LoadingMp3Ctrl::Instance().SetTitle(true, songId, true);
+        return false;
+    }
+    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+    return true;
     // With analytics: LogEventDataCtrl.PlayAtFirstDay and RunningLogEvent.LoadLog.
 }
 
@@ -134,11 +141,8 @@ void BlockLogic::PrepareBlock(int songId) {
     mp3Data = maps.oneMp3;
     mains = mp3Data ? mp3Data->main : nullptr;
     set_curBpm(mp3Data ? mp3Data->bpm : 0);
-    if (curBpm() <= 0 && mains && !mains->empty()) {
-        // Without a tempo no note has a time: the run plays with an empty track.
-        eng::Log::Error("beat map " + std::to_string(songId) + "_all has no tempo; the run has no blocks");
-        mains = nullptr;
-    }
+    mapError = maps.lastError;
+    if (!mapError.empty()) mains = nullptr;
     CameraLogic::Instance().SetCamerMoveScale(curBpm());
     UseNewBPM(songId);
     startBockSpeed = m_heightScale * curBpm() / 60.0f;

@@ -98,9 +98,13 @@ public:
     float bpmScale() const { return _bmpScale; }
     float blockSpeed() const { return startBockSpeed * speedScale; }
 
-    void PrepareBlockAndSong(int songId);
+    // False, with mapError set and the loading dialog showing its failure, when the song's
+    // beat map cannot be played: the music is not loaded and no run starts.
+    bool PrepareBlockAndSong(int songId);
     // The track's half of the preparation: beat map, tempo, speed, reset (no music).
     void PrepareBlock(int songId);
+    // Why the last prepared song's beat map cannot be played; empty when it can.
+    std::string mapError;
     void CheckSong(int songID);
     void LoadScene(int songID);
     void SceneInit();

@@ -43,6 +43,19 @@ long Limit(const char* key, long def) {
     return static_cast<long>(v);
 }
 
+// A byte count setting: a whole number from 1 to 4 GiB; anything else keeps the default, with
+// a warning.
+std::size_t ByteLimit(const char* key, std::size_t def) {
+    if (!eng::Settings::Has(key)) return def;
+    const double v = eng::Settings::Get<double>(key, -1);
+    if (!(v >= 1 && v <= 4294967296.0)) {
+        eng::Log::Alert(eng::LogLevel::Warning, std::string("settings: ") + key + " must be a number of bytes from 1 to 4294967296; using " +
+                                                    std::to_string(def));
+        return def;
+    }
+    return static_cast<std::size_t>(v);
+}
+
 }  // namespace
 
 eng::net::HttpOptions SongServerConfig::TransferOptions() {
@@ -50,6 +63,7 @@ eng::net::HttpOptions SongServerConfig::TransferOptions() {
     eng::net::HttpOptions o;
     o.stallMs = e.stallMs;
     o.timeoutMs = e.timeoutMs;
+    o.maxBodyBytes = e.maxBytes;
     return o;
 }
 
@@ -61,6 +75,7 @@ const SongServerEndpoint& SongServerConfig::Get() {
     e.timeUrl = eng::Settings::Get<std::string>("timeServiceUrl", "");
     e.stallMs = Limit("downloadStallMs", e.stallMs);
     e.timeoutMs = Limit("downloadTimeoutMs", e.timeoutMs);
+    e.maxBytes = ByteLimit("downloadMaxBytes", e.maxBytes);
     if (e.baseUrl.empty()) {
         songserver::Options o;
         o.root = SongSetRoot();
