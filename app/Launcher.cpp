@@ -10,6 +10,7 @@
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
+#include "app/ImportCommand.h"
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: laneshot [options]\n"
+    "       laneshot import FILE [--title T] [--artist A] [--level easy|normal|hard] [--data-dir D] [--json]\n"
     "  --help                   this text\n"
     "  --version                print the version\n"
     "  --headless               run without a window (also the default when no display exists)\n"
@@ -189,6 +191,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
 }
 
 int RunLaunch(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "import") return RunImport({args.begin() + 1, args.end()});
     std::string error;
     auto parsed = ParseLaunchOptions(args, &error);
     if (!parsed) {
