@@ -56,9 +56,16 @@ double SteadyTempo(const std::vector<double>& beats) {
     for (std::size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
     const double mid = Median(gaps);
     if (mid <= 0) return 0;
-    const auto steady = std::count_if(gaps.begin(), gaps.end(), [&](double g) { return std::fabs(g - mid) < 0.08 * mid; });
+    // The mean of the steady gaps is finer than the median, which moves in whole hops.
+    double sum = 0;
+    std::size_t steady = 0;
+    for (double g : gaps)
+        if (std::fabs(g - mid) < 0.08 * mid) {
+            sum += g;
+            ++steady;
+        }
     if (static_cast<double>(steady) < 0.6 * static_cast<double>(gaps.size())) return 0;
-    double bpm = 60.0 / mid;
+    double bpm = 60.0 * static_cast<double>(steady) / sum;
     while (bpm < kMinBpm) bpm *= 2;
     while (bpm > kMaxBpm) bpm /= 2;
     return bpm;
