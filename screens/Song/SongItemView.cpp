@@ -68,6 +68,13 @@ void SongItemView::SetUpRightTip(int isHot, int isNew, int isDifficulty) {
     }
 }
 
+void SongItemView::SetMineTip() {
+    if (!upRightTip) return;
+    upRightTip->set_enabled(true);
+    upRightTip->sprite = AtlasMgr::Instance().GetSongSprite("mine");
+    upRightTip->SetNativeSize();
+}
+
 void SongItemView::Setbtn_Image(int isGet) {
     if (isGet < 0 || isGet > 2) return;
     Show(playBtn, isGet == 0);

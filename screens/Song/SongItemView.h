@@ -45,6 +45,8 @@ public:
     void Init(int index, int id);
 
     void SetUpRightTip(int isHot, int isNew, int isDifficulty);
+    // The badge of a song the player imported (over any other).
+    void SetMineTip();
     void Setbtn_Image(int isGet);
     // True: this row is not the current preview ("play" icon); false: it is ("stop").
     void SetState(bool notCurrent);
