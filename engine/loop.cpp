@@ -4,6 +4,7 @@
 #include "engine/input.h"
 #include "engine/net/http.h"
 #include "engine/time.h"
+#include "engine/worker.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -24,6 +25,10 @@ bool FrameLoop::Frame() {
         if (onFocus) onFocus(ev.focused);
     }
     if (ev.quit) quit_ = true;
+    // Files dropped on the window, then what workers finished: both at the frame's start.
+    for (const std::string& file : Input::TakeDroppedFiles())
+        if (onFileDrop) onFileDrop(file);
+    Workers::CommitFinished(host_->headless());
     // Network completions are events of the frame, seen by everything that runs after.
     net::Http::Pump();
     world.RunPendingStarts();
@@ -41,6 +46,7 @@ void FrameLoop::Reset() {
     scheduler = nullptr;
     tweens = nullptr;
     onFocus = nullptr;
+    onFileDrop = nullptr;
     quit_ = false;
     host_ = nullptr;
 }

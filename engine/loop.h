@@ -1,10 +1,12 @@
 #pragma once
 // The frame loop. The order of one frame lives here and nowhere else:
-//   host polls input/events -> focus and back-key notifications -> network pump ->
+//   host polls input/events -> focus and back-key notifications -> dropped files ->
+//   worker commits -> network pump ->
 //   pending Starts ->
 //   game scheduler -> engine per-frame components -> tweens -> late updates ->
 //   deferred destruction -> draw (the host's renderer, if it has one) -> present (host).
 #include <functional>
+#include <string>
 
 #include "engine/host.h"
 
@@ -21,6 +23,7 @@ public:
     std::function<void()> scheduler;           // the game's per-frame entry
     std::function<void(float dt)> tweens;       // the tween system's step
     std::function<void(bool focused)> onFocus;  // extra focus listener (tests)
+    std::function<void(const std::string& path)> onFileDrop;  // a file dropped on the window
 
     // Runs one frame; false once the host asked to quit.
     bool Frame();

@@ -329,7 +329,14 @@ void SongViewCtrl::ReloadSongs() {
     songLis = nullptr;
     if (SongView* v = view()) {
         v->ForgetUserCovers();
-        if (!firstOpen) v->InitList(Songs());
+        if (!firstOpen) {
+            // The lists make their rows anew: the old rows' views go with their nodes.
+            v->verticalDic.clear();
+            v->newVerticalDic.clear();
+            v->lists.clear();
+            v->newList.clear();
+            v->InitList(Songs());
+        }
     }
 }
 
