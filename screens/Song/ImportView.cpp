@@ -162,7 +162,7 @@ void ImportViewCtrl::AskRemove(int songId) {
 }
 
 void ImportViewCtrl::Show() {
-    if (!view()) OpenFrom();
+    if (!view() || !view()->isOpen()) OpenFrom();
     ImportView* v = view();
     if (!v) return;
     v->SetTitle(message_);
@@ -186,11 +186,11 @@ void ImportViewCtrl::Yes() {
     const int id = songId_;
     if (phase_ == Phase::Imported) {
         phase_ = Phase::Idle;
-        DisposeFrom();
+        CloseFrom();
         MessageSend::Send(SongMes::PlaySongClick, {MessageValue::Int(id)});
     } else if (phase_ == Phase::Confirm) {
         phase_ = Phase::Idle;
-        DisposeFrom();
+        CloseFrom();
         std::string why;
         if (SongImport::Remove(eng::Storage::DataDir(), id, &why)) {
             eng::Log::Info("removed imported song " + std::to_string(id));
@@ -204,5 +204,5 @@ void ImportViewCtrl::Yes() {
 void ImportViewCtrl::No() {
     if (phase_ == Phase::Importing) return;
     phase_ = Phase::Idle;
-    DisposeFrom();
+    CloseFrom();
 }

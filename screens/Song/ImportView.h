@@ -40,6 +40,8 @@ public:
     eng::Text* noText = nullptr;
 };
 
+// Lives for the whole game (its dialog is hidden, not disposed): it listens for a row's long
+// press and its per-frame callback stays registered.
 class ImportViewCtrl : public ViewCtrl<ImportViewCtrl> {
 public:
     enum class Phase { Idle, Importing, Imported, Failed, Confirm };

@@ -3,6 +3,7 @@
 #include "core/LoadMgr.h"
 #include "core/MessageCtrl.h"
 #include "data/UserSongs.h"
+#include "engine/input.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
@@ -139,10 +140,13 @@ void SongItemView::ClickBuyGold() { MessageSend::Send(SongMes::GoldBuyClick, {Me
 void SongItemView::ClickAD() { MessageSend::Send(SongMes::SongADClick, {MessageValue::Int(SongID)}); }
 
 void SongItemView::EngineUpdate(float dt) {
-    if (!bgButton_ || !bgButton_->pressed()) {
+    // A press whose release went to a dialog above leaves the button pressed: the touch
+    // itself must still be down.
+    if (!bgButton_ || !bgButton_->pressed() || !eng::Input::touchHeld()) {
         held_ = 0;
         return;
     }
+    if (held_ == 0) longPressed_ = false;  // a new press
     const bool before = held_ >= kLongPressSeconds;
     held_ += dt;
     if (!before && held_ >= kLongPressSeconds && UserSongs::IsUserSong(SongID)) {
