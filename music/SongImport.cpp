@@ -427,9 +427,11 @@ Result Import(const Options& o) {
         // The song: the set's loudness under its true-peak ceiling. An MP3 already there is
         // kept as it is; anything else is encoded.
         Bus song = d.audio;
-        const songgen::Loudness before = songgen::measureLoudness(song, false, true);
-        const bool keep = d.mp3 && std::fabs(before.integrated - songgen::kTargetLufs) <= 1.0 &&
-                          before.truePeak <= songgen::kMaxFileDbtp;
+        bool keep = false;
+        if (d.mp3) {
+            const songgen::Loudness before = songgen::measureLoudness(song, false, true);
+            keep = std::fabs(before.integrated - songgen::kTargetLufs) <= 1.0 && before.truePeak <= songgen::kMaxFileDbtp;
+        }
         Check(o, 0.4f);
         if (keep) {
             fs::copy_file(o.file, temp / UserSongs::kSongFile, ec);
