@@ -191,7 +191,7 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     {
         constexpr uint_t kWin = 1024, kHop = 256;
         OnsetPtr onset(new_aubio_onset("hfc", kWin, kHop, sr));
-        aubio_onset_set_threshold(onset.get(), 0.2f);
+        aubio_onset_set_threshold(onset.get(), 0.12f);
         aubio_onset_set_minioi_ms(onset.get(), 60);
         aubio_onset_set_silence(onset.get(), -55);
         Vec out(new_fvec(1));
@@ -220,10 +220,10 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
         a.tempoFound = a.bpm > 0;
         if (!a.tempoFound) a.bpm = kNoTempoBpm;
     }
-    // Pitch, for the long notes.
+    // Pitch, for the long notes (yinfast: its confidence tells a held note from a mix).
     {
         constexpr uint_t kWin = 2048, kHop = 512;
-        PitchPtr pitch(new_aubio_pitch("yinfft", kWin, kHop, sr));
+        PitchPtr pitch(new_aubio_pitch("yinfast", kWin, kHop, sr));
         aubio_pitch_set_unit(pitch.get(), "midi");
         aubio_pitch_set_silence(pitch.get(), -45);
         aubio_pitch_set_tolerance(pitch.get(), 0.7f);
@@ -301,14 +301,14 @@ Chart MakeChart(const Analysis& a, Level level) {
         if (picks.size() >= wanted) break;
         if (picks.Fits(c.time)) picks.Add(c.time);
     }
-    // Sparse music: the beats themselves fill up to the band.
+    // Sparse music: the beats, then the eighths between them, fill up to the band.
     if (picks.Mean() < rule.minMean && a.tempoFound) {
         std::vector<Candidate> beats;
         for (const GridPoint& p : grid)
-            if (p.weight >= 1 && p.time >= first && p.time <= last) beats.push_back({p.time, p.weight * energy.At(p.time)});
+            if (p.weight >= 0.5 && p.time >= first && p.time <= last) beats.push_back({p.time, p.weight * energy.At(p.time)});
         std::stable_sort(beats.begin(), beats.end(), [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
         for (const Candidate& c : beats) {
-            if (picks.Mean() >= target) break;
+            if (picks.Mean() >= rule.minMean + 0.1) break;
             if (picks.Fits(c.time)) picks.Add(c.time);
         }
     }
@@ -316,6 +316,32 @@ Chart MakeChart(const Analysis& a, Level level) {
     if (picks.Mean() >= rule.maxMean) {
         for (auto it = cands.rbegin(); it != cands.rend() && picks.Mean() >= rule.maxMean - 0.05; ++it)
             if (picks.times().contains(it->time)) picks.Remove(it->time);
+    }
+
+    // Long notes: a pitched sound held for a beat or more takes over the one note that falls
+    // in its hold, while the chart keeps its band and long notes stay a spice (one in eight).
+    {
+        const std::vector<double> times(picks.times().begin(), picks.times().end());
+        const double beat = 60.0 / a.bpm;
+        std::size_t longs = 0;
+        for (std::size_t i = 0; i + 1 < times.size(); ++i) {
+            if (!picks.times().contains(times[i]) || (longs + 1) * 8 > picks.size()) continue;
+            const double held = HeldFor(a, times[i]);
+            if (held < beat) continue;
+            const double end = times[i] + std::min(held, 4 * beat) + rule.minGapSeconds;
+            std::vector<double> inside;
+            for (std::size_t j = i + 1; j < times.size() && times[j] < end; ++j)
+                if (picks.times().contains(times[j])) inside.push_back(times[j]);
+            if (inside.size() > 1) continue;
+            if (inside.size() == 1) {
+                picks.Remove(inside[0]);
+                if (picks.Mean() < rule.minMean) {
+                    picks.Add(inside[0]);
+                    continue;
+                }
+            }
+            ++longs;
+        }
     }
 
     // Onto the map's grid of 1/32 beats; rounding each time on its own keeps the error
