@@ -59,7 +59,7 @@ bool FromJson(const std::string& text, Record* out, std::string* why) {
     }
 }
 
-std::vector<Record> List(const std::filesystem::path& dataDir) {
+std::vector<Record> List(const std::filesystem::path& dataDir, std::vector<std::string>* problems) {
     std::vector<Record> out;
     std::error_code ec;
     if (dataDir.empty() || !std::filesystem::is_directory(Root(dataDir), ec)) return out;
@@ -72,7 +72,9 @@ std::vector<Record> List(const std::filesystem::path& dataDir) {
         Record r;
         std::string why = "no record";
         if (!text || !FromJson(*text, &r, &why) || r.song.id != id) {
-            eng::Log::Warning("imported song " + name + ": " + eng::ClipForLine(why, 120) + "; left out of the list");
+            const std::string line = "imported song " + name + ": " + eng::ClipForLine(why, 120) + "; left out of the list";
+            if (problems) problems->push_back(line);
+            else eng::Log::Warning(line);
             continue;
         }
         out.push_back(std::move(r));

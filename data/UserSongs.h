@@ -46,8 +46,9 @@ std::string ToJson(const Record& r);
 bool FromJson(const std::string& text, Record* out, std::string* why);
 
 // Every imported song under the data directory, by id. A folder whose record does not read
-// is skipped with a warning; temporary folders of an import under way are not songs.
-std::vector<Record> List(const std::filesystem::path& dataDir);
+// is skipped with a warning (logged, or added to `problems` when given: the log belongs to
+// the main thread); temporary folders of an import under way are not songs.
+std::vector<Record> List(const std::filesystem::path& dataDir, std::vector<std::string>* problems = nullptr);
 
 // The song and difficulty tables read again at their next use, so that they list the
 // imported songs as they are now.

@@ -187,11 +187,12 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     aubio_log_set_level_function(AUBIO_LOG_WRN, [](int, const char_t*, void*) {}, nullptr);
 
     // Onsets: aubio's high-frequency-content function, which marks drum and note attacks
-    // sharply; the strength is the function's value where it peaked.
+    // sharply; the strength is the function's value where it peaked. The threshold is low:
+    // the chart takes the strong ones first and the weak ones only where the music is sparse.
     {
         constexpr uint_t kWin = 1024, kHop = 256;
         OnsetPtr onset(new_aubio_onset("hfc", kWin, kHop, sr));
-        aubio_onset_set_threshold(onset.get(), 0.12f);
+        aubio_onset_set_threshold(onset.get(), 0.05f);
         aubio_onset_set_minioi_ms(onset.get(), 60);
         aubio_onset_set_silence(onset.get(), -55);
         Vec out(new_fvec(1));
@@ -295,20 +296,22 @@ Chart MakeChart(const Analysis& a, Level level) {
     });
 
     Picks picks(rule.minGapSeconds, rule.maxPeak);
-    const double target = (rule.minMean + rule.maxMean) / 2;
+    // A little into the band: dense music reaches it on its strong onsets alone.
+    const double target = rule.minMean + 0.35 * (rule.maxMean - rule.minMean);
     const auto wanted = static_cast<std::size_t>(std::max(1.0, target * (last - first)));
     for (const Candidate& c : cands) {
         if (picks.size() >= wanted) break;
         if (picks.Fits(c.time)) picks.Add(c.time);
     }
-    // Sparse music: the beats, then the eighths between them, fill up to the band.
+    // Sparse music: the beats, then the eighths, then the sixteenths between them fill up to
+    // the band (a slow song's hard chart needs some sixteenths).
     if (picks.Mean() < rule.minMean && a.tempoFound) {
         std::vector<Candidate> beats;
         for (const GridPoint& p : grid)
-            if (p.weight >= 0.5 && p.time >= first && p.time <= last) beats.push_back({p.time, p.weight * energy.At(p.time)});
+            if (p.time >= first && p.time <= last) beats.push_back({p.time, p.weight * 10 + energy.At(p.time)});
         std::stable_sort(beats.begin(), beats.end(), [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
         for (const Candidate& c : beats) {
-            if (picks.Mean() >= rule.minMean + 0.1) break;
+            if (picks.Mean() >= rule.minMean + 0.2) break;
             if (picks.Fits(c.time)) picks.Add(c.time);
         }
     }
@@ -335,7 +338,7 @@ Chart MakeChart(const Analysis& a, Level level) {
             if (inside.size() > 1) continue;
             if (inside.size() == 1) {
                 picks.Remove(inside[0]);
-                if (picks.Mean() < rule.minMean) {
+                if (picks.Mean() < rule.minMean + 0.1) {
                     picks.Add(inside[0]);
                     continue;
                 }

@@ -278,7 +278,8 @@ std::string Describe(const std::system_error& e) {
 }
 
 UserSongs::Record Existing(const fs::path& dataDir, const std::string& hash, bool* found) {
-    for (auto& r : UserSongs::List(dataDir))
+    std::vector<std::string> unreadable;  // not for this thread's log; the list says it on the main thread
+    for (auto& r : UserSongs::List(dataDir, &unreadable))
         if (r.hash == hash) {
             *found = true;
             return r;
