@@ -44,9 +44,9 @@ std::optional<fs::path> Find(const fs::path& given, std::string* error) {
 }
 
 bool CheckWhole(const fs::path& root, std::string* error) {
-    std::ifstream in(root / "manifest.txt");
+    std::ifstream in(root / "manifest");
     if (!in) {
-        if (error) *error = "resources in " + root.string() + " are incomplete: no manifest.txt (reinstall the game, or name a whole tree with --resources DIR)";
+        if (error) *error = "resources in " + root.string() + " are incomplete: no manifest (reinstall the game, or name a whole tree with --resources DIR)";
         return false;
     }
     std::size_t listed = 0, missing = 0;

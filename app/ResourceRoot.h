@@ -3,7 +3,7 @@
 // the running executable: the installed tree first (<prefix>/bin/laneshot reads
 // <prefix>/share/laneshot/assets), then the build tree (<build>/app/laneshot reads
 // <build>/assets). Nothing else is searched, so an installed game never reads the tree it was
-// built in. A root is whole when every file its manifest.txt lists is there.
+// built in. A root is whole when every file its manifest lists is there.
 #include <filesystem>
 #include <optional>
 #include <vector>

@@ -140,14 +140,14 @@ TEST(Launcher, AMissingOrPartialResourceTreeStopsWithOneLine) {
         std::string expect;
     } cases[] = {
         {"no tree", "-", "resources directory " + (t.path() / "none").string() + " does not exist"},
-        {"no manifest", "", "are incomplete: no manifest.txt"},
+        {"no manifest", "", "are incomplete: no manifest"},
         {"a file missing", "# list\nResources/csv/song_list.csv\nResources/Atlas/ui.png\n",
          "are incomplete: 1 of 2 files missing, first Resources/Atlas/ui.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(t.path() / "tree" / "manifest.txt");
-        if (!c.manifest.empty() && c.manifest != "-") Write(t.path() / "tree" / "manifest.txt", c.manifest);
+        std::filesystem::remove(t.path() / "tree" / "manifest");
+        if (!c.manifest.empty() && c.manifest != "-") Write(t.path() / "tree" / "manifest", c.manifest);
         const std::string root = (t.path() / (c.manifest == "-" ? "none" : "tree")).string();
         const Result r = RunGame("--resources " + root + data);
         EXPECT_EQ(r.status, 2);
