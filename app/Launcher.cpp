@@ -11,6 +11,7 @@
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
+#include "app/GameWiring.h"
 #include "app/ResourceRoot.h"
 #include "core/BuildInfo.h"
 #include "core/ScriptSupport.h"
@@ -189,7 +190,6 @@ struct Launched {
     bool Frame() {
         if (frameCap >= 0 && framesRun >= frameCap) return false;
         ++framesRun;
-        Autoplay::BeforeFrame();  // a bot that plays queues its touches first
         return eng::FrameLoop::Get().Frame();
     }
     std::function<bool()> FrameStep() {
@@ -270,7 +270,10 @@ int StartGame(const LaunchOptions& o, Launched& l) {
         return 1;
     }
     l.host = l.engine.host.get();
-    eng::FrameLoop::Get().SetHost(l.host);
+    eng::FrameLoop& loop = eng::FrameLoop::Get();
+    loop.SetHost(l.host);
+    // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
+    loop.drivers = [] { Autoplay::BeforeFrame(); };
     BuildStartupScene();
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
     return 0;
@@ -330,6 +333,7 @@ int RunFree(Launched& l) {
 // dump. Returns the status, made 1 when a requested file could not be written.
 int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     std::string error;
+    eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
     if (!o.screenshot.empty()) {
         if (l.host->headless()) {
@@ -373,6 +377,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         return 0;
     }
 
+    WireGame();
     Launched l;
     if (const int status = PrepareLaunch(o, l); status != 0) return status;
     if (const int status = StartGame(o, l); status != 0) return status;

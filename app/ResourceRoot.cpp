@@ -31,7 +31,8 @@ std::optional<fs::path> Find(const fs::path& given, std::string* error) {
     }
     const fs::path exeDir = ExecutableDir();
     if (exeDir.empty()) {
-        if (error) *error = "cannot find the game's resources: /proc/self/exe is unreadable (name them with --resources DIR)";
+        if (error)
+            *error = "cannot find the game's resources: /proc/self/exe is unreadable (name them with --resources DIR)";
         return std::nullopt;
     }
     std::string searched;
@@ -39,14 +40,18 @@ std::optional<fs::path> Find(const fs::path& given, std::string* error) {
         if (fs::is_directory(c, ec)) return c;
         searched += (searched.empty() ? "" : " and ") + c.string();
     }
-    if (error) *error = "cannot find the game's resources: searched " + searched + " (reinstall the game, or name them with --resources DIR)";
+    if (error)
+        *error = "cannot find the game's resources: searched " + searched +
+                 " (reinstall the game, or name them with --resources DIR)";
     return std::nullopt;
 }
 
 bool CheckWhole(const fs::path& root, std::string* error) {
     std::ifstream in(root / "manifest");
     if (!in) {
-        if (error) *error = "resources in " + root.string() + " are incomplete: no manifest (reinstall the game, or name a whole tree with --resources DIR)";
+        if (error)
+            *error = "resources in " + root.string() +
+                     " are incomplete: no manifest (reinstall the game, or name a whole tree with --resources DIR)";
         return false;
     }
     std::size_t listed = 0, missing = 0;

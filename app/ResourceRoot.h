@@ -6,8 +6,8 @@
 // built in. A root is whole when every file its manifest lists is there.
 #include <filesystem>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace ResourceRoot {
 

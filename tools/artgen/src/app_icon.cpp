@@ -31,8 +31,10 @@ std::vector<Part> Drawing() {
     parts.push_back({{{8, 8}, {248, 248}}, 44, kDusk, kInk});
     // The track narrows to the horizon; its lanes are the five strips between six rails.
     const float topY = 44, bottomY = 212, topL = 100, topR = 156, bottomL = 22, bottomR = 234;
-    parts.push_back({{{topL, topY}, {topR, topY}, {bottomR, bottomY}, {bottomL, bottomY}}, -1,
-                     WithAlpha(kNight, 0.9f), WithAlpha(kViolet, 0.55f)});
+    parts.push_back({{{topL, topY}, {topR, topY}, {bottomR, bottomY}, {bottomL, bottomY}},
+                     -1,
+                     WithAlpha(kNight, 0.9f),
+                     WithAlpha(kViolet, 0.55f)});
     auto railX = [&](int i, float y) {
         const float t = (y - topY) / (bottomY - topY);
         const float l = topL + (bottomL - topL) * t, r = topR + (bottomR - topR) * t;
@@ -40,9 +42,13 @@ std::vector<Part> Drawing() {
     };
     for (int i = 0; i <= 5; ++i) {
         const float w0 = 0.8f, w1 = 2.6f;  // rails widen as they come near
-        parts.push_back({{{railX(i, topY) - w0, topY}, {railX(i, topY) + w0, topY}, {railX(i, bottomY) + w1, bottomY},
+        parts.push_back({{{railX(i, topY) - w0, topY},
+                          {railX(i, topY) + w0, topY},
+                          {railX(i, bottomY) + w1, bottomY},
                           {railX(i, bottomY) - w1, bottomY}},
-                         -1, WithAlpha(kCyan, 0.35f), kCyan});
+                         -1,
+                         WithAlpha(kCyan, 0.35f),
+                         kCyan});
     }
     // A block in a lane at depth y (its top edge), as tall as the lane is wide there.
     auto block = [&](int lane, float y, Rgba c) {
@@ -89,8 +95,8 @@ std::string Svg(const std::vector<Part>& parts) {
              << "</linearGradient>\n";
         if (p.radius >= 0) {
             const V2 a = p.points[0], b = p.points[1];
-            body << "  <rect x=\"" << a.x << "\" y=\"" << a.y << "\" width=\"" << b.x - a.x << "\" height=\"" << b.y - a.y
-                 << "\" rx=\"" << p.radius << "\" fill=\"url(#g" << i << ")\"/>\n";
+            body << "  <rect x=\"" << a.x << "\" y=\"" << a.y << "\" width=\"" << b.x - a.x << "\" height=\""
+                 << b.y - a.y << "\" rx=\"" << p.radius << "\" fill=\"url(#g" << i << ")\"/>\n";
         } else {
             body << "  <polygon points=\"";
             for (std::size_t k = 0; k < p.points.size(); ++k)
@@ -100,7 +106,8 @@ std::string Svg(const std::vector<Part>& parts) {
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-           "  <defs>\n" + defs.str() + "  </defs>\n" + body.str() + "</svg>\n";
+           "  <defs>\n" +
+           defs.str() + "  </defs>\n" + body.str() + "</svg>\n";
 }
 
 Canvas Draw(const std::vector<Part>& parts, int size) {
