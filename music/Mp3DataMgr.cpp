@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "data/JsonDataTool.h"
@@ -22,10 +23,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
         if (at == std::string::npos) return out;
         start = at + 1;
     }
-}
-
-void MapError(const std::string& songName, const std::string& why) {
-    eng::Log::Error("beat map Json/song/" + songName + ": " + why + "; playing it without notes");
 }
 
 // An entry's head and body; false when the entry has no "[".
@@ -49,6 +46,11 @@ int UserSongId(const std::string& songName) {
 
 }  // namespace
 
+void Mp3DataMgr::MapError(const std::string& songName, const std::string& why) {
+    lastError = "beat map Json/song/" + songName + ": " + why;
+    eng::Log::Alert(eng::LogLevel::Error, lastError + "; the song cannot be played");
+}
+
 bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
     data_ = Mp3Data{};
     const std::string res = resourcePath + songName;
@@ -57,6 +59,10 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
                          : eng::Resources::LoadText(res);
     if (!text) {
         MapError(songName, "not found");
+        return false;
+    }
+    if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
+        MapError(songName, "not a beat map (an empty file)");
         return false;
     }
     std::vector<std::string> misfits;
@@ -87,6 +93,7 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
 template <class One>
 void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, void (Mp3DataMgr::*analyse)(const std::string&)) {
     const Periods* period = nullptr;
+    lastError.clear();
     const bool ok = Load(songName, &period);
     slot = std::make_shared<One>();
     slot->id = data_.id;
@@ -102,6 +109,12 @@ void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, v
     (this->*analyse)(period->main);
     if (slot->main->empty()) {
         MapError(songName, "an entry without \"[\"");
+        return;
+    }
+    // Every note's time is a number of beats: without a tempo none has a time.
+    if (!(slot->bpm > 0) || !std::isfinite(slot->bpm)) {
+        MapError(songName, "no tempo (bpm " + std::to_string(slot->bpm) + ")");
+        slot->main->clear();
         return;
     }
     // Lengths past any song are a broken map, not a long run (and they would overflow).

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio_io.hpp"
+#include "engine/audio/audio_file.h"
 #include "engine/gfx/picture.h"
 #include "engine/storage.h"
 #include "loudness.hpp"
@@ -429,7 +430,10 @@ Result Import(const Options& o) {
         // kept as it is; anything else is encoded.
         Bus song = d.audio;
         bool keep = false;
-        if (d.mp3) {
+        std::string bytes, why;
+        // Kept only when the game's own check of a song file takes it as it is.
+        if (d.mp3 && eng::ReadSmallFile(o.file, bytes, &why, 512u << 20) == eng::SmallFileStatus::Ok &&
+            eng::ReadWholeMp3Info({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, &why)) {
             const songgen::Loudness before = songgen::measureLoudness(song, false, true);
             keep = std::fabs(before.integrated - songgen::kTargetLufs) <= 1.0 && before.truePeak <= songgen::kMaxFileDbtp;
         }
