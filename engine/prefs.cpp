@@ -6,7 +6,6 @@
 
 #include "engine/json_read.h"
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/storage.h"
 
 namespace eng {
@@ -26,7 +25,6 @@ State& state() {
     return s;
 }
 
-const bool registered = (OnReset([] { Prefs::Reset(); }), true);
 
 // Reads the file of the current storage directory, once per directory.
 State& Loaded() {

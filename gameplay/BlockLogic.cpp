@@ -57,7 +57,7 @@ bool AimsDirectly() { return !CommonComs::MainScript || CommonComs::MainScript->
 // Scripts wait for what is on the track ahead of the gun, e.g. before taking a picture:
 // {"wait_for": {"onTrack": "Bomb", "within": 14}} holds once a live bomb (of either look) is
 // between the player and 14 units ahead; "Block" and "LongBlock" (a tail's piece) likewise.
-const bool kTrackCondition = [] {
+void RegisterTrackCondition() {
     ScriptSupport::RegisterCondition(
         "onTrack",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
@@ -81,8 +81,7 @@ const bool kTrackCondition = [] {
             if (error) *error = "wait_for: \"onTrack\" takes \"Bomb\", \"Block\" or \"LongBlock\", and \"within\" a distance ahead";
             return false;
         });
-    return true;
-}();
+}
 }  // namespace
 
 const char* SongLenthName(SongLenth s) {
@@ -97,6 +96,8 @@ const char* SongLenthName(SongLenth s) {
 const char* DifficultyModelName(DifficultyModel m) {
     return m == DifficultyModel::Difficulty ? "Difficulty" : "None";
 }
+
+void BlockLogic::RegisterScriptConditions() { RegisterTrackCondition(); }
 
 BlockLogic::BlockLogic() {
     // Room for a dense song: the lists never grow during a run.

@@ -26,6 +26,9 @@ const char* DifficultyModelName(DifficultyModel m);
 
 class BlockLogic : public Singleton<BlockLogic> {
 public:
+    // The script condition on what is on the track ahead ({"wait_for": {"onTrack": KIND}}).
+    static void RegisterScriptConditions();
+
     // What the track did in the current run, for run reports and dumps (reset with the track).
     struct RunCounters {
         int blocksSpawned = 0;  // blocks (tails not counted)

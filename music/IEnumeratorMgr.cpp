@@ -5,7 +5,6 @@
 #include "engine/atomic_file_writer.h"
 #include "engine/audio/audio_file.h"
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/storage.h"
 #include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
@@ -16,9 +15,6 @@
 IEnumeratorMgr* IEnumeratorMgr::Instance = nullptr;
 std::function<std::shared_ptr<SceneLoadOperation>(const std::string&)> IEnumeratorMgr::sceneLoader;
 
-namespace {
-const bool registered = (eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; }), true);
-}  // namespace
 
 IEnumeratorMgr::IEnumeratorMgr() {
     Instance = this;

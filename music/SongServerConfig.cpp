@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "libs/songserver/song_server.h"
@@ -17,7 +16,6 @@ namespace {
 
 std::optional<SongServerEndpoint> gEndpoint;
 std::unique_ptr<songserver::SongServer> gServer;
-const bool registered = (eng::OnReset(&SongServerConfig::Reset), true);
 
 // What is wrong with the configured base URL; empty when it can be used.
 std::string BaseUrlProblem(const std::string& url) {
@@ -39,18 +37,13 @@ std::string RootProblem(const std::string& root) {
     return {};
 }
 
-// The generator writes the song set beside the packed resources: <build>/songserver.
+// The song set lies beside the packed resources, in the build tree (<build>/songserver) as in
+// the installed one (share/laneshot/songserver); never anywhere else, so an installed game
+// reads nothing from the tree it was built in.
 fs::path SongSetRoot() {
     const std::string configured = eng::Settings::Get<std::string>("songServerRoot", "");
     if (!configured.empty() && RootProblem(configured).empty()) return configured;
-    const fs::path beside = eng::Resources::base().parent_path() / "songserver";
-    std::error_code ec;
-    if (!eng::Resources::base().empty() && fs::is_directory(beside, ec)) return beside;
-#ifdef LANESHOT_BUILD_SONGSERVER
-    return LANESHOT_BUILD_SONGSERVER;
-#else
-    return beside;
-#endif
+    return eng::Resources::base().parent_path() / "songserver";
 }
 
 // A time limit setting in ms: a whole number from 0 (off) to a day; anything else keeps the

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reset.h"
 
 namespace eng::net {
 
@@ -34,7 +33,6 @@ Multi& multi() {
     return m;
 }
 
-const bool registered = (eng::OnReset(&Http::Reset), true);
 
 }  // namespace
 
