@@ -401,6 +401,11 @@ void GlRenderer::Finish() { glFinish(); }
 void GlRenderer::SetPassTiming(bool on) {
     timing_ = on;
     if (!on) {
+        for (const auto* list : {&segments_, &pending_})
+            for (const Segment& seg : *list)
+                if (seg.query) freeQueries_.push_back(seg.query);
+        segments_.clear();
+        pending_.clear();
         times_ = {};
         current_.clear();
     }
