@@ -14,9 +14,12 @@ namespace {
 
 std::string StepName(std::size_t i, const json& s) { return "step " + std::to_string(i + 1) + " " + JsonForLine(s); }
 
+// A step's time: at most a day, longer than any session a script means to run (1e15 ms would
+// wait for ever).
+constexpr double kMaxStepMs = 24.0 * 3600 * 1000;
 bool IsMillis(const json& v) {
     const auto ms = JsonNumber<double>(v);
-    return ms && *ms >= 0;
+    return ms && *ms >= 0 && *ms <= kMaxStepMs;
 }
 bool IsPoint(const json& v) {
     return v.is_array() && v.size() == 2 && JsonNumber<float>(v[0]) && JsonNumber<float>(v[1]);
@@ -30,14 +33,15 @@ struct Action {
     const char* takes;
 };
 constexpr Action kActions[] = {
-    {"wait_ms", IsMillis, "wait_ms takes milliseconds (a number, 0 or more)"},
-    {"hitch_ms", IsMillis, "hitch_ms takes milliseconds (a number, 0 or more)"},
+    {"wait_ms", IsMillis, "wait_ms takes milliseconds (a number from 0 to 86400000, 24 hours)"},
+    {"hitch_ms", IsMillis, "hitch_ms takes milliseconds (a number from 0 to 86400000, 24 hours)"},
     {"touch_down", IsPoint, "touch_down takes [x, y]"},
     {"touch_move", IsPoint, "touch_move takes [x, y]"},
     {"touch_up", IsTrue, "touch_up takes true"},
     {"tap", IsName, "tap takes a node path"},
     {"key", [](const json& v) { return v == "back"; }, "the only key is \"back\""},
     {"focus", [](const json& v) { return v.is_boolean(); }, "focus takes true or false"},
+    {"drop", IsName, "drop takes a file path"},
     {"dump", IsName, "dump takes a file name"},
     {"quit", IsTrue, "quit takes true"},
     {"wait_for", [](const json& v) { return v.is_object(); }, "wait_for takes a condition object"},
@@ -88,7 +92,7 @@ bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
         if (!action->fits(s[action->key])) return bad(action->takes);
         if (s.contains("timeout_ms")) {
             if (std::string_view(action->key) != "wait_for") return bad("timeout_ms belongs to a wait_for step");
-            if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number, 0 or more)");
+            if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
         }
         std::string why;
         if (std::string_view(action->key) == "wait_for" && checkCondition_ && !checkCondition_(s["wait_for"], &why))
@@ -136,6 +140,10 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()
         *alive = frame();
     } else if (s.contains("focus")) {
         Input::QueueFocus(s["focus"].get<bool>());
+        *alive = frame();
+    } else if (s.contains("drop")) {
+        // As if the file were dropped on the window.
+        Input::QueueFileDrop(s["drop"].get<std::string>());
         *alive = frame();
     } else if (s.contains("tap")) {
         if (!hooks.tapTarget) return fail("taps are not available");

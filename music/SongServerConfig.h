@@ -20,12 +20,17 @@ struct SongServerEndpoint {
     // (downloadTimeoutMs); 0 turns a limit off.
     long stallMs = 15000;
     long timeoutMs = 600000;
+    // A song or preview announced or received larger than this fails (downloadMaxBytes).
+    std::size_t maxBytes = 64u << 20;
 };
 
 class SongServerConfig {
 public:
     static constexpr const char* kDefaultKey = "drumbeat";
 
+    // Says on stderr what is wrong with songServerBaseUrl or songServerRoot (the bundled
+    // server and song set are used instead); at start, before anything is fetched.
+    static void CheckSettings();
     // Resolved on first use (which may start the bundled server).
     static const SongServerEndpoint& Get();
     // The limits of a song or preview transfer.

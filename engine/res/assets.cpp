@@ -5,7 +5,6 @@
 
 #include "engine/json_read.h"
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
 
@@ -28,8 +27,6 @@ Cache& cache() {
     static Cache c;
     return c;
 }
-// Roots change between tests, so cached files go with the reset.
-const bool registered = (OnReset([] { Assets::ClearCache(); }), true);
 
 std::shared_ptr<const TextAsset> Missing(std::string_view kind, std::string_view path, std::string* error = nullptr) {
     const std::string msg = std::string(kind) + " not found: " + std::string(path);
@@ -143,7 +140,7 @@ std::shared_ptr<const T> LoadJsonCached(const char* kind, std::string_view path,
     if (!tree) why = std::string(kind) + " \"" + key + "\" (" + file->string() + "): " + why;
     else r = parse(key, std::move(*tree), *file, &why);
     if (!r) {
-        Log::Error(why);
+        Log::Alert(LogLevel::Error, why);  // a broken packed file: someone must mend it
         if (error) *error = why;
         return nullptr;
     }
@@ -250,7 +247,6 @@ Node* Assets::Instantiate(std::string_view templatePath, Node* parent) {
 }
 
 void Assets::ClearCache() {
-    (void)registered;
     cache() = Cache{};
 }
 
