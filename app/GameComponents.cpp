@@ -1,6 +1,8 @@
 #include "app/GameComponents.h"
 
 #include "core/M_GraphicRaycaster.h"
+#include "data/EquipData.h"
+#include "data/SceneData.h"
 #include "engine/res/template.h"
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"
@@ -8,6 +10,8 @@
 #include "screens/Account/ResultScreens.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
+#include "screens/Died/DiedView.h"
+#include "screens/Account/AccountsView.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
 #include "services/AdsLoadView.h"
@@ -24,6 +28,13 @@ void RegisterGameComponents() {
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         RegisterGameRunScreens();
         RegisterResultScreens();
+        // Each advertisement reward's owner pays it.
+        SongViewCtrl::RegisterAdRewards();
+        MainViewCtrl::RegisterAdRewards();
+        DiedViewCtrl::RegisterAdRewards();
+        AccountViewCtrl::RegisterAdRewards();
+        EquipDataMgr::RegisterAdRewards();
+        SceneDataCtrl::RegisterAdRewards();
         return true;
     }();
     (void)done;

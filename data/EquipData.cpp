@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
@@ -50,4 +51,8 @@ void EquipDataMgr::Equipped(int _equipID) {
     if (data().equipID == _equipID) return;
     data().equipID = _equipID;
     Mark();
+}
+
+void EquipDataMgr::RegisterAdRewards() {
+    AdRewards::Register(ADRewardType::GetEquip, [](int equipId) { EquipDataMgr::Instance().AddProgress(equipId); });
 }

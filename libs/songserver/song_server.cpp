@@ -249,6 +249,14 @@ void SongServer::Routes() {
         timeHandler(req, res);
         record(req, res);
     });
+    for (const auto& [path, route] : options_.routes) {
+        im.http.Get(path, [route, record](const httplib::Request& req, httplib::Response& res) {
+            const Reply r = route(req.params);
+            res.status = r.status;
+            res.set_content(r.body, r.contentType);
+            record(req, res);
+        });
+    }
     im.http.Get(".*", [fileHandler, record](const httplib::Request& req, httplib::Response& res) {
         fileHandler(req, res);
         record(req, res);

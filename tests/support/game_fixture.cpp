@@ -56,6 +56,9 @@ Game::Game(GameOptions o) {
     } else {
         dataDir_ = o.dataDir;
     }
+    // Unless a test asks for them, no advertisement fills: a run's end is never held by an
+    // interstitial and every reward button takes its no-fill path.
+    if (!o.settings.contains("adsFillPercent")) eng::Settings::Set("adsFillPercent", 0);
     for (auto it = o.settings.begin(); it != o.settings.end(); ++it) eng::Settings::Set(it.key(), it.value());
     std::string err;
     eng::Storage::SetDataDir(dataDir_, &err);
