@@ -7,6 +7,7 @@
 #include "core/MainScript.h"
 #include "core/RootTools.h"
 #include "core/TimeMgr.h"
+#include "data/ABTestCtrl.h"
 #include "data/AppSetData.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
@@ -20,6 +21,7 @@
 #include "music/IEnumeratorMgr.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
+#include "services/FireBaseMgr.h"
 #include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -102,7 +104,9 @@ void GameStart::SpecialRoot() {
 }
 
 void GameStart::InitSDK() {
-    // FireBaseMgr::InitFireBase() starts analytics and remote configuration here once they exist.
+    // The remote values may enable the test panel once they are applied.
+    ABTestCtrl::enableTestPanel = [] { GameStart::InitGM(); };
+    FireBaseMgr::Instance().InitFireBase();
     if (!AppSet::IsExcludedDevice) GoogleAdsMgr::Instance().InitGoogleAds(true);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The analytics and remote-configuration service's game side. This is its remote part: the
+// defaults, one fetch per start (never from a cache), activation, and the values read as
+// integers. Our provider: GET <remoteConfigUrl>?install=ID answering a JSON object of integer
+// values; with no remoteConfigUrl set, the game runs the bundled config server on 127.0.0.1
+// over the file remoteConfigFile (no file: no remote values). A failed, slow or bad fetch
+// keeps the stored values.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Singleton.h"
+
+namespace eng::net {
+class HttpRequest;
+}
+namespace remoteconfig {
+class ConfigServer;
+}
+
+class FireBaseMgr : public Singleton<FireBaseMgr> {
+public:
+    enum class FetchStatus { None, Pending, Success, Failure };
+
+    FireBaseMgr();
+    ~FireBaseMgr() override;
+
+    // Start-up: the stored groups, then the fetch.
+    void InitFireBase();
+    void InitializeRemote();
+    void FetchDataAsync();
+    // 99 before activation; otherwise the key's value (fetched, else its default; 99 for a
+    // key with neither).
+    int GetValue(const std::string& _param) const;
+
+    bool Activate = false;
+    FetchStatus lastFetchStatus = FetchStatus::None;
+    // The Share-lane step: completes the fetch, and applies the groups once after activation.
+    void Update();
+
+    // What is in force and where it came from, for dumps and tests.
+    nlohmann::json Describe() const;
+    static const char* FetchStatusName(FetchStatus s);
+    const std::string& url() const { return url_; }
+
+private:
+    void SetDefaults();
+    void FetchComplete();
+    std::string ResolveUrl();
+
+    std::map<std::string, int> defaults_;
+    std::map<std::string, int> fetched_;
+    std::shared_ptr<eng::net::HttpRequest> request_;
+    std::unique_ptr<remoteconfig::ConfigServer> bundled_;
+    std::string url_;
+    std::string fetchTime_;
+    bool applied_ = false;
+    bool started_ = false;
+};
