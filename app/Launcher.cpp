@@ -55,7 +55,9 @@ constexpr const char* kUsage =
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
-    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n";
+    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
+    "  --triple                 with --autoplay: triple the results' coins by an advertisement\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -177,11 +179,16 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.expert = true;
         } else if (a == "--buy") {
             o.buy = true;
+        } else if (a == "--revive") {
+            o.revive = true;
+        } else if (a == "--triple") {
+            o.triple = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
     if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
-    if (o.autoplay < 0 && (!o.report.empty() || o.buy)) return fail("--report and --buy go with --autoplay");
+    if (o.autoplay < 0 && (!o.report.empty() || o.buy || o.revive || o.triple))
+        return fail("--report, --buy, --revive and --triple go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -303,6 +310,8 @@ int RunLaunch(const std::vector<std::string>& args) {
         a.longMode = o.mode == "long";
         a.expert = o.expert;
         a.buy = o.buy;
+        a.revive = o.revive;
+        a.triple = o.triple;
         a.seed = o.seed;
         a.report = o.report;
         status = Autoplay::Run(a, frame, &error);

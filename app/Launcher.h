@@ -20,6 +20,8 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    bool revive = false;
+    bool triple = false;
 };
 
 // nullopt with a one-line message on bad arguments.

@@ -157,6 +157,8 @@ void FireBaseMgr::FetchComplete() {
     // With analytics: the unprefixed event "SuccesTest_________________________".
 }
 
+bool FireBaseMgr::FetchSettled() const { return !request_ || request_->isDone(); }
+
 int FireBaseMgr::GetValue(const std::string& _param) const {
     // Our desktop build counts as a supported platform.
     if (!Activate) return 99;

@@ -44,6 +44,8 @@ public:
     nlohmann::json Describe() const;
     static const char* FetchStatusName(FetchStatus s);
     const std::string& url() const { return url_; }
+    // The fetch has its answer (or none was started); it is taken on the next frame.
+    bool FetchSettled() const;
 
 private:
     void SetDefaults();

@@ -233,6 +233,14 @@ void HouseAdService::ClosePage(bool early) {
     showing_.reset();
     slot->phase = Slot::Done;
     if (early) ++counts_.earlyCloses;
+    // Watched to the end: the reward is earned as the page goes, so the touch that closed it
+    // is over before the game pays (a revive resumes the run on the next touch).
+    if (!early && slot->kind == eng::AdKind::Rewarded) {
+        ++counts_.rewardsEarned;
+        Queue(slot, [](eng::AdEvents& e) {
+            if (e.rewardEarned) e.rewardEarned();
+        });
+    }
     if (eng::Node* page = page_.get()) page->Destroy();
     page_.reset();
     closeBtn_.reset();
@@ -249,12 +257,6 @@ void HouseAdService::CountDown(float ms) {
         if (left_ <= 0) {
             left_ = 0;
             if (eng::Node* close = closeBtn_.get()) close->SetActive(true);
-            if (showing_->kind == eng::AdKind::Rewarded) {
-                ++counts_.rewardsEarned;
-                Queue(showing_, [](eng::AdEvents& e) {
-                    if (e.rewardEarned) e.rewardEarned();
-                });
-            }
         }
     } else if (eng::Node* close = closeBtn_.get(); close && !close->activeSelf()) {
         close->SetActive(true);

@@ -1,8 +1,8 @@
 #pragma once
 // Our own advertising service: house advertisements for our songs. A rewarded or interstitial
 // advertisement is a full-screen page with a song's cover, title and preview and a countdown;
-// the close button appears when the countdown ends, and a rewarded one earns its reward then.
-// Closing early (the back key) earns nothing. The banner is a strip at the bottom of the
+// the close button appears when the countdown ends, and closing a rewarded one then earns its
+// reward. Closing early (the back key) earns nothing. The banner is a strip at the bottom of the
 // screen. Settings drive every path: adsFillPercent (0..100, the share of loads that fill),
 // adsLoadMs (how long a load takes, game time) and adsSeconds (the countdown).
 // Events are delivered from the service's own step, one frame or more after the call that
