@@ -14,6 +14,7 @@
 #include "screens/Account/AccountsView.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
+#include "screens/GM/GMView.h"
 #include "services/AdsLoadView.h"
 
 void RegisterGameComponents() {
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
         ViewRegistry::Register<MainView>(UIView::MainView);
         ViewRegistry::Register<SongView>(UIView::SongView);
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
+        ViewRegistry::Register<GMView>(UIView::GMView);
         RegisterGameRunScreens();
         RegisterResultScreens();
         // Each advertisement reward's owner pays it.

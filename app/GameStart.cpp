@@ -19,6 +19,7 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/IEnumeratorMgr.h"
+#include "screens/GM/GMView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
 #include "services/FireBaseMgr.h"
@@ -135,6 +136,6 @@ void GameStart::InitScript() {
 }
 
 void GameStart::InitGM() {
-    // The test panel's GMCommand is attached to MainObj here once the test panel exists.
+    if (CommonComs::MainObj && !CommonComs::MainObj->GetComponent<GMCommand>()) CommonComs::MainObj->AddComponent<GMCommand>();
     if (CommonComs::Reporter) CommonComs::Reporter->SetActive(true);
 }

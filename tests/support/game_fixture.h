@@ -50,6 +50,8 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
+    void Frame();
+    bool remoteSettled_ = false;
     std::unique_ptr<TempDir> temp_;
     std::unique_ptr<eng::HeadlessHost> host_;
     eng::Engine window_;
