@@ -65,8 +65,22 @@ public:
     bool IsFirstDied() const { return FirstDied == 0; }
 };
 
+// What the player record asks of the game above it: the song of the run being played, the
+// loading dialog's title, the song list. The game's wiring registers it.
+class IUserDataListener {
+public:
+    virtual ~IUserDataListener() = default;
+    virtual int PlayingSongId() = 0;             // the track's ToPalyMp3Id
+    virtual void SongGivenByAd(int songId) = 0;  // the loading dialog titles the song
+    virtual void RecordCleared() = 0;            // the song list, if it exists, shows the new record
+};
+
 class UserDataCtrl : public DataCtrl<UserDataCtrl, UserData> {
 public:
+    // Kept for the process (the wiring is code, not state); null: song 0, nothing told.
+    static void SetListener(IUserDataListener* listener);
+    static IUserDataListener* Listener();
+
     std::string path() const override { return SavePath("/userData.json"); }
 
     void ChangeMoveSpeed(float _speed);

@@ -10,6 +10,10 @@
 #include "core/Singleton.h"
 #include "music/Mp3DataMgr.h"
 
+namespace lanes {
+struct Before;
+}
+
 class BlockBase;
 class BombBase;
 class Galaxy;
@@ -128,10 +132,13 @@ public:
     float GetNextTime(int index) const;
     bool ISLastBlock() const;
     int LongToBlcokCount(int index) const;
+    // The lane rules live in LaneChooser.h and BombPlanner.h; these feed them this run.
     float SetDifficulty();
     float CsvLogic();
     float GetOffest(int I);
     int GetIndexByPos(float value) const;
+    // What the lane chooser reads of the blocks and entries before the next one.
+    lanes::Before LaneInputs() const;
     bool IsMove(float& endPos);
     BombBase* CreateBomb(BlockBase* block);
     int GetBombOffest(int blockLane);

@@ -1,4 +1,5 @@
 #include "gameplay/Bullet.h"
+#include "gameplay/RunScreens.h"
 
 #include <algorithm>
 
@@ -16,7 +17,6 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/PreviewEquip.h"
 #include "gameplay/SceneMgr.h"
-#include "screens/GameRun/GameRunView.h"
 
 namespace {
 GameState RunState() { return GameLogic::Instance().State(); }
@@ -110,7 +110,7 @@ void Bullet::EntranceDone() {
     SceneMgr::Instance().ChangeSceneMove(20);
     if (RunState() == GameState::GameReady) {
         // With the outfit picker: only while SceneEquipViewCtrl is not open.
-        GameRunViewCtrl::Instance().SetGuideState(true);
+        RunScreens().SetGuideState(true);
         GameLogic::Instance().SetState(GameState::RunWait);
     }
     BulletSwing();

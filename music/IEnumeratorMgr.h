@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadCallbacks.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_system.h"
 #include "engine/net/http.h"
@@ -22,7 +23,6 @@ class AtomicFileWriter;
 
 using GeturlCB = std::function<void(int songID, const std::string& url)>;
 using GeturlCBErr = std::function<void(int songID)>;
-using ReadMp3Success = std::function<void(std::shared_ptr<eng::AudioClip> clip)>;
 using ReadMp3Fail = std::function<void(int id)>;
 using InvokeCB = std::function<void()>;
 using SceneInitSuccessCb = std::function<void()>;

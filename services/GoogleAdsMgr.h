@@ -10,12 +10,12 @@
 
 #include "core/AdRewards.h"
 #include "core/Singleton.h"
+#include "screens/common/AdRequests.h"
 
 namespace eng {
 class Ad;
 }
 
-enum class InterstitialRewardType { None = 0, MainWnd = 1 };
 
 // The advertising unit ids, from the ADSID table (or the test ids of the settings).
 class GoogleConst {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/loop.h"
 #include "engine/node_ref.h"
 #include "engine/reset.h"
 #include "engine/ui/rect_transform.h"
@@ -198,11 +197,8 @@ const bool registered = (OnReset([] {
                          }),
                          true);
 
-void EnsureHooked() {
-    (void)registered;
-    FrameLoop& loop = FrameLoop::Get();
-    if (!loop.tweens) loop.tweens = [](float dt) { Tweens::Update(dt); };
-}
+// The frame loop steps the tweens in its own phase; this keeps the reset registered.
+void EnsureHooked() { (void)registered; }
 
 Core* Find(std::uint64_t id) {
     if (id == 0) return nullptr;

@@ -14,12 +14,12 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 // The analytics events of the dialog ("Revive_Trigger", and on the player's first day
 // "Lose_{0}TriggerRevive" and "Lose_{0}ClickedRevive" with the three-digit play count) are
@@ -169,7 +169,7 @@ void DiedViewCtrl::DisposeFrom() {
 void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
-    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
+    Ads().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
 }
 
 void DiedViewCtrl::NoTanks() {

@@ -16,7 +16,7 @@
 #include "screens/Song/SongItemView.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/M_VerticalScrollRect.h"
-#include "services/AdsLoadView.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 
@@ -234,6 +234,6 @@ nlohmann::json SongListDriver::Dump() {
     }
     if (const AuditionMgr* a = AuditionMgr::InstanceOrNull())
         d["preview"] = {{"song", a->ClickID}, {"playing", a->isPlaying}, {"downloading", a->IsUpdateProgress ? a->SongID : 0}};
-    if (const AdsLoadViewCtrl* w = AdsLoadViewCtrl::InstanceOrNull()) d["adWaiting"] = w->ISLoading;
+    if (const auto waiting = Ads().AdWaiting()) d["adWaiting"] = *waiting;
     return d;
 }

@@ -1,0 +1,6 @@
+#pragma once
+// Connects the lower folders to the units above them that they tell things: each lower folder
+// declares a small listener, and this registers the game's implementation of every one (and
+// the template component types). Called once per process before the game starts: by the
+// launcher, the test main and the benchmark main. Calling it again changes nothing.
+void WireGame();
