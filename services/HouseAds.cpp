@@ -16,6 +16,7 @@
 #include "engine/settings.h"
 #include "engine/ui/widgets.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/rect_transform.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
 
@@ -50,6 +51,14 @@ eng::Node* Instantiate(const char* path) {
     n->SetParent(CommonComs::TripleUIRoot, false);
     n->set_layer(AppLayers::UILayer);
     n->SetAsLastSibling();
+    // The screen roots have no rect of their own: the page takes the canvas's size, as a
+    // screen does.
+    if (auto* rt = eng::RectTransform::Of(n); rt && CommonComs::CanvasRectTran) {
+        const eng::Rect main = CommonComs::CanvasRectTran->rect();
+        rt->set_anchoredPosition({0, 0});
+        rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Horizontal, main.width);
+        rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Vertical, main.height);
+    }
     return n;
 }
 
@@ -61,6 +70,7 @@ T* At(eng::Node* root, const char* path) {
 
 // The song shown: its cover and title on the page or the strip.
 void Dress(eng::Node* root, const SongList& song) {
+    if (root && root->Find("strip")) root = root->Find("strip");
     if (auto* cover = At<eng::Image>(root, "cover")) {
         cover->sprite = AtlasMgr::Instance().GetSongSprite(song.icon);
         if (!cover->sprite) cover->sprite = AtlasMgr::Instance().GetSongSprite("cover_default");

@@ -92,6 +92,10 @@ Game::~Game() {
     }
 }
 
+bool RemoteFetchLine(const std::string& text) {
+    return text.find("___________AB") != std::string::npos || text.rfind("featchTask::::", 0) == 0;
+}
+
 void Game::Frame() {
     eng::FrameLoop::Get().Frame();
     // Start-up asks for the remote values on the first frame; their answer is taken within

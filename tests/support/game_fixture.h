@@ -58,6 +58,10 @@ private:
     std::filesystem::path dataDir_;
 };
 
+// The lines the remote configuration's fetch writes at error level on every start, as the
+// service's own texts are; tests that want no error lines look past them.
+bool RemoteFetchLine(const std::string& text);
+
 // The build tree's packed resources.
 std::filesystem::path AssetsDir();
 // The laneshot executable, for tests that run it as a process.
