@@ -2,21 +2,30 @@
 
 #include "app/GameComponents.h"
 #include "app/GameStart.h"
+#include "core/AppConstant.h"
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/LoadMgr.h"
 #include "core/MainScript.h"
 #include "core/Preloaded.h"
+#include "data/InstallId.h"
 #include "data/UserData.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/RunScreens.h"
+#include "engine/reset.h"
 #include "music/AuditionMgr.h"
+#include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
+#include "music/SongServerConfig.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
 #include "screens/Died/FirstTimeViews.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
+#include "screens/Song/SongListDriver.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/AdRequests.h"
 #include "services/AdsLoadView.h"
@@ -124,9 +133,32 @@ AuditionWiring gAudition;
 RunScreensWiring gRunScreens;
 AdsWiring gAds;
 
+// The game's resets, registered bottom-up so that the reset between tests runs them top-down:
+// the single instances go first, then the foundation's statics.
+void RegisterResets() {
+    eng::OnReset(&CommonComs::Reset);
+    eng::OnReset(&AppConstant::Reset);
+    eng::OnReset([] {
+        AppSet::Reset();
+        SceneConst::Reset();
+    });
+    eng::OnReset(&AtlasMgr::ResetStatics);
+    eng::OnReset(&SongServerConfig::Reset);
+    eng::OnReset(&InstallId::Reset);
+    eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; });
+    eng::OnReset([] { SingletonBase::ResetAll(); });
+}
+
 }  // namespace
 
 void WireGame() {
+    static bool wired = false;
+    if (wired) return;
+    wired = true;
+    RegisterResets();
+    GameLogic::RegisterScriptConditions();
+    BlockLogic::RegisterScriptConditions();
+    SongListDriver::RegisterScriptConditions();
     RegisterGameComponents();
     MainScript::SetListener(&gRoot);
     Preloaded::SetEffectWarmup(&gEffectWarmup);

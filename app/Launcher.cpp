@@ -59,7 +59,9 @@ constexpr const char* kUsage =
     "  --expert                 with --song or --autoplay: expert mode\n"
     "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
     "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
-    "  --triple                 with --autoplay: triple the results' coins by an advertisement\n";
+    "  --triple                 with --autoplay: triple the results' coins by an advertisement\n"
+    "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
+    "                           it is always written to laneshot.log in the data directory\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -185,6 +187,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.revive = true;
         } else if (a == "--triple") {
             o.triple = true;
+        } else if (a == "--log") {
+            o.log = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
@@ -237,6 +241,12 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
         Err("error: " + error);
         return 2;
     }
+    // The game's log goes to its file always; to the terminal only when asked for. Without
+    // that, the terminal shows the launcher's lines and the failures someone must act on.
+    if (!eng::Log::OpenFile(dataDir, &error)) Err("warning: " + error);
+    if (o.log) eng::Settings::Set("logEnabled", true);
+    if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
+    else eng::Log::SetSink(nullptr);
 
     const fs::path res = o.resources.empty() ? DefaultResources() : fs::path(o.resources);
     std::error_code ec;
@@ -275,7 +285,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 // start-up scene. Returns 0, or 1 when no host could be had.
 int StartGame(const LaunchOptions& o, Launched& l) {
     eng::Random::Seed(o.seed);
-    eng::Log::UseStderrSink();
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
@@ -375,6 +385,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     if (l.host->headless()) PrintSummary();
     eng::FrameLoop::Get().SetHost(nullptr);
     eng::StopEngine(l.engine);
+    eng::Log::CloseFile();
     return status;
 }
 

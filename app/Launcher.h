@@ -22,6 +22,7 @@ struct LaunchOptions {
     bool buy = false;
     bool revive = false;
     bool triple = false;
+    bool log = false;  // --log: the game's log on, and shown on the terminal
 };
 
 // nullopt with a one-line message on bad arguments.

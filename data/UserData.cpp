@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MessageCtrl.h"
+#include "data/CsvTables.h"
 #include "data/SceneData.h"
 
 namespace {
@@ -78,6 +79,15 @@ bool UserDataCtrl::AdGetSong(int id) {
     if (data().HasSong(id)) return false;
     if (gListener) gListener->SongGivenByAd(id);
     data().AddNewSong(id);
+    Mark();
+    return true;
+}
+
+bool UserDataCtrl::KeepFreeSong(int songID) {
+    if (data().HasSong(songID)) return false;
+    const SongList* row = SongListMgr::Instance().GetSong(songID);
+    if (!row || row->isGet != 0) return false;
+    data().AddNewSong(songID);
     Mark();
     return true;
 }

@@ -18,8 +18,9 @@ struct UserSongData {
 
     static constexpr auto Fields() {
         using U = UserSongData;
-        return std::tuple{Field("songID", &U::songID), Field("Stars", &U::Stars), Field("topScore", &U::topScore),
-                          Field("difficultyModle", &U::difficultyModle)};
+        return std::tuple{Field("songID", &U::songID), Field("Stars", &U::Stars, 0, 3),
+                          Field("topScore", &U::topScore, 0, kNoMax),
+                          Field("difficultyModle", &U::difficultyModle, 0, 2)};
     }
 };
 
@@ -43,7 +44,7 @@ public:
         using U = UserData;
         return std::tuple{Field("FirstLogic", &U::FirstLogic), Field("FirstMiss", &U::FirstMiss),
                           Field("FirstDied", &U::FirstDied),   Field("moveSpeed", &U::moveSpeed),
-                          Field("goldCount", &U::goldCount),   Field("abGroup", &U::abGroup),
+                          Field("goldCount", &U::goldCount, 0, kNoMax),   Field("abGroup", &U::abGroup),
                           Field("abString", &U::abString),     Field("FirstDifficulty", &U::FirstDifficulty),
                           Field("songDatas", &U::songDatas),   Field("Archive", &U::Archive),
                           Field("ExpertMd", &U::ExpertMd),     Field("EquipEt", &U::EquipEt),
@@ -90,6 +91,9 @@ public:
     bool BuySong(int id, int num);
     // True when the song was newly unlocked.
     bool AdGetSong(int id);
+    // A free song (table row isGet 0) is played without being owned; its first paid run adds
+    // it at the end of the record so its results are kept. True if added.
+    bool KeepFreeSong(int songID);
     // A run's result for the song just played (the track's ToPalyMp3Id).
     void Reward(int count, int stars);
     void AddGold(int count);

@@ -57,7 +57,7 @@ bool AimsDirectly() { return !CommonComs::MainScript || CommonComs::MainScript->
 // Scripts wait for what is on the track ahead of the gun, e.g. before taking a picture:
 // {"wait_for": {"onTrack": "Bomb", "within": 14}} holds once a live bomb (of either look) is
 // between the player and 14 units ahead; "Block" and "LongBlock" (a tail's piece) likewise.
-const bool kTrackCondition = [] {
+void RegisterTrackCondition() {
     ScriptSupport::RegisterCondition(
         "onTrack",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
@@ -81,8 +81,7 @@ const bool kTrackCondition = [] {
             if (error) *error = "wait_for: \"onTrack\" takes \"Bomb\", \"Block\" or \"LongBlock\", and \"within\" a distance ahead";
             return false;
         });
-    return true;
-}();
+}
 }  // namespace
 
 const char* SongLenthName(SongLenth s) {
@@ -97,6 +96,8 @@ const char* SongLenthName(SongLenth s) {
 const char* DifficultyModelName(DifficultyModel m) {
     return m == DifficultyModel::Difficulty ? "Difficulty" : "None";
 }
+
+void BlockLogic::RegisterScriptConditions() { RegisterTrackCondition(); }
 
 BlockLogic::BlockLogic() {
     // Room for a dense song: the lists never grow during a run.
@@ -121,9 +122,16 @@ const Difficulty* BlockLogic::RunDifficulty() const { return DifficultyMgr::Inst
 
 // ---- preparation -------------------------------------------------------------------------
 
-void BlockLogic::PrepareBlockAndSong(int songId) {
-    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+bool BlockLogic::PrepareBlockAndSong(int songId) {
     PrepareBlock(songId);
+    if (!mapError.empty()) {
+        // A run without its notes would pay a full run for nothing: the song does not start,
+        // and the loading dialog shows its failure.
+        LoadingMp3Ctrl::Instance().SetTitle(true, songId, true);
+        return false;
+    }
+    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+    return true;
     // With analytics: LogEventDataCtrl.PlayAtFirstDay and RunningLogEvent.LoadLog.
 }
 
@@ -133,11 +141,8 @@ void BlockLogic::PrepareBlock(int songId) {
     mp3Data = maps.oneMp3;
     mains = mp3Data ? mp3Data->main : nullptr;
     set_curBpm(mp3Data ? mp3Data->bpm : 0);
-    if (curBpm() <= 0 && mains && !mains->empty()) {
-        // Without a tempo no note has a time: the run plays with an empty track.
-        eng::Log::Error("beat map " + std::to_string(songId) + "_all has no tempo; the run has no blocks");
-        mains = nullptr;
-    }
+    mapError = maps.lastError;
+    if (!mapError.empty()) mains = nullptr;
     CameraLogic::Instance().SetCamerMoveScale(curBpm());
     UseNewBPM(songId);
     startBockSpeed = m_heightScale * curBpm() / 60.0f;

@@ -26,6 +26,9 @@ const char* DifficultyModelName(DifficultyModel m);
 
 class BlockLogic : public Singleton<BlockLogic> {
 public:
+    // The script condition on what is on the track ahead ({"wait_for": {"onTrack": KIND}}).
+    static void RegisterScriptConditions();
+
     // What the track did in the current run, for run reports and dumps (reset with the track).
     struct RunCounters {
         int blocksSpawned = 0;  // blocks (tails not counted)
@@ -95,9 +98,13 @@ public:
     float bpmScale() const { return _bmpScale; }
     float blockSpeed() const { return startBockSpeed * speedScale; }
 
-    void PrepareBlockAndSong(int songId);
+    // False, with mapError set and the loading dialog showing its failure, when the song's
+    // beat map cannot be played: the music is not loaded and no run starts.
+    bool PrepareBlockAndSong(int songId);
     // The track's half of the preparation: beat map, tempo, speed, reset (no music).
     void PrepareBlock(int songId);
+    // Why the last prepared song's beat map cannot be played; empty when it can.
+    std::string mapError;
     void CheckSong(int songID);
     void LoadScene(int songID);
     void SceneInit();

@@ -43,12 +43,12 @@ void Bullet::set_SonPos(eng::Vec3 p) {
 }
 
 std::string Bullet::equipName() const {
-    const EquipList* row = EquipListMgr::Instance().GetSingleData(EquipDataMgr::Instance().data().equipID);
+    const EquipList* row = EquipListMgr::Instance().GetSingleData(EquipDataMgr::Instance().PlayableEquipID());
     return row ? row->name : std::string();
 }
 
 void Bullet::InitEquip(int _equipId) {
-    if (_equipId == -1) _equipId = EquipDataMgr::Instance().data().equipID;
+    if (_equipId == -1) _equipId = EquipDataMgr::Instance().PlayableEquipID();
     Equip* model = PreviewEquip::Instance().GetEquipByID(_equipId);
     if (!model) {
         // No usable model (logged by the cache): the gun keeps what it had.

@@ -30,9 +30,9 @@ std::optional<GameState> StateNamed(const nlohmann::json& v) {
     return std::nullopt;
 }
 
-// Headless scripts wait for a run state: {"wait_for": {"state": "RunWait"}}. Registered when
-// the program starts, before any script is loaded and checked.
-const bool kStateCondition = [] {
+// Headless scripts wait for a run state: {"wait_for": {"state": "RunWait"}}. Registered by the
+// game's wiring, before any script is loaded and checked.
+void RegisterStateCondition() {
     ScriptSupport::RegisterCondition(
         "state",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
@@ -44,9 +44,10 @@ const bool kStateCondition = [] {
             if (error) *error = "wait_for: \"state\" must name a run state (e.g. \"RunWait\")";
             return false;
         });
-    return true;
-}();
 }
+}
+
+void GameLogic::RegisterScriptConditions() { RegisterStateCondition(); }
 
 GameLogic::GameLogic() {
     stateHistory_.reserve(64);

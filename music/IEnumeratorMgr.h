@@ -91,6 +91,9 @@ public:
     // a complete status-200 answer holding a whole MP3 stream, and the file was committed;
     // otherwise why not (the file stays uncommitted).
     static std::string KeepDownload(const eng::net::HttpRequest& request, eng::AtomicFileWriter& file);
+    // A failed download in words a player can act on: not found, not a song, stalled, too
+    // large, too many redirects, server unreachable.
+    static std::string DescribeFailure(const eng::net::HttpRequest& request, const std::string& failure);
 
 private:
     Routine CheckUrlRoutine(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr);

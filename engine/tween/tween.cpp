@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/node_ref.h"
-#include "engine/reset.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 
@@ -188,17 +187,6 @@ void Clear(Core* c) {
     c->items = std::move(items);
 }
 
-const bool registered = (OnReset([] {
-                             reg().live.clear();
-                             reg().spare.clear();
-                             reg().retired.clear();
-                             reg().store.clear();
-                             reg().nextId = 0;
-                         }),
-                         true);
-
-// The frame loop steps the tweens in its own phase; this keeps the reset registered.
-void EnsureHooked() { (void)registered; }
 
 Core* Find(std::uint64_t id) {
     if (id == 0) return nullptr;
@@ -208,7 +196,6 @@ Core* Find(std::uint64_t id) {
 }
 
 Core* NewCore(float duration) {
-    EnsureHooked();
     Registry& r = reg();
     Core* c = nullptr;
     if (!r.spare.empty()) {
@@ -528,6 +515,14 @@ int PlayingCount(const void* target) {
 
 void KillAll() {
     for (Core* c : reg().live) KillCore(c);
+}
+
+void Reset() {
+    reg().live.clear();
+    reg().spare.clear();
+    reg().retired.clear();
+    reg().store.clear();
+    reg().nextId = 0;
 }
 
 void Update(float dt) {

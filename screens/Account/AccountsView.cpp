@@ -261,6 +261,7 @@ void AccountViewCtrl::PalyedSong() {
     paid.stars = paid.tutorial ? 0 : run.nowstarCount();
 
     UserDataCtrl& user = UserDataCtrl::Instance();
+    user.KeepFreeSong(song);
     user.Reward(paid.coins, paid.stars);
     if (paid.stars == 3 && user.data().ExpertMd == 1) {
         const int expert = user.GetDifficultyModel(song);
