@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <iterator>
 
@@ -15,8 +16,9 @@
 
 namespace {
 
-// Keys other parts read that have no default.
-constexpr const char* kReadWithoutDefault[] = {"Get_NewbieReward", "Default_Useweapon"};
+// The keys the game reads: those with a default, and two read without one.
+constexpr const char* kKnownKeys[] = {"ExpertMd", "BattlePs", "EquipEt",         "CoinGt",
+                                      "RemoteGM", "Archive",  "Get_NewbieReward", "Default_Useweapon"};
 
 long TimeoutMs() {
     const double v = eng::Settings::Get<double>("remoteConfigTimeoutMs", 5000);
@@ -110,26 +112,13 @@ void FireBaseMgr::FetchDataAsync() {
 
 void FireBaseMgr::FetchComplete() {
     const bool faulted = !request_ || request_->isNetworkError() || request_->responseCode() != 200;
-    std::string problem;
-    std::map<std::string, int> values;
+    Answer answer;
     if (!faulted) {
-        const nlohmann::json doc = nlohmann::json::parse(request_->body(), nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            problem = doc.is_discarded() ? "the answer is not JSON" : "the answer is not a JSON object";
-        } else {
-            std::string skipped;
-            for (const auto& [key, v] : doc.items()) {
-                const bool known = defaults_.count(key) > 0 ||
-                                   std::find(std::begin(kReadWithoutDefault), std::end(kReadWithoutDefault), key) !=
-                                       std::end(kReadWithoutDefault);
-                const bool integer = v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX;
-                if (known && integer) values[key] = v.get<int>();
-                else skipped += (skipped.empty() ? "" : ", ") + key + (known ? " (not an integer)" : " (unknown)");
-            }
-            if (!skipped.empty())
-                eng::Log::Warning("remote config: ignored " + skipped + "; those keys keep their defaults");
-        }
+        answer = ParseAnswer(request_->body());
+        if (!answer.skipped.empty())
+            eng::Log::Warning("remote config: ignored " + answer.skipped + "; those keys keep their defaults");
     }
+    const std::string& problem = answer.problem;
     if (faulted) {
         eng::Log::Error("______________AB     FetchComplete Fetch encountered an error.");
         if (request_ && !request_->error().empty())
@@ -148,13 +137,31 @@ void FireBaseMgr::FetchComplete() {
         eng::Log::Error("___   Failure   ___________AB ");
         return;
     }
-    fetched_ = std::move(values);
+    fetched_ = std::move(answer.values);
     Activate = true;
     fetchTime_ = Now();
     // With analytics: the event cache closes here (cacheOpen = false).
     eng::Log::Error("___   Success   ___________AB True");
     eng::Log::Info("FetchComplete Remote data loaded and ready (last fetch time " + fetchTime_ + ").");
     // With analytics: the unprefixed event "SuccesTest_________________________".
+}
+
+FireBaseMgr::Answer FireBaseMgr::ParseAnswer(std::string_view body) {
+    Answer a;
+    const nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        a.problem = doc.is_discarded() ? "the answer is not JSON" : "the answer is not a JSON object";
+        return a;
+    }
+    for (const auto& [key, v] : doc.items()) {
+        const bool known = std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) != std::end(kKnownKeys);
+        const bool integer = v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
+                                                                              : v.get<std::int64_t>() >= INT_MIN &&
+                                                                                    v.get<std::int64_t>() <= INT_MAX);
+        if (known && integer) a.values[key] = v.get<int>();
+        else a.skipped += (a.skipped.empty() ? "" : ", ") + key + (known ? " (not an integer)" : " (unknown)");
+    }
+    return a;
 }
 
 bool FireBaseMgr::FetchSettled() const { return !request_ || request_->isDone(); }

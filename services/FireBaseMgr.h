@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,16 @@ class ConfigServer;
 class FireBaseMgr : public Singleton<FireBaseMgr> {
 public:
     enum class FetchStatus { None, Pending, Success, Failure };
+
+    // What an answer holds: the integer values of the keys the game reads; a key that is
+    // unknown or not an integer is skipped (named in `skipped`); an answer that is not a JSON
+    // object is refused (`problem`).
+    struct Answer {
+        std::map<std::string, int> values;
+        std::string skipped;
+        std::string problem;
+    };
+    static Answer ParseAnswer(std::string_view body);
 
     FireBaseMgr();
     ~FireBaseMgr() override;
