@@ -16,18 +16,13 @@ namespace {
 std::optional<SongServerEndpoint> gEndpoint;
 std::unique_ptr<songserver::SongServer> gServer;
 
-// The generator writes the song set beside the packed resources: <build>/songserver.
+// The song set lies beside the packed resources, in the build tree (<build>/songserver) as in
+// the installed one (share/laneshot/songserver); never anywhere else, so an installed game
+// reads nothing from the tree it was built in.
 fs::path SongSetRoot() {
     const std::string configured = eng::Settings::Get<std::string>("songServerRoot", "");
     if (!configured.empty()) return configured;
-    const fs::path beside = eng::Resources::base().parent_path() / "songserver";
-    std::error_code ec;
-    if (!eng::Resources::base().empty() && fs::is_directory(beside, ec)) return beside;
-#ifdef LANESHOT_BUILD_SONGSERVER
-    return LANESHOT_BUILD_SONGSERVER;
-#else
-    return beside;
-#endif
+    return eng::Resources::base().parent_path() / "songserver";
 }
 
 // A time limit setting in ms: a whole number from 0 (off) to a day; anything else keeps the
