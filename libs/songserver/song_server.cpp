@@ -318,8 +318,9 @@ void SongServer::Routes() {
         timeHandler(req, res);
         record(req, res);
     });
-    for (const auto& [path, route] : options_.routes) {
-        im.http.Get(path, [route, record](const httplib::Request& req, httplib::Response& res) {
+    for (const auto& entry : options_.routes) {
+        const Route& route = entry.second;
+        im.http.Get(entry.first, [route, record](const httplib::Request& req, httplib::Response& res) {
             const Reply r = route(req.params);
             res.status = r.status;
             res.set_content(r.body, r.contentType);
