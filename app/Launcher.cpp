@@ -65,6 +65,8 @@ constexpr const char* kUsage =
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
     "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
+    "  --triple                 with --autoplay: triple the results' coins by an advertisement\n"
     "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
     "                           it is always written to laneshot.log in the data directory\n";
 
@@ -170,13 +172,18 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.expert = true;
         } else if (a == "--buy") {
             o.buy = true;
+        } else if (a == "--revive") {
+            o.revive = true;
+        } else if (a == "--triple") {
+            o.triple = true;
         } else if (a == "--log") {
             o.log = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
     if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
-    if (o.autoplay < 0 && (!o.report.empty() || o.buy)) return fail("--report and --buy go with --autoplay");
+    if (o.autoplay < 0 && (!o.report.empty() || o.buy || o.revive || o.triple))
+        return fail("--report, --buy, --revive and --triple go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -316,6 +323,8 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.longMode = o.mode == "long";
     a.expert = o.expert;
     a.buy = o.buy;
+    a.revive = o.revive;
+    a.triple = o.triple;
     a.seed = o.seed;
     a.report = o.report;
     std::string error;

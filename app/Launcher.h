@@ -20,6 +20,8 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    bool revive = false;
+    bool triple = false;
     bool log = false;  // --log: the game's log on, and shown on the terminal
 };
 
