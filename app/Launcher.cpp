@@ -31,6 +31,7 @@
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +248,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 
     eng::Resources::SetRoots(*res, o.resourcesOverlay);
 
+    SongServerConfig::CheckSettings();
     if (o.autoplay >= 0 && !Autoplay::KnownSong(o.autoplay)) {
         Err("unknown song " + std::to_string(o.autoplay) + " for --autoplay (not in the song table)");
         return 2;
