@@ -78,7 +78,7 @@ std::string GoogleConst::bannerID() {
 
 std::string GoogleConst::interstitialID() {
     if (TestUnits()) return eng::Settings::Get<std::string>("adTestInterstitialUnitId", "laneshot-test-interstitial");
-    const std::string id = UnitOfRow(3);
+    std::string id = UnitOfRow(3);
     eng::Log::Error("interstitialID" + id + "**空格检测");
     return id;
 }
