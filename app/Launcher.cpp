@@ -20,6 +20,7 @@
 #include "data/DataSave.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: laneshot [options]\n"
+    "usage: laneshot [options] [FILE...]   (audio files are imported as songs once the game is up)\n"
     "       laneshot import FILE [--title T] [--artist A] [--level easy|normal|hard] [--data-dir D] [--json]\n"
     "  --help                   this text\n"
     "  --version                print the version, the commit and the build type\n"
@@ -178,6 +179,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.triple = true;
         } else if (a == "--log") {
             o.log = true;
+        } else if (!a.empty() && a[0] != '-') {
+            o.files.push_back(a);
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
@@ -296,6 +299,7 @@ int StartGame(const LaunchOptions& o, Launched& l) {
     // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
     loop.drivers = [] { Autoplay::BeforeFrame(); };
     BuildStartupScene();
+    for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
     return 0;
 }

@@ -23,6 +23,9 @@ struct LaunchOptions {
     bool revive = false;
     bool triple = false;
     bool log = false;  // --log: the game's log on, and shown on the terminal
+    // Audio files named on the command line (a file manager's "open with"): imported once the
+    // game is up, as if dropped on the window.
+    std::vector<std::string> files;
 };
 
 // nullopt with a one-line message on bad arguments.
