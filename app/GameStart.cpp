@@ -8,6 +8,8 @@
 #include "core/RootTools.h"
 #include "core/TimeMgr.h"
 #include "data/AppSetData.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/log.h"
@@ -20,6 +22,7 @@
 #include "music/IEnumeratorMgr.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
+#include "services/AnalyticsDelivery.h"
 #include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -102,7 +105,13 @@ void GameStart::SpecialRoot() {
 }
 
 void GameStart::InitSDK() {
-    // FireBaseMgr::InitFireBase() starts analytics and remote configuration here once they exist.
+    AnalyticsSetup::Install();
+    FireBaseMgr& analytics = FireBaseMgr::Instance();
+    // Held-back events go out one per frame through the task host.
+    analytics.replay = [](std::vector<std::string> names, std::function<void(const std::string&)> send) {
+        if (IEnumeratorMgr::Instance) IEnumeratorMgr::Instance->CacheLog(std::move(names), std::move(send));
+    };
+    analytics.InitFireBase();
     if (!AppSet::IsExcludedDevice) GoogleAdsMgr::Instance().InitGoogleAds(true);
 }
 
@@ -117,7 +126,7 @@ void GameStart::InitDefaultWind() {
         if (AppSet::memorySize == MemorySize::LessThree || AppSet::memorySize == MemorySize::LessOne)
             AppSetDataCtrl::Instance().SetSoundAndVibration(0, 1);
     }
-    // With analytics: LogEventDataCtrl::LogPlayCountAtSceondDay().
+    LogEventDataCtrl::Instance().LogPlayCountAtSceondDay();
 }
 
 void GameStart::CheckNoviceGuide() {

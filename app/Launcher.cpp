@@ -13,6 +13,7 @@
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
+#include "services/AnalyticsDelivery.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/log.h"
@@ -322,6 +323,9 @@ int RunLaunch(const std::vector<std::string>& args) {
 
     // Leaving the game is quitting: changed records are saved before the final dump.
     DataSave::Quit();
+    // Queued analytics get a last short chance to reach the collector; the rest stays queued
+    // for the next start.
+    AnalyticsSetup::DeliverBeforeExit(2000);
     if (!o.screenshot.empty()) {
         if (host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MessageCtrl.h"
+#include "data/FireBaseMgr.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
     for (auto& e : equipDatas)
@@ -26,8 +27,7 @@ void EquipDatas::GetAEquip(int _equipID) {
         return;
     }
     equipDatas.push_back({_equipID, 0, 1});
-    // Analytics: the prefixed event "Shop_BuyEquip{0}" with the weapon id is sent here
-    // (FireBaseMgr::LoginEvent).
+    FireBaseMgr::Instance().LoginEvent("Shop_BuyEquip" + std::to_string(_equipID));
 }
 
 void EquipDataMgr::AddProgress(int equipID) {

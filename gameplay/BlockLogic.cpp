@@ -32,6 +32,8 @@
 #include "music/AuditionMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
+#include "data/LogEventData.h"
+#include "gameplay/RunningLogEvent.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
 #include "screens/Account/AccountsView.h"
@@ -40,7 +42,7 @@
 #include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
-// results, analytics, advertisements), the call is made there once that subsystem exists.
+// results, advertisements), the call is made there once that subsystem exists.
 
 namespace {
 constexpr float kUnitsPerBeat = 13.333333f;
@@ -125,7 +127,8 @@ const Difficulty* BlockLogic::RunDifficulty() const { return DifficultyMgr::Inst
 void BlockLogic::PrepareBlockAndSong(int songId) {
     NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
     PrepareBlock(songId);
-    // With analytics: LogEventDataCtrl.PlayAtFirstDay and RunningLogEvent.LoadLog.
+    LogEventDataCtrl::Instance().PlayAtFirstDay();
+    RunningLogEvent::Instance().LoadLog();
 }
 
 void BlockLogic::PrepareBlock(int songId) {
@@ -201,9 +204,8 @@ void BlockLogic::SetbombCirculationCount(int songId) {
     }
     MoveBlockCirculationCount = row->HardMode;
     MoveTime = row->HMTime;
-    // With analytics the level follows the player's lifetime plays (LogEventDataCtrl
-    // playCount); until that record exists no earlier play is known.
-    const int lifetimePlays = 0;
+    // The bomb chance grows with the player's lifetime plays, up to certain from ten on.
+    const int lifetimePlays = LogEventDataCtrl::Instance().Data().playCount;
     difficultyScale = static_cast<float>(std::min(lifetimePlays, 10));
     bombCirculationCount = row->bomb;
     if (UserDataCtrl::Instance().data().ExpertMd == 1 && m_DifficultyModel == DifficultyModel::Difficulty) {
@@ -238,7 +240,12 @@ void BlockLogic::GameStart() {
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;
-    // With analytics: PlayLogEvent, PlayCountAndID, the run log reset, LogThreeEvent, RunSuccess.
+    LogEventDataCtrl& log = LogEventDataCtrl::Instance();
+    log.PlayLogEvent(lastSongId);
+    log.PlayCountAndID(lastSongId);
+    RunningLogEvent::Instance().Reset();
+    log.LogThreeEvent(lastSongId);
+    RunningLogEvent::Instance().RunSuccess();
 }
 
 // ---- per frame ---------------------------------------------------------------------------
@@ -283,7 +290,8 @@ void BlockLogic::UpdateProgress() {
             CameraLogic::Instance().GalaxyCamera();
         }
     }
-    // With analytics: the run time for the song and the progress for the length mode.
+    RunningLogEvent::Instance().UpdateLogTimeEvent(lastSongId, blockPlayTime);
+    RunningLogEvent::Instance().UpdateProgressEvent(songLenth, gameProgress);
 }
 
 void BlockLogic::MoveLogic(float dt) {

@@ -7,6 +7,7 @@
 #include "data/CsvDataTools.h"
 #include "data/CsvTables.h"
 #include "data/EquipData.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/ads.h"
@@ -25,7 +26,7 @@
 #include "services/NoFillAds.h"
 
 // Where a payment or a count names a screen or a service that is not built yet (the coin
-// dialogs, the sign-in, the death dialog, the results, analytics), that step is left out and
+// dialogs, the sign-in), that step is left out and
 // the log says so; the rest of the payment happens.
 
 namespace {
@@ -132,7 +133,7 @@ void GoogleAdsMgr::UserChoseToWatchAd(ADRewardType _type, int number) {
     if (AppSet::IsExcludedDevice) return;
     if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
     else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown) InitGoogleAds(false);
-    // With analytics: LogEventDataCtrl::RequireAdCount() ("Ad_Clicked", "Fb_Ad_Clicked").
+    LogEventDataCtrl::Instance().RequireAdCount();
 }
 
 void GoogleAdsMgr::WatchBanner() {
@@ -232,7 +233,7 @@ void GoogleAdsMgr::Pay() {
                 GameRunData::Instance().RecoverHealth();
                 if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
                 GameRunViewCtrl::Instance().SetGuideState(true);
-                // With analytics: LogResurgence.
+                LogEventDataCtrl::Instance().LogResurgence(BlockLogic::Instance().lastSongId);
                 GameLogic::Instance().SetState(GameState::AdsWait);
             }
             break;
@@ -260,7 +261,7 @@ void GoogleAdsMgr::Pay() {
     if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
     aDRewardType = ADRewardType::None;
     ++viewed;
-    // With analytics: LogEventDataCtrl::SuccesAdCount() ("Ad_Viewed", "Fb_Ad_Viewed").
+    LogEventDataCtrl::Instance().SuccesAdCount();
 }
 
 void GoogleAdsMgr::AllUpdate(int, float) {

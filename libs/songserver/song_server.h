@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+namespace httplib {
+class Server;
+}
+
 namespace songserver {
 
 // Limits of the connection intake.
@@ -66,6 +70,8 @@ struct Options {
     // Each request is also handed here (the executable prints them).
     std::function<void(const std::string& line)> logSink;
     IntakeLimits limits;
+    // More routes, matched before the files (the analytics collector's).
+    std::function<void(httplib::Server&)> routes;
 };
 
 struct LogEntry {

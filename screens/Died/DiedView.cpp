@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/TimeMgr.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"
 #include "engine/ui/controls.h"
@@ -17,10 +19,6 @@
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/ViewNodes.h"
 #include "services/GoogleAdsMgr.h"
-
-// The analytics events of the dialog ("Revive_Trigger", and on the player's first day
-// "Lose_{0}TriggerRevive" and "Lose_{0}ClickedRevive" with the three-digit play count) are
-// sent here once analytics exists.
 
 namespace {
 
@@ -149,6 +147,8 @@ void DiedViewCtrl::OpenFrom() {
     Stop = false;
     noThanksOpen = false;
     firstClose = true;
+    FireBaseMgr::Instance().LoginEvent("Revive_Trigger");
+    LogEventDataCtrl::Instance().LogDied();
     if (!v) return;
     v->SetCountDown(static_cast<int>(kCountDown), 1);
     v->ShowNoThanks(false);
@@ -167,6 +167,7 @@ void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
     GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
+    LogEventDataCtrl::Instance().LogClickResurgence();
 }
 
 void DiedViewCtrl::NoTanks() {
