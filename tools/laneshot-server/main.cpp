@@ -2,14 +2,19 @@
 //   laneshot-server --root DIR --key KEY [--port N] [--host ADDR] [--valid-minutes M]
 //                   [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]
 //                   [--time-delay-ms N] [--time-status N]
+//                   [--events DB [--events-token TOKEN | --events-token-file FILE]]
+// --events adds the analytics collector (POST /events, GET /dashboard) over DB: a SQLite file,
+// or a postgresql:// address; without --root only the collector runs.
 // Port 0 (the default) picks a free port; the chosen one is printed.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "engine/storage.h"
+#include "libs/collector/collector.h"
 #include "libs/songserver/song_server.h"
 
 namespace {
@@ -22,7 +27,8 @@ int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "usage: laneshot-server --root DIR (--key KEY | --key-file FILE) [--port N] [--host ADDR]\n"
                  "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]\n"
-                 "       [--time-delay-ms N] [--time-status N]\n");
+                 "       [--time-delay-ms N] [--time-status N]\n"
+                 "       [--events DB [--events-token TOKEN | --events-token-file FILE]]\n");
     return 2;
 }
 
@@ -34,10 +40,29 @@ bool ToInt(const std::string& s, int& out) {
     return true;
 }
 
+int RunCollectorOnly(collector::ServerOptions events, const std::string& host, int port) {
+    events.host = host;
+    events.port = port;
+    collector::CollectorServer server(events);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "laneshot-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("laneshot-server: collecting events on %s (port %d)\n", server.baseUrl().c_str(), server.port());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!gStop) ::pause();
+    server.Stop();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     songserver::Options o;
+    collector::ServerOptions events;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -69,10 +94,31 @@ int main(int argc, char** argv) {
         else if (a == "--stall") o.files.stall = true;
         else if (a == "--time-delay-ms" && number(o.time.delayMs)) {}
         else if (a == "--time-status" && number(o.time.status)) {}
+        else if (a == "--events" && value(events.db)) {}
+        else if (a == "--events-token" && value(events.token)) {}
+        else if (a == "--events-token-file" && value(v)) {
+            auto text = eng::ReadFile(v);
+            if (!text) return Usage("cannot read " + v);
+            while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+            events.token = *text;
+        }
         else return Usage("bad or incomplete option '" + a + "'");
     }
+    if (o.root.empty() && !events.db.empty()) return RunCollectorOnly(events, o.host, o.port);
     if (o.root.empty()) return Usage("--root is required");
     if (o.key.empty()) return Usage("--key or --key-file is required");
+    std::unique_ptr<collector::Collector> analytics;
+    if (!events.db.empty()) {
+        std::string why;
+        auto store = collector::OpenStore(events.db, &why);
+        if (!store) {
+            std::fprintf(stderr, "laneshot-server: %s\n", why.c_str());
+            return 1;
+        }
+        analytics = std::make_unique<collector::Collector>(std::move(store), events.token);
+        o.routes = [c = analytics.get()](httplib::Server& s) { c->Register(s); };
+        o.limits.maxBodyBytes = collector::Collector::kMaxBodyBytes;
+    }
     o.logSink = [](const std::string& line) {
         std::fprintf(stdout, "%s\n", line.c_str());
         std::fflush(stdout);
