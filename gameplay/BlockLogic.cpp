@@ -32,6 +32,7 @@
 #include "music/AuditionMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
+#include "data/FireBaseMgr.h"
 #include "data/LogEventData.h"
 #include "gameplay/RunningLogEvent.h"
 #include "music/NativeAudioMgr.h"
@@ -644,6 +645,9 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
             GameLogic::Instance().GamePause();
             MissViewCtrl::Instance().OpenFrom();
             user.ChangeFirstMiss();
+            // Not one of the game's original events: the dashboard's tutorial funnel needs the
+            // step between the tutorial's start and its results.
+            FireBaseMgr::Instance().LoginEvent("Tutorial_ThirdMiss");
         }
     }
 }
