@@ -41,7 +41,7 @@ std::string BarChart(const std::string& id, const std::vector<Bar>& bars) {
     o << "<svg class=\"chart bar\" id=\"" << id << "\" width=\"" << kWidth << "\" height=\"" << h << "\" viewBox=\"0 0 "
       << kWidth << ' ' << h << "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\">";
     if (bars.empty()) o << "<text x=\"10\" y=\"28\" class=\"empty\">no events yet</text>";
-    const int span = kWidth - labelW - 160;
+    const int span = kWidth - labelW - 280;  // room for the value and its note
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const Bar& b = bars[i];
         const int y = top + static_cast<int>(i) * rowH;
@@ -70,6 +70,7 @@ std::string LineChart(const std::string& id, const std::vector<Series>& series) 
             days.push_back(d);
             max = std::max(max, v);
         }
+    max = (max + 3) / 4 * 4;  // whole numbers on every tick
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
     std::ostringstream o;
@@ -175,13 +176,14 @@ std::string DashboardPage(EventStore& store) {
     std::vector<Bar> funnel{{"tutorial started", store.InstallsWithSuffix("Lose\\_001StartPlaying"), " players", 1},
                             {"third miss in the tutorial", store.InstallsWithSuffix("Tutorial\\_ThirdMiss"), " players", 1},
                             {"tutorial finished", store.InstallsWithSuffix("Lose\\_001EnterCheck"), " players", 1}};
-    std::vector<Bar> deaths;
+    // Every prefix together: the death dialog opening, and a revive paid.
+    std::vector<Bar> deaths{{"deaths (Revive_Trigger)", 0, "", 3}, {"revives (Revive_Success)", 0, "", 2}};
     for (const auto& c : perName) {
         auto ends = [&](std::string_view suffix) {
             return c.key.size() >= suffix.size() && c.key.compare(c.key.size() - suffix.size(), suffix.size(), suffix) == 0;
         };
-        if (ends("Revive_Trigger")) deaths.push_back({"deaths (" + c.key + ")", c.count, "", 3});
-        else if (ends("Revive_Success")) deaths.push_back({"revives (" + c.key + ")", c.count, "", 2});
+        if (ends("Revive_Trigger")) deaths[0].value += c.count;
+        else if (ends("Revive_Success")) deaths[1].value += c.count;
     }
 
     std::ostringstream o;
