@@ -73,7 +73,9 @@ void BM_Collector(benchmark::State& state, bool postgres) {
         auto r = cli.Post("/events", body, "application/json");
         mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!r || r->status != 200) {
-            state.SkipWithError("a batch was refused");
+            const std::string why = r ? "a batch was refused: " + std::to_string(r->status) + " " + r->body
+                                      : "no answer: " + httplib::to_string(r.error());
+            state.SkipWithError(why.c_str());
             return;
         }
     }

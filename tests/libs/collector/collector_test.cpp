@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include <httplib.h>
 
@@ -149,12 +150,26 @@ TEST(CollectorServer, ServesOnLoopbackAndRefusesOversizedBodies) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
     EXPECT_EQ(ok->body, R"({"duplicates":0,"stored":1})");
-    // Refused from the announced length, before any of the body is read.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(server.port()));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Head and body in packets of their own, as most clients send a POST: both are taken.
+    for (const char* id : {"s1", "s2"}) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        const std::string body = "[" + Ev(id, "x") + "]";
+        const std::string head = "POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        ASSERT_EQ(::send(s, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(::send(s, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
+        char answer[16] = {};
+        ASSERT_GT(::recv(s, answer, 12, MSG_WAITALL), 11);
+        ::close(s);
+        EXPECT_EQ(std::string(answer, 12), "HTTP/1.1 200") << id;
+    }
+    // Refused from the announced length, before any of the body is read.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     const std::string head = "POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(Collector::kMaxBodyBytes + 10) +
                              "\r\n\r\n";
