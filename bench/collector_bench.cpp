@@ -88,9 +88,7 @@ void BM_Collector(benchmark::State& state, bool postgres) {
 }
 
 void Args(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 4})
-        for (int n : {1, 50, 500}) b->Arg(n)->Threads(threads);
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->Arg(1)->Arg(50)->Arg(500)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_CAPTURE(BM_Collector, sqlite, false)->Apply(Args);
