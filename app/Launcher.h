@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    bool log = false;  // --log: the game's log on, and shown on the terminal
 };
 
 // nullopt with a one-line message on bad arguments.

@@ -4,13 +4,11 @@
 #include <random>
 
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/storage.h"
 
 namespace {
 
 std::optional<std::string> gId;
-const bool registered = (eng::OnReset([] { gId.reset(); }), true);
 
 bool Valid(const std::string& s) {
     if (s.size() != 32) return false;
@@ -33,6 +31,8 @@ std::string Fresh() {
 }
 
 }  // namespace
+
+void InstallId::Reset() { gId.reset(); }
 
 std::string InstallId::Get() {
     if (gId) return *gId;

@@ -7,4 +7,6 @@ class InstallId {
 public:
     // 32 lower-case hex digits; made and stored on first use.
     static std::string Get();
+    // Forgets the id read (the in-process reset); the file stays.
+    static void Reset();
 };

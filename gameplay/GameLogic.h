@@ -10,6 +10,8 @@
 class GameLogic : public GameLogicMess<GameLogic> {
 public:
     GameLogic();
+    // The script condition on the run state ({"wait_for": {"state": NAME}}).
+    static void RegisterScriptConditions();
 
     float timer = 0;              // s, back-key window clock
     float intervelTime = 0.5f;    // s, back-key window

@@ -5,7 +5,7 @@
 #include "core/LoadMgr.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 
 void AudioMgr::Sound(const std::string& shotName) {
     if (AppSetDataCtrl::Instance().canSound()) PlayOneShot(shotName);

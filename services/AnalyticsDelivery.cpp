@@ -11,7 +11,6 @@
 #include "data/InstallId.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "engine/reset.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "libs/collector/collector.h"
@@ -20,7 +19,6 @@ namespace {
 
 AnalyticsDelivery* gDelivery = nullptr;  // owned by eng::Analytics
 std::unique_ptr<collector::CollectorServer> gCollector;
-const bool registered = (eng::OnReset(&AnalyticsSetup::Reset), true);
 
 std::int64_t SteadyMs() {
     using namespace std::chrono;

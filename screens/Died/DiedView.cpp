@@ -14,11 +14,11 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/ViewNodes.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ void DiedViewCtrl::DisposeFrom() {
 void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
-    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
+    Ads().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
     LogEventDataCtrl::Instance().LogClickResurgence();
 }
 

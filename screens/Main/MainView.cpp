@@ -13,7 +13,7 @@
 #include "music/IEnumeratorMgr.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Song/SongView.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 // The settings screen, the daily sign-in, the coin dialogs and the store are not built yet:
 // their buttons play their sound, log what they would open and leave the menu as it is.
@@ -164,7 +164,7 @@ void MainViewCtrl::ProcessEvent(MessageBody& message) {
         case MainMes::AddGoldClick:
             AudioMgr::Instance().BtnSoun();
             NotBuilt(mainSwitch == MainSwitch::Equip ? "the store's coin dialog" : "the coin dialog");
-            GoogleAdsMgr::Instance().WatchBanner();
+            Ads().WatchBanner();
             break;
         case MainMes::RefeshGold: RefeshGold(); break;
         case MainMes::MusicClick:
@@ -187,7 +187,7 @@ void MainViewCtrl::ProcessEvent(MessageBody& message) {
             break;
         case MainMes::GiftClick:
             AudioMgr::Instance().BtnSoun();
-            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::TitleGold, 200);
+            Ads().UserChoseToWatchAd(ADRewardType::TitleGold, 200);
             break;
         default: break;
     }
