@@ -132,10 +132,11 @@ void FireBaseMgr::ServiceChecked(const std::string& result) {
 void FireBaseMgr::RemoteActivated() {
     Activate = true;
     cacheOpen = false;
-    LogEventNoPrefix("SuccesTest_________________________");
+    activatedEvent_ = true;
 }
 
 void FireBaseMgr::Update() {
+    if (activatedEvent_.exchange(false)) LogEventNoPrefix("SuccesTest_________________________");
     if (!paced_.empty()) {
         const std::string name = paced_.front();
         paced_.erase(paced_.begin());

@@ -37,8 +37,9 @@ public:
     void LogAllCache();
     void LogAllCacheTwo();
 
-    // The remote configuration was fetched and activated: the cache closes and the next Share
-    // tick replays it.
+    // The remote configuration was fetched and activated: the cache closes, and the next Share
+    // tick sends the activation's event and replays the cache. Only sets flags, so the
+    // remote fetch may call it from its own thread.
     void RemoteActivated();
 
     // Every name handed to the service so far, in order (the dump's analytics list).
@@ -64,6 +65,7 @@ private:
     std::string GroupText();
     static void Warn(const std::string& line);
 
+    std::atomic<bool> activatedEvent_{false};
     bool isInit_ = false;
     bool registered_ = false;
     std::vector<std::string> sent_;
