@@ -1,6 +1,7 @@
 #include "services/AnalyticsDelivery.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <nlohmann/json.hpp>

@@ -4,8 +4,9 @@
 // runs in-process on 127.0.0.1 over the data directory). A batch that fails (refused, timed
 // out, 5xx) stays queued and is retried with exponential back-off and jitter; the collector
 // drops an event id it already stored, so a batch resent after a lost answer counts once.
-#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
