@@ -9,6 +9,8 @@
 #include "core/TimeMgr.h"
 #include "data/ABTestCtrl.h"
 #include "data/AppSetData.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/log.h"
@@ -26,7 +28,8 @@
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/ImportView.h"
-#include "services/FireBaseMgr.h"
+#include "services/AnalyticsDelivery.h"
+#include "services/FireBaseRemote.h"
 #include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -116,7 +119,19 @@ void GameStart::SpecialRoot() {
 void GameStart::InitSDK() {
     // The remote values may enable the test panel once they are applied.
     ABTestCtrl::enableTestPanel = [] { GameStart::InitGM(); };
-    FireBaseMgr::Instance().InitFireBase();
+    AnalyticsSetup::Install();
+    FireBaseMgr& analytics = FireBaseMgr::Instance();
+    // Held-back events go out one per frame through the task host.
+    analytics.replay = [](std::vector<std::string> names, std::function<void(const std::string&)> send) {
+        if (IEnumeratorMgr::Instance) IEnumeratorMgr::Instance->CacheLog(std::move(names), std::move(send));
+    };
+    // The stored groups first; the remote part fetches from the start (so a run's groups never
+    // wait on the service check), applies the fetched groups and then closes the event cache.
+    analytics.initGroups = [] { ABTestCtrl::Instance().InitABTestGroup(); };
+    analytics.applyGroups = [] { FireBaseRemote::Instance().ApplyGroups(); };
+    analytics.startRemote = [] {};
+    analytics.InitFireBase();
+    FireBaseRemote::Instance().InitializeRemote();
     if (!AppSet::IsExcludedDevice) GoogleAdsMgr::Instance().InitGoogleAds(true);
 }
 
@@ -131,7 +146,7 @@ void GameStart::InitDefaultWind() {
         if (AppSet::memorySize == MemorySize::LessThree || AppSet::memorySize == MemorySize::LessOne)
             AppSetDataCtrl::Instance().SetSoundAndVibration(0, 1);
     }
-    // With analytics: LogEventDataCtrl::LogPlayCountAtSceondDay().
+    LogEventDataCtrl::Instance().LogPlayCountAtSceondDay();
 }
 
 void GameStart::CheckNoviceGuide() {

@@ -29,6 +29,7 @@
 #include "screens/Song/SongView.h"
 #include "screens/common/AdRequests.h"
 #include "services/AdsLoadView.h"
+#include "services/AnalyticsDelivery.h"
 #include "services/GoogleAdsMgr.h"
 
 namespace {
@@ -143,8 +144,9 @@ void RegisterResets() {
         SceneConst::Reset();
     });
     eng::OnReset(&AtlasMgr::ResetStatics);
-    eng::OnReset(&SongServerConfig::Reset);
     eng::OnReset(&InstallId::Reset);
+    eng::OnReset(&SongServerConfig::Reset);
+    eng::OnReset(&AnalyticsSetup::Reset);
     eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; });
     eng::OnReset([] { SingletonBase::ResetAll(); });
 }

@@ -18,6 +18,7 @@
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
+#include "services/AnalyticsDelivery.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/input.h"
@@ -362,6 +363,9 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     std::string error;
     eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
+    // Queued analytics get a last short chance to reach the collector; the rest stays queued
+    // for the next start.
+    AnalyticsSetup::DeliverBeforeExit(2000);
     if (!o.screenshot.empty()) {
         if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");

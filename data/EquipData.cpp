@@ -5,6 +5,7 @@
 #include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
 #include "engine/log.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
@@ -29,8 +30,7 @@ void EquipDatas::GetAEquip(int _equipID) {
         return;
     }
     equipDatas.push_back({_equipID, 0, 1});
-    // Analytics: the prefixed event "Shop_BuyEquip{0}" with the weapon id is sent here
-    // (FireBaseMgr::LoginEvent).
+    FireBaseMgr::Instance().LoginEvent("Shop_BuyEquip" + std::to_string(_equipID));
 }
 
 void EquipDataMgr::AddProgress(int equipID) {

@@ -2,6 +2,7 @@
 
 #include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
+#include "data/FireBaseMgr.h"
 
 SceneData* SceneDatas::GetSceneDataByID(int _sceneID) {
     for (auto& s : sceneDatas)
@@ -23,8 +24,7 @@ int SceneDatas::GetProgress(int _sceneID) {
 
 void SceneDatas::GetAScene(int _sceneID) {
     sceneDatas.push_back({_sceneID, 0, 1});
-    // Analytics: the prefixed event "Shop_BuyScene" + the scene id is sent here
-    // (FireBaseMgr::LoginEvent).
+    FireBaseMgr::Instance().LoginEvent("Shop_BuyScene" + std::to_string(_sceneID));
 }
 
 void SceneDataCtrl::GetScene(int id) {

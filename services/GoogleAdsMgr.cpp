@@ -6,6 +6,7 @@
 #include "core/TimeMgr.h"
 #include "data/CsvDataTools.h"
 #include "data/CsvTables.h"
+#include "data/LogEventData.h"
 #include "engine/ads.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -117,7 +118,7 @@ void GoogleAdsMgr::UserChoseToWatchAd(ADRewardType _type, int number) {
     if (AppSet::IsExcludedDevice) return;
     if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
     else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown) InitGoogleAds(false);
-    // With analytics: LogEventDataCtrl::RequireAdCount() ("Ad_Clicked", "Fb_Ad_Clicked").
+    LogEventDataCtrl::Instance().RequireAdCount();
 }
 
 void GoogleAdsMgr::WatchBanner() {
@@ -211,7 +212,7 @@ void GoogleAdsMgr::Pay() {
     if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
     aDRewardType = ADRewardType::None;
     ++viewed;
-    // With analytics: LogEventDataCtrl::SuccesAdCount() ("Ad_Viewed", "Fb_Ad_Viewed").
+    LogEventDataCtrl::Instance().SuccesAdCount();
 }
 
 void GoogleAdsMgr::AllUpdate(int, float t2) {

@@ -26,7 +26,7 @@
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
 #include "services/AdsLoadView.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 #include "services/HouseAds.h"
 
 namespace {
@@ -161,7 +161,7 @@ bool WatchAdvertisement(const std::function<bool()>& frame, std::string* why) {
 // the run whatever the machine's speed. The next frame applies them.
 void WaitForRemoteValues() {
     const auto until = Clock::now() + std::chrono::seconds(15);
-    while (FireBaseMgr::HasInstance() && !FireBaseMgr::Instance().FetchSettled() && Clock::now() < until) {
+    while (FireBaseRemote::HasInstance() && !FireBaseRemote::Instance().FetchSettled() && Clock::now() < until) {
         eng::net::Http::Wait(5);
         eng::net::Http::Pump();
     }

@@ -8,8 +8,11 @@
 #include "core/DIYTool.h"
 #include "core/LoadMgr.h"
 #include "core/TimeMgr.h"
+#include "core/TimeTool.h"
 #include "data/AccountSongData.h"
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/log.h"
@@ -37,9 +40,7 @@
 #include "screens/common/AdRequests.h"
 
 // Where a step names a screen or service of a later subsystem (the song information dialog,
-// the daily sign-in, analytics: the results event, the success or failure event, and on the
-// player's first day "Lose_{0}EnterCheck", "Lose_{0}Check{1}Stars" and "Lose_{0}LeaveCheck"),
-// the call is made there once that subsystem exists.
+// the daily sign-in), the call is made there once that subsystem exists.
 
 namespace {
 
@@ -306,13 +307,30 @@ void AccountViewCtrl::OpenFrom() {
                        kFireworksSeconds, true, false, false);
     Ads().WatchBanner();
     PlayerLogic::Instance().HideBullet();
-    if (paid.stars == 3) PlayerLogic::Instance().BulletEndLog();
+    // Counted with the payment: a second opening of the same run's results is not a second run.
+    if (paying) LogResults(paid.stars);
 
     if (tutorialRun_) v->HideRestart();
     v->SetNewRecord(paid.newRecord);
     if (paid.tripled) v->ShowTripled(3 * paid.coins);
     // The coins fly only with the payment itself; a second opening shows what was paid.
     if (paying && paid.coins > 0) FlyCoins(v->GoldShowPos);
+}
+
+void AccountViewCtrl::LogResults(int stars) {
+    LogEventDataCtrl& log = LogEventDataCtrl::Instance();
+    const int song = BlockLogic::Instance().lastSongId;
+    log.AccountEvent();
+    if (stars == 3) {
+        log.SuccessEvent(song);
+        PlayerLogic::Instance().BulletEndLog();
+    } else {
+        log.FailLogEvent(song);
+    }
+    if (!log.IsFirstDay()) return;
+    const std::string plays = MathTools::KeepThree(log.Data().playCount);
+    FireBaseMgr::Instance().LoginEvent("Lose_" + plays + "EnterCheck");
+    FireBaseMgr::Instance().LoginEvent("Lose_" + plays + "Check" + std::to_string(stars) + "Stars");
 }
 
 void AccountViewCtrl::DisposeFrom() {
@@ -322,6 +340,8 @@ void AccountViewCtrl::DisposeFrom() {
     effects.HideEffect(EffectType::KX_UIEffect_Fireworks_002);
     ViewCtrl::DisposeFrom();
     Ads().HideBanner();
+    LogEventDataCtrl& log = LogEventDataCtrl::Instance();
+    if (log.IsFirstDay()) FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(log.Data().playCount) + "LeaveCheck");
 }
 
 void AccountViewCtrl::AdsFinsh() {

@@ -8,6 +8,7 @@
 #include "core/FPSMono.h"
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
+#include "data/LogEventData.h"
 #include "data/ABTestCtrl.h"
 #include "data/AccountSongData.h"
 #include "data/AppSetData.h"
@@ -189,7 +190,8 @@ void GMViewCtrl::ClearData() {
     AppSetDataCtrl::Instance().ClearData();
     EquipDataMgr::Instance().ClearData();
     GradeDataCtrl::Instance().ClearData();
-    // With analytics: LogEventDataCtrl's record too; with the sign-in: SingInDataCtrl's.
+    LogEventDataCtrl::Instance().ClearData();
+    // With the sign-in: SingInDataCtrl's record too.
     SceneDataCtrl::Instance().ClearData();
     UserDataCtrl::Instance().ClearData();
     AccountSongDataCtrl::Instance().ClearData();

@@ -14,7 +14,7 @@
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/net/http.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 #include "engine/storage.h"
 #include "engine/time.h"
 
@@ -102,14 +102,14 @@ void Game::Frame() {
     eng::FrameLoop::Get().Frame();
     // Start-up asks for the remote values on the first frame; their answer is taken within
     // it, whatever the machine's speed, so no test sees it land at a random later frame.
-    if (!remoteSettled_ && FireBaseMgr::HasInstance()) {
+    if (!remoteSettled_ && FireBaseRemote::HasInstance()) {
         remoteSettled_ = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!FireBaseMgr::Instance().FetchSettled() && std::chrono::steady_clock::now() < until) {
+        while (!FireBaseRemote::Instance().FetchSettled() && std::chrono::steady_clock::now() < until) {
             eng::net::Http::Wait(5);
             eng::net::Http::Pump();
         }
-        FireBaseMgr::Instance().Update();
+        FireBaseRemote::Instance().Update();
     }
 }
 

@@ -78,3 +78,11 @@ ProcessResult RunLauncher(const std::string& args);
 ProcessResult RunCommand(const std::string& command);
 
 }  // namespace testing_support
+
+namespace testing_support {
+// The analytics service's start-up writes these at error level, as the game always has;
+// tests that want no error from a healthy boot leave them out.
+inline bool IsAnalyticsStartLine(const std::string& text) {
+    return text == " Firebase Init  ----》  " || text == "firebase   实例成功";
+}
+}  // namespace testing_support
