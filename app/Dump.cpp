@@ -18,6 +18,7 @@
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "screens/Account/ResultScreens.h"
+#include "screens/Equip/StoreScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
@@ -74,6 +75,7 @@ nlohmann::json BuildDump() {
     d["menu"] = SongListDriver::Dump();
     const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
     for (const auto& [key, value] : resultScreens.items()) d[key] = value;
+    for (const auto& [key, value] : StoreScreensDump().items()) d[key] = value;  // store, signIn, settings, audio
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());

@@ -6,6 +6,7 @@
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/ResultScreens.h"
+#include "screens/Equip/StoreScreens.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunScreens.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents() {
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         RegisterGameRunScreens();
         RegisterResultScreens();
+        RegisterStoreScreens();
         return true;
     }();
     (void)done;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MessageCtrl.h"
+#include "data/CsvTables.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
     for (auto& e : equipDatas)
@@ -50,4 +51,27 @@ void EquipDataMgr::Equipped(int _equipID) {
     if (data().equipID == _equipID) return;
     data().equipID = _equipID;
     Mark();
+}
+
+EquipDatas& EquipDataMgr::ReadData(const std::string& file) {
+    EquipDatas& d = DataCtrl::ReadData(file);
+    EquipListMgr& table = EquipListMgr::Instance();
+    if (table.GetData().empty()) return d;  // no table to check against: keep everything
+    const auto before = d.equipDatas.size();
+    std::erase_if(d.equipDatas, [&](const EquipData& e) {
+        if (table.GetSingleData(e.id)) return false;
+        eng::Log::Warning("equip.json: weapon " + std::to_string(e.id) + " is not in the weapon table; dropped");
+        return true;
+    });
+    if (!table.GetSingleData(d.equipID)) {
+        const auto first = std::find_if(d.equipDatas.begin(), d.equipDatas.end(), [](const EquipData& e) { return e.isGet == 1; });
+        const int fallback = first != d.equipDatas.end() ? first->id : EquipDatas{}.equipID;
+        eng::Log::Warning("equip.json: equipped weapon " + std::to_string(d.equipID) + " is not in the weapon table; equipping " +
+                          std::to_string(fallback));
+        if (first == d.equipDatas.end()) d.equipDatas = EquipDatas{}.equipDatas;
+        d.equipID = fallback;
+        Mark();
+    }
+    if (d.equipDatas.size() != before) Mark();
+    return d;
 }

@@ -172,7 +172,7 @@ void GameLogic::BackKey(float ms) {
     if (eng::Input::backPressed()) {
         if (cutDown) {
             if (_state == GameState::BlockRun) GamePause();
-            // With the quit dialog: QuitViewCtrl opens here.
+            if (quitDialog_) quitDialog_();
         }
         cutDown = true;
     }

@@ -2,6 +2,7 @@
 // The run state machine: holds the run state, moves it when screens, the track, the gun, the
 // coins or the advertisements ask, pauses and resumes the song with it, checks health,
 // handles the back key and the application going to the background, and vibrates.
+#include <functional>
 #include <vector>
 
 #include "core/MessageCtrl.h"
@@ -49,8 +50,11 @@ public:
 
     // The back-key step, once per frame on the Share lane (also callable by tests).
     void BackKey(float ms);
+    // What a quick second back press opens (the quit dialog, registered by the screens).
+    static void SetQuitDialog(std::function<void()> open) { quitDialog_ = std::move(open); }
 
 private:
+    static inline std::function<void()> quitDialog_;
     GameState _state = GameState::None;
     GameState _lastState = GameState::None;
     std::vector<GameState> stateHistory_;

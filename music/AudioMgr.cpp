@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/tween/tween.h"
 #include "gameplay/ShotName.h"
+#include "music/NativeAudioMgr.h"
 
 void AudioMgr::Sound(const std::string& shotName) {
     if (AppSetDataCtrl::Instance().canSound()) PlayOneShot(shotName);
@@ -15,6 +16,13 @@ void AudioMgr::BtnSoun() {
     if (!AppSetDataCtrl::Instance().canSound()) return;
     static constexpr const char* buttons[] = {ShotName::Btn1, ShotName::Btn2, ShotName::Btn3};
     PlayOneShot(buttons[eng::Random::Range(0, 3)]);
+}
+
+void AudioMgr::ApplySoundSetting() {
+    muted_ = !AppSetDataCtrl::Instance().canSound();
+    for (eng::AudioSource* s : {CommonComs::AudioSour, CommonComs::AudioShot})
+        if (s) s->mute = muted_;
+    NativeAudioMgr::Instance().SetMuted(muted_);
 }
 
 void AudioMgr::PlayOneShot(const std::string& shotName) {

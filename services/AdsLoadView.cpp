@@ -1,5 +1,6 @@
 #include "services/AdsLoadView.h"
 
+#include "core/Notice.h"
 #include "engine/log.h"
 #include "gameplay/GameLogic.h"
 #include "music/IEnumeratorMgr.h"
@@ -28,8 +29,8 @@ void AdsLoadViewCtrl::LoadFail() {
     ISLoading = false;
     const GameState s = GameLogic::Instance().State();
     if (s != GameState::Wind && s != GameState::Died && s != GameState::Account && s != GameState::RunWait) return;
-    // With the tips dialog: TipsViewViewCtrl::SetDes shows this; with analytics: FailAdCount().
-    eng::Log::Info("Failed to load the AD");
+    // With analytics: FailAdCount().
+    Notice::Tip("Failed to load the AD");
     DisposeFrom();
 }
 

@@ -20,6 +20,8 @@
 #include "screens/Died/DiedView.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/Main/MainView.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
 #include "screens/Song/SongView.h"
 #include "services/AdsLoadView.h"
 #include "services/NoFillAds.h"
@@ -51,8 +53,6 @@ eng::AdService& Service() {
     if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<NoFillAdService>());
     return *eng::Ads::service();
 }
-
-void NotBuilt(const char* what) { eng::Log::Warning(std::string("advertisement reward: ") + what + " is not built yet; skipped"); }
 
 }  // namespace
 
@@ -244,9 +244,9 @@ void GoogleAdsMgr::Pay() {
                 MainViewCtrl::Instance().UpdateTitle(GoogleAdsMgr::Instance().idOrCount);
             });
             break;
-        case ADRewardType::Gold: NotBuilt("the coin dialog"); break;
-        case ADRewardType::EquipGold: NotBuilt("the store's coin dialog"); break;
-        case ADRewardType::SingIn: NotBuilt("the daily sign-in"); break;
+        case ADRewardType::Gold: CoinsViewCtrl::Instance().AdsPaid(idOrCount); break;
+        case ADRewardType::EquipGold: EquipCoinsViewCtrl::Instance().AdsPaid(idOrCount); break;
+        case ADRewardType::SingIn: SingInViewCtrl::DoubledPaid(idOrCount); break;
         case ADRewardType::AccountGold: AccountViewCtrl::Instance().AdsFinsh(); break;
         case ADRewardType::Turntable:
         case ADRewardType::Gift:

@@ -9,6 +9,8 @@
 #include "core/ScriptSupport.h"
 #include "core/UIManager.h"
 #include "data/CsvTables.h"
+#include "data/EquipData.h"
+#include "data/SceneData.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
@@ -23,6 +25,7 @@
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
+#include "screens/Equip/StoreDriver.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
 
@@ -43,6 +46,7 @@ struct Session {
     bool ended = false;
     bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
     bool resultsPaid = false;     // the run ended on the results screen, which paid it
+    bool claimed = false;         // the day's sign-in gift was claimed on the way
 };
 
 Session& S() {
@@ -229,6 +233,9 @@ nlohmann::json Autoplay::Report() {
     const auto wallEnd = s.ended ? s.endWall : Clock::now();
     const double sim = s.readyAt ? simEnd - *s.readyAt : 0;
     const double wall = s.readyAt ? std::chrono::duration<double>(wallEnd - s.readyWall).count() : 0;
+    const int weapon = EquipDataMgr::HasInstance() ? EquipDataMgr::Instance().data().equipID : 0;
+    int scene = SceneDataCtrl::HasInstance() ? SceneDataCtrl::Instance().data().sceneID : 0;
+    if (scene == 6) scene = track.RandomSceneID;  // what the run used
     return {
         {"song", s.options.song},
         {"mode", s.options.longMode ? "long" : "short"},
@@ -257,6 +264,9 @@ nlohmann::json Autoplay::Report() {
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
+        {"weapon", weapon},
+        {"scene", scene},
+        {"claimed", s.claimed},
     };
 }
 
@@ -284,6 +294,13 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
+    if (!NoviceGuide::IsNoviceGuide()) {
+        const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+        if (!StoreDriver::CloseMenuDialogs(o.claim, frame, tap, &why, &s.claimed)) return fail(why);
+        if (!StoreDriver::Outfit(o.weapon, o.scene, o.buy, frame, tap, &why)) return fail(why);
+    } else if (o.weapon >= 0 || o.scene >= 0) {
+        return fail("the first launch's tutorial holds the menus: no store before it");
+    }
     if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
     BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
@@ -353,6 +370,11 @@ int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& fr
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
+    const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+    if (!NoviceGuide::IsNoviceGuide() && !StoreDriver::CloseMenuDialogs(false, frame, tap, &why, &s.claimed)) {
+        if (error) *error = why;
+        return 1;
+    }
     if (!PrepareRun(o, /*fromList=*/false, frame, &why, &arrived)) {
         if (error) *error = why;
         return 1;

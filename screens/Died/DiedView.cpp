@@ -15,7 +15,7 @@
 #include "gameplay/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/common/ViewNodes.h"
 #include "services/GoogleAdsMgr.h"
 
 // The analytics events of the dialog ("Revive_Trigger", and on the player's first day
