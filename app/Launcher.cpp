@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/AppConstant.h"
@@ -188,23 +189,32 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     return o;
 }
 
-int RunLaunch(const std::vector<std::string>& args) {
-    std::string error;
-    auto parsed = ParseLaunchOptions(args, &error);
-    if (!parsed) {
-        Err(error);
-        return 2;
-    }
-    const LaunchOptions& o = *parsed;
-    if (o.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::printf("laneshot %s\n", AppConstant::Version);
-        return 0;
-    }
+namespace {
 
+// What start-up leaves for the run modes: the started engine and the frame step they drive.
+struct Launched {
+    eng::Engine engine;
+    eng::Host* host = nullptr;
+    eng::ScriptRunner script;
+    long long frameCap = -1;
+    long long framesRun = 0;
+
+    // One frame, unless the frame cap is reached.
+    bool Frame() {
+        if (frameCap >= 0 && framesRun >= frameCap) return false;
+        ++framesRun;
+        Autoplay::BeforeFrame();  // a bot that plays queues its touches first
+        return eng::FrameLoop::Get().Frame();
+    }
+    std::function<bool()> FrameStep() {
+        return [this] { return Frame(); };
+    }
+};
+
+// Settings, storage, resources and the script: all checked before the engine starts.
+// Returns 0, or the exit status of a launch that cannot go on (the message is printed).
+int PrepareLaunch(const LaunchOptions& o, Launched& l) {
+    std::string error;
     // Settings: a missing file means defaults; a broken one stops the launch.
     const fs::path settingsFile = o.settings.empty() ? eng::Settings::DefaultPath() : fs::path(o.settings);
     std::string msg;
@@ -243,92 +253,102 @@ int RunLaunch(const std::vector<std::string>& args) {
     }
 
     // An unreadable script is a bad argument; a bad step fails the run as a failing step would.
-    eng::ScriptRunner script;
-    ScriptSupport::Install(script);
+    ScriptSupport::Install(l.script);
     if (!o.script.empty()) {
-        switch (script.Load(o.script, &error)) {
+        switch (l.script.Load(o.script, &error)) {
             case eng::ScriptRunner::LoadResult::Ok: break;
             case eng::ScriptRunner::LoadResult::Unreadable: Err("error: " + error); return 2;
             case eng::ScriptRunner::LoadResult::Invalid: Err("error: " + error); return 1;
         }
     }
+    return 0;
+}
 
+// The seed, the log, the host (a window when asked for and available, else headless) and the
+// start-up scene. Returns 0, or 1 when no host could be had.
+int StartGame(const LaunchOptions& o, Launched& l) {
     eng::Random::Seed(o.seed);
     eng::Log::UseStderrSink();
-    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
     config.fixedStep = o.fpsGiven;
     config.excludedDevice = eng::Settings::Get("excludedDevice", false);
-    eng::Engine engine = eng::StartEngine(config);
-    for (const std::string& note : engine.notes) Err(note);
-    if (!engine.host) {
-        Err("error: " + engine.error);
+    l.engine = eng::StartEngine(config);
+    for (const std::string& note : l.engine.notes) Err(note);
+    if (!l.engine.host) {
+        Err("error: " + l.engine.error);
         return 1;
     }
-    eng::Host* host = engine.host.get();
-    eng::FrameLoop& loop = eng::FrameLoop::Get();
-    loop.SetHost(host);
-
+    l.host = l.engine.host.get();
+    eng::FrameLoop::Get().SetHost(l.host);
     BuildStartupScene();
+    l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
+    return 0;
+}
 
-    const long long frameCap = o.frames >= 0 ? o.frames : (host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
-    long long framesRun = 0;
-    auto frame = [&] {
-        if (frameCap >= 0 && framesRun >= frameCap) return false;
-        ++framesRun;
-        Autoplay::BeforeFrame();  // a bot that plays queues its touches first
-        return loop.Frame();
-    };
-    const BotLevel bot = BotLevelFromName(o.bot).value_or(BotLevel::Perfect);
+BotLevel BotOf(const LaunchOptions& o) { return BotLevelFromName(o.bot).value_or(BotLevel::Perfect); }
 
-    int status = 0;
-    if (o.song >= 0) {
-        // Straight to the run's start; then the player (or a script) plays it.
-        AutoplayOptions a;
-        a.song = o.song;
-        a.longMode = o.mode == "long";
-        a.expert = o.expert;
-        a.seed = o.seed;
-        status = Autoplay::StartRun(a, frame, &error);
-        if (status != 0) Err(error);
+// --song: straight to the run's start; then the player (or a script) plays it.
+int RunToSong(const LaunchOptions& o, Launched& l) {
+    AutoplayOptions a;
+    a.song = o.song;
+    a.longMode = o.mode == "long";
+    a.expert = o.expert;
+    a.seed = o.seed;
+    std::string error;
+    const int status = Autoplay::StartRun(a, l.FrameStep(), &error);
+    if (status != 0) Err(error);
+    return status;
+}
+
+// --autoplay: the bot plays one run and writes its report.
+int RunAutoplay(const LaunchOptions& o, Launched& l) {
+    AutoplayOptions a;
+    a.song = o.autoplay;
+    a.bot = BotOf(o);
+    a.longMode = o.mode == "long";
+    a.expert = o.expert;
+    a.buy = o.buy;
+    a.seed = o.seed;
+    a.report = o.report;
+    std::string error;
+    const int status = Autoplay::Run(a, l.FrameStep(), &error);
+    if (status != 0) Err(error);
+    return status;
+}
+
+// --script: the steps run in order; a failing one names itself.
+int RunScript(const LaunchOptions& o, Launched& l) {
+    eng::ScriptHooks hooks;
+    hooks.dump = [] { return BuildDump(); };
+    hooks.autoplay = [bot = BotOf(o), seed = o.seed] { Autoplay::HandOver(bot, seed); };
+    ScriptSupport::Install(hooks);
+    hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
+    const int status = l.script.Run(hooks, l.FrameStep());
+    if (status != 0) Err(l.script.failure());
+    return status;
+}
+
+// No mode: frames until the cap, the window's close or a quit.
+int RunFree(Launched& l) {
+    while (l.Frame()) {
     }
-    if (status != 0) {
-        // The run could not be had: nothing more is played.
-    } else if (o.autoplay >= 0) {
-        AutoplayOptions a;
-        a.song = o.autoplay;
-        a.bot = bot;
-        a.longMode = o.mode == "long";
-        a.expert = o.expert;
-        a.buy = o.buy;
-        a.seed = o.seed;
-        a.report = o.report;
-        status = Autoplay::Run(a, frame, &error);
-        if (status != 0) Err(error);
-    } else if (!o.script.empty()) {
-        eng::ScriptHooks hooks;
-        hooks.dump = [] { return BuildDump(); };
-        hooks.autoplay = [bot, seed = o.seed] { Autoplay::HandOver(bot, seed); };
-        ScriptSupport::Install(hooks);
-        hooks.longFrame = [host](double ms) { host->InjectLongFrame(ms); };
-        status = script.Run(hooks, frame);
-        if (status != 0) Err(script.failure());
-    } else {
-        while (frame()) {
-        }
-    }
+    return 0;
+}
 
-    // Leaving the game is quitting: changed records are saved before the final dump.
+// Leaving the game is quitting: changed records are saved before the screenshot and the final
+// dump. Returns the status, made 1 when a requested file could not be written.
+int FinishGame(const LaunchOptions& o, Launched& l, int status) {
+    std::string error;
     DataSave::Quit();
     if (!o.screenshot.empty()) {
-        if (host->headless()) {
+        if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");
         } else {
-            loop.Frame();
+            eng::FrameLoop::Get().Frame();
             eng::gfx::Picture shot;
-            const bool taken = host->CaptureFrame(shot, &error);
+            const bool taken = l.host->CaptureFrame(shot, &error);
             if (!taken || !eng::gfx::WritePng(eng::gfx::Shrink(shot, o.screenshotShrink), o.screenshot, &error)) {
                 Err("error: screenshot " + o.screenshot + ": " + error);
                 if (status == 0) status = 1;
@@ -339,8 +359,45 @@ int RunLaunch(const std::vector<std::string>& args) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
-    if (host->headless()) PrintSummary();
-    loop.SetHost(nullptr);
-    eng::StopEngine(engine);
+    if (l.host->headless()) PrintSummary();
+    eng::FrameLoop::Get().SetHost(nullptr);
+    eng::StopEngine(l.engine);
     return status;
+}
+
+}  // namespace
+
+int RunLaunch(const std::vector<std::string>& args) {
+    std::string error;
+    auto parsed = ParseLaunchOptions(args, &error);
+    if (!parsed) {
+        Err(error);
+        return 2;
+    }
+    const LaunchOptions& o = *parsed;
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("laneshot %s\n", AppConstant::Version);
+        return 0;
+    }
+
+    Launched l;
+    if (const int status = PrepareLaunch(o, l); status != 0) return status;
+    if (const int status = StartGame(o, l); status != 0) return status;
+
+    int status = 0;
+    if (o.song >= 0) status = RunToSong(o, l);
+    if (status != 0) {
+        // The run could not be had: nothing more is played.
+    } else if (o.autoplay >= 0) {
+        status = RunAutoplay(o, l);
+    } else if (!o.script.empty()) {
+        status = RunScript(o, l);
+    } else {
+        status = RunFree(l);
+    }
+    return FinishGame(o, l, status);
 }
