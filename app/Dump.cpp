@@ -75,7 +75,8 @@ nlohmann::json BuildDump() {
     d["menu"] = SongListDriver::Dump();
     const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
     for (const auto& [key, value] : resultScreens.items()) d[key] = value;
-    for (const auto& [key, value] : StoreScreensDump().items()) d[key] = value;  // store, signIn, settings, audio
+    const nlohmann::json storeScreens = StoreScreensDump();  // "store", "signIn", "settings", "audio"
+    for (const auto& [key, value] : storeScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());

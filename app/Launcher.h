@@ -20,6 +20,9 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    int weapon = -1;
+    int scene = -1;
+    bool claim = false;
 };
 
 // nullopt with a one-line message on bad arguments.
