@@ -24,6 +24,7 @@
 #include "screens/SingIn/SingInView.h"
 #include "screens/Song/SongView.h"
 #include "services/AdsLoadView.h"
+#include "services/FilledAds.h"
 #include "services/NoFillAds.h"
 
 // Where a payment or a count names a screen or a service that is not built yet (the coin
@@ -50,7 +51,13 @@ std::string UnitOfRow(int key) {
 bool TestUnits() { return CommonComs::MainScript && CommonComs::MainScript->GoogleAdsTest; }
 
 eng::AdService& Service() {
-    if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<NoFillAdService>());
+    if (!eng::Ads::service()) {
+        // Scripts and tests may ask for one that always has an advertisement to show.
+        if (eng::Settings::Get<std::string>("adProvider", "") == FilledAdService::kSettingValue)
+            eng::Ads::SetService(std::make_unique<FilledAdService>());
+        else
+            eng::Ads::SetService(std::make_unique<NoFillAdService>());
+    }
     return *eng::Ads::service();
 }
 
