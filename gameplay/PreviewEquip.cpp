@@ -1,5 +1,7 @@
 #include "gameplay/PreviewEquip.h"
 
+#include <functional>
+
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/LoadMgr.h"
@@ -59,6 +61,7 @@ void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPo
         if (Equip* last = lastEquip()) {
             last->SetPosition(kParkPos);
             last->SetRotation({0, 0, 0});
+            if (last->GameObj) last->GameObj->set_localScale({1, 1, 1});
             last->NeedChangeLayer(AppLayers::DefaultLayer);
             last->StopTimeLine();
         }
@@ -66,7 +69,8 @@ void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPo
     ShowStand(StandPos);
     Equip* e = CreateEquip(_equipID);
     if (!e) return;
-    const eng::Vec3 lift = _equipID == 2 ? eng::Vec3{0.2f, 0.9f, 0} : eng::Vec3{0, 0.8f, 0};
+    const eng::Vec3 lift = (_equipID == 2 ? eng::Vec3{0.2f, 0.9f, 0} : eng::Vec3{0, 0.8f, 0}) * showScale;
+    if (e->GameObj) e->GameObj->set_localScale({showScale, showScale, showScale});
     e->SetPosition(equipPos + lift);
     e->SetRotation(showRoate);
     e->NeedChangeLayer(AppLayers::Effect2DLayer);
@@ -80,6 +84,7 @@ void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPo
 void PreviewEquip::HideEquip() {
     if (NowEquip) {
         NowEquip->SetPosition(kParkPos);
+        if (NowEquip->GameObj) NowEquip->GameObj->set_localScale({1, 1, 1});
         NowEquip->NeedChangeLayer(AppLayers::DefaultLayer);
         NowEquip->ShowBell(false);
     }
@@ -99,6 +104,13 @@ void PreviewEquip::ShowStand(eng::Vec3 _standPos) {
     }
     showStand->set_position(_standPos);
     showStand->set_localEulerAngles(standRotate);
+    showStand->set_localScale({showScale, showScale, showScale});
+    // Drawn with the weapon on it, by the camera of the layer the weapon stands on.
+    std::function<void(eng::Node*)> layer = [&](eng::Node* n) {
+        n->set_layer(AppLayers::Effect2DLayer);
+        for (std::size_t i = 0; i < n->childCount(); ++i) layer(n->child(i));
+    };
+    layer(showStand);
     isShow = true;
 }
 

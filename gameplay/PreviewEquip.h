@@ -27,6 +27,9 @@ public:
     bool isShow = false;                           // the stand is in place
     eng::Vec3 showRoate{-50, -74, 35};             // local angles of a weapon on the stand
     eng::Vec3 standRotate{-5.979f, 0, 0};          // local angles of the stand
+    // The store's stand stands in the menu's canvas, where a world unit is a design pixel:
+    // the weapon and the stand are scaled up there and back to 1 when they leave it.
+    float showScale = 1;
 
     std::string templatePath() const { return kTemplateDir + equipName; }
     Equip* lastEquip() const;

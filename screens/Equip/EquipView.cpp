@@ -29,6 +29,10 @@
 namespace {
 constexpr const char* kScreen = "EquipView";
 constexpr float kRowPitch = 160;
+// The stand stands in the canvas, one world unit a design pixel: a weapon some 2.5 units
+// long is shown about 300 pixels long.
+constexpr float kStandScale = 120;
+constexpr float kStandDepth = 500;
 const eng::Vec2 kAway{-5000, 0};
 const eng::Color kDim{1, 1, 1, 76.0f / 255.0f};
 const eng::Color kSelected{1, 206.0f / 255.0f, 32.0f / 255.0f, 1};
@@ -272,7 +276,9 @@ void EquipView::InitCommponent() {
     sceneImage = CompAt<eng::Image>(_ui, kScreen, "SceneImage");
     sceneImagePos = AnchorOf(sceneImage ? sceneImage->node() : nullptr);
     ShowEquip = NodeAt(_ui, kScreen, "ShowEquip");
-    if (ShowEquip) ShowEquipPos = ShowEquip->position();
+    // The canvas lies on the UI camera's near side: the stand goes half its depth range ahead.
+    if (ShowEquip) ShowEquipPos = ShowEquip->position() + eng::Vec3{0, 0, kStandDepth};
+    PreviewEquip::Instance().showScale = kStandScale;
     if (equipBtn) equipBtn->onClick.AddListener([this] { EquipClick(); });
     if (sceneBtn) sceneBtn->onClick.AddListener([this] { SceneClick(); });
 }
