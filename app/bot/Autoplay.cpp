@@ -218,6 +218,21 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
     return PickMode(o, frame, why);
 }
 
+// What a player does on the menu before choosing the song: closes what opened by itself (or
+// claims the day's gift) and, for a run that asks for them, outfits it in the store.
+bool BeforeTheList(const AutoplayOptions& o, bool outfit, const std::function<bool()>& frame, std::string* why,
+                   bool* claimed) {
+    const bool tutorial = NoviceGuide::IsNoviceGuide();
+    if (tutorial && outfit && (o.weapon >= 0 || o.scene >= 0)) {
+        *why = "the first launch's tutorial holds the menus: no store before it";
+        return false;
+    }
+    if (tutorial) return true;
+    const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+    if (!StoreDriver::CloseMenuDialogs(outfit && o.claim, frame, tap, why, claimed)) return false;
+    return !outfit || StoreDriver::Outfit(o.weapon, o.scene, o.buy, frame, tap, why);
+}
+
 }  // namespace
 
 bool Autoplay::KnownSong(int song) { return SongListMgr::Instance().GetSong(song) != nullptr; }
@@ -294,13 +309,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
-    if (!NoviceGuide::IsNoviceGuide()) {
-        const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
-        if (!StoreDriver::CloseMenuDialogs(o.claim, frame, tap, &why, &s.claimed)) return fail(why);
-        if (!StoreDriver::Outfit(o.weapon, o.scene, o.buy, frame, tap, &why)) return fail(why);
-    } else if (o.weapon >= 0 || o.scene >= 0) {
-        return fail("the first launch's tutorial holds the menus: no store before it");
-    }
+    if (!BeforeTheList(o, true, frame, &why, &s.claimed)) return fail(why);
     if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
     BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
@@ -370,8 +379,7 @@ int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& fr
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
-    const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
-    if (!NoviceGuide::IsNoviceGuide() && !StoreDriver::CloseMenuDialogs(false, frame, tap, &why, &s.claimed)) {
+    if (!BeforeTheList(o, false, frame, &why, &s.claimed)) {
         if (error) *error = why;
         return 1;
     }

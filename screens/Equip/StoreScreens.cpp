@@ -11,7 +11,9 @@
 #include "engine/ui/widgets.h"
 #include "music/AudioMgr.h"
 #include "core/UIManager.h"
+#include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
+#include "screens/Equip/SceneEquipView.h"
 #include "screens/Equip/EquipView.h"
 #include "screens/Setting/SettingView.h"
 #include "screens/Setting/SmallDialogs.h"
@@ -27,6 +29,8 @@ void RegisterStoreScreens() {
     ViewRegistry::Register<EquipCoinsView>(UIView::EquipCoinsView);
     ViewRegistry::Register<SongInforView>(UIView::SongInforView);
     ViewRegistry::Register<SingInView>(UIView::SingInView);
+    ViewRegistry::Register<SceneEquipView>(UIView::SceneEquipView);
+    Bullet::outfitPickerOpen = [] { return SceneEquipViewCtrl::HasInstance() && SceneEquipViewCtrl::Instance().IsOpen; };
     Notice::SetTipShower([](const std::string& text) { TipsViewViewCtrl::Instance().SetDes(text); });
     GameLogic::SetQuitDialog([] { QuitViewCtrl::Instance().OpenFrom(); });
 }
