@@ -31,6 +31,7 @@
 
 namespace {
 constexpr const char* kScreen = "SceneEquipView";
+constexpr int kMinWrapTiles = 7;
 
 void Show(eng::Component* c, bool on) {
     if (c && c->node()->activeSelf() != on) c->node()->SetActive(on);
@@ -77,6 +78,8 @@ void SceneEquipView::InitCommponent() {
     if (auto* b = CompAt<eng::Button>(_ui, kScreen, "back"))
         b->onClick.AddListener([] { MessageSend::Send(SceneEquipMes::SceneEquipBackClick); });
     if (scrollRect) {
+        // The carousel has no ends to spring back from: the wrap and the snap place it.
+        scrollRect->movementType = eng::ScrollRect::MovementType::Unrestricted;
         scrollRect->onValueChanged.AddListener([this](eng::Vec2) { ScrollChangeUpdate(); });
         scrollRect->InertiaStop = [this] { CheckOne(); };
     }
@@ -132,7 +135,10 @@ void SceneEquipView::ToMiddle(SceneEquipItem* tile) {
 }
 
 void SceneEquipView::ScrollChangeUpdate() {
-    if (!Content || tiles.empty()) return;
+    // Wrapping keeps the content between -3 and -1 pitches, which shows tiles up to seven
+    // pitches in: with fewer weapons the row cannot wrap without its ends showing (and a tile
+    // could never reach the centre), so it stays a plain row that still snaps.
+    if (!Content || static_cast<int>(tiles.size()) < kMinWrapTiles) return;
     eng::Vec2 c = Content->anchoredPosition();
     eng::Node* content = Content->node();
     if (c.x < -3 * ItemWidth) {
@@ -155,13 +161,22 @@ void SceneEquipView::CheckOne() {
     if (!ScrollView) return;
     eng::UILayout::RebuildAll();
     const float centre = ScrollView->rect().width * (0.5f - ScrollView->pivot().x);
+    // The first tile within half a pitch of the centre line; a carousel left exactly between
+    // two tiles (rounding puts both a hair outside) takes the nearest, so it always settles.
+    SceneEquipItem* nearest = nullptr;
+    float best = 0;
     for (SceneEquipItem* t : tiles) {
-        const float x = DIYTool::GetRectPosToOtherRect(ScrollView, t->rectTrans).x;
-        if (std::fabs(x - centre) <= ItemWidth * 0.5f) {
+        const float d = std::fabs(DIYTool::GetRectPosToOtherRect(ScrollView, t->rectTrans).x - centre);
+        if (d <= ItemWidth * 0.5f) {
             ToMiddle(t);
             return;
         }
+        if (!nearest || d < best) {
+            nearest = t;
+            best = d;
+        }
     }
+    if (nearest) ToMiddle(nearest);
 }
 
 bool SceneEquipView::StepBack() {
