@@ -11,6 +11,7 @@
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
+#include "app/GameWiring.h"
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
@@ -60,7 +61,9 @@ constexpr const char* kUsage =
     "                           coins or videos as the store says\n"
     "  --weapon ID              with --autoplay: equip that weapon in the store before the run\n"
     "  --scene ID               with --autoplay: install that scene in the store before the run\n"
-    "  --claim                  with --autoplay: claim the day's sign-in gift instead of closing it\n";
+    "  --claim                  with --autoplay: claim the day's sign-in gift instead of closing it\n"
+    "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
+    "                           it is always written to laneshot.log in the data directory\n";
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out, T min) {
@@ -188,6 +191,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(v) || !ParseNumber<int>(v, o.scene, 0)) return fail("--scene needs a scene id");
         } else if (a == "--claim") {
             o.claim = true;
+        } else if (a == "--log") {
+            o.log = true;
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
@@ -214,7 +219,6 @@ struct Launched {
     bool Frame() {
         if (frameCap >= 0 && framesRun >= frameCap) return false;
         ++framesRun;
-        Autoplay::BeforeFrame();  // a bot that plays queues its touches first
         return eng::FrameLoop::Get().Frame();
     }
     std::function<bool()> FrameStep() {
@@ -241,6 +245,12 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
         Err("error: " + error);
         return 2;
     }
+    // The game's log goes to its file always; to the terminal only when asked for. Without
+    // that, the terminal shows the launcher's lines and the failures someone must act on.
+    if (!eng::Log::OpenFile(dataDir, &error)) Err("warning: " + error);
+    if (o.log) eng::Settings::Set("logEnabled", true);
+    if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
+    else eng::Log::SetSink(nullptr);
 
     const fs::path res = o.resources.empty() ? DefaultResources() : fs::path(o.resources);
     std::error_code ec;
@@ -279,7 +289,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 // start-up scene. Returns 0, or 1 when no host could be had.
 int StartGame(const LaunchOptions& o, Launched& l) {
     eng::Random::Seed(o.seed);
-    eng::Log::UseStderrSink();
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
@@ -292,7 +302,10 @@ int StartGame(const LaunchOptions& o, Launched& l) {
         return 1;
     }
     l.host = l.engine.host.get();
-    eng::FrameLoop::Get().SetHost(l.host);
+    eng::FrameLoop& loop = eng::FrameLoop::Get();
+    loop.SetHost(l.host);
+    // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
+    loop.drivers = [] { Autoplay::BeforeFrame(); };
     BuildStartupScene();
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
     return 0;
@@ -355,6 +368,7 @@ int RunFree(Launched& l) {
 // dump. Returns the status, made 1 when a requested file could not be written.
 int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     std::string error;
+    eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
     if (!o.screenshot.empty()) {
         if (l.host->headless()) {
@@ -376,6 +390,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     if (l.host->headless()) PrintSummary();
     eng::FrameLoop::Get().SetHost(nullptr);
     eng::StopEngine(l.engine);
+    eng::Log::CloseFile();
     return status;
 }
 
@@ -398,6 +413,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         return 0;
     }
 
+    WireGame();
     Launched l;
     if (const int status = PrepareLaunch(o, l); status != 0) return status;
     if (const int status = StartGame(o, l); status != 0) return status;

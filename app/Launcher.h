@@ -23,6 +23,7 @@ struct LaunchOptions {
     int weapon = -1;
     int scene = -1;
     bool claim = false;
+    bool log = false;  // --log: the game's log on, and shown on the terminal
 };
 
 // nullopt with a one-line message on bad arguments.

@@ -1,5 +1,6 @@
 #include "app/StartupScene.h"
 
+#include "app/GameWiring.h"
 #include "core/AppConstant.h"
 #include "core/MainScript.h"
 #include "engine/audio.h"
@@ -11,6 +12,7 @@
 #include "engine/world.h"
 
 eng::Node* BuildStartupScene() {
+    WireGame();  // the root's start-up phases run through it
     eng::World& w = eng::World::Get();
     w.DefineLayer(0, "Default");
     w.DefineLayer(5, "UI");

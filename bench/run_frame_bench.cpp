@@ -2,16 +2,30 @@
 // silent) with the game's own art: an expert run of a packed song, played by the bot, taken
 // once the track is busy (blocks, tail pieces and bombs on it). Each iteration is one whole
 // game frame: the game's logic, building and submitting the draw list, and llvmpipe drawing
-// it (set LP_NUM_THREADS=2 and run under `taskset -c 0,1` for a two-core figure). Counters:
-// draw calls, state changes and what was on the track.
+// it, finished (set LP_NUM_THREADS=2 and run under `taskset -c 0,1` for a two-core figure).
+// Counters: draw calls, state changes and what was on the track.
+//
+// It also puts the busy frame against its floor in the same run and at the same
+// size: an empty frame (the target cleared, presented and swapped) and a frame of the track's
+// background alone; every frame's wall time is taken with the driver finished, so llvmpipe's
+// rasterising counts. It also prints where the busy frame's time goes, part by part.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "engine/camera.h"
 #include "engine/gfx/renderer.h"
 #include "engine/loop.h"
+#include "engine/node.h"
+#include "engine/world.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "app/bot/Autoplay.h"
@@ -19,51 +33,131 @@
 
 namespace {
 
-void BusyRunFrame(benchmark::State& state) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+// An expert run of song 2016 on the window host, played by the bot until the track is busy.
+struct BusyRun {
     testing_support::TempDir data;
-    std::filesystem::create_directories(data.path() / "json");
-    // A returning player with the song's expert mode open: bombs come from the start.
-    std::ofstream(data.path() / "json/userData.json")
-        << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1, "ExpertMd": 1,
-               "songDatas": [{"songID": 2016, "Stars": 3, "topScore": 0, "difficultyModle": 1}]})";
-    testing_support::Game game({.dataDir = data.path(), .window = true});
-    if (game.frameHost().headless()) {
-        state.SkipWithError("no offscreen OpenGL");
-        return;
+    std::unique_ptr<testing_support::Game> game;
+    std::string error;
+
+    BusyRun() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::filesystem::create_directories(data.path() / "json");
+        // A returning player with the song's expert mode open: bombs come from the start.
+        std::ofstream(data.path() / "json/userData.json")
+            << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1, "ExpertMd": 1,
+                   "songDatas": [{"songID": 2016, "Stars": 3, "topScore": 0, "difficultyModle": 1}]})";
+        game = std::make_unique<testing_support::Game>(testing_support::GameOptions{.dataDir = data.path(), .window = true});
+        if (game->frameHost().headless()) {
+            error = "no offscreen OpenGL";
+            return;
+        }
+        AutoplayOptions o;
+        o.song = 2016;
+        o.longMode = true;
+        o.expert = true;
+        if (Autoplay::StartRun(o, [&] { game->Frames(1); return true; }, &error) != 0) return;
+        Autoplay::HandOver(BotLevel::Perfect, 1);
+        const BlockLogic& track = BlockLogic::Instance();
+        auto busy = [&] { return track.Blocks.size() >= 20 && !track.Bombs.empty(); };
+        for (int i = 0; i < 6000 && !busy(); ++i) Frame();
+        if (!busy()) error = "the track did not fill";
     }
-    AutoplayOptions o;
-    o.song = 2016;
-    o.longMode = true;
-    o.expert = true;
-    std::string err;
-    if (Autoplay::StartRun(o, [&] { game.Frames(1); return true; }, &err) != 0) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
-    Autoplay::HandOver(BotLevel::Perfect, 1);
-    const BlockLogic& track = BlockLogic::Instance();
-    auto busy = [&] { return track.Blocks.size() >= 20 && !track.Bombs.empty(); };
-    for (int i = 0; i < 6000 && !busy(); ++i) {
-        Autoplay::BeforeFrame();
-        game.Frames(1);
-    }
-    if (!busy()) {
-        state.SkipWithError("the track did not fill");
-        return;
-    }
-    double blocks = 0, bombs = 0;
-    for (auto _ : state) {
+    static void Frame() {
         Autoplay::BeforeFrame();
         eng::FrameLoop::Get().Frame();
+    }
+    eng::gfx::Renderer* renderer() { return game->frameHost().renderer(); }
+    // Median wall time of n whole frames, each with the driver finished.
+    double MedianFrameMs(int n) {
+        std::vector<double> ms;
+        for (int i = 0; i < n; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            Frame();
+            renderer()->Finish();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::nth_element(ms.begin(), ms.begin() + n / 2, ms.end());
+        return ms[n / 2];
+    }
+};
+
+// Keeps only the roots `keep` says yes to active (the others are switched off for the rest of
+// the run).
+template <class Keep>
+void KeepRoots(Keep keep) {
+    eng::World& w = eng::World::Get();
+    for (std::size_t i = 0; i < w.rootCount(); ++i)
+        if (!keep(w.root(i))) w.root(i)->SetActive(false);
+}
+
+const eng::Node* RootOf(const eng::Node* n) {
+    while (n && n->parent()) n = n->parent();
+    return n;
+}
+
+// One game in the process: a second window game after the first does not come up cleanly.
+void BusyRunFrame(benchmark::State& state) {
+    BusyRun run;
+    if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
+    eng::gfx::Renderer* r = run.renderer();
+    const BlockLogic& track = BlockLogic::Instance();
+    double blocks = 0, bombs = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        BusyRun::Frame();
+        r->Finish();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         blocks += static_cast<double>(track.Blocks.size());
         bombs += static_cast<double>(track.Bombs.size());
     }
-    const auto& list = game.frameHost().renderer()->lastFrame();
+    const auto& list = r->lastFrame();
     state.counters["drawCalls"] = static_cast<double>(list.drawCalls());
     state.counters["stateChanges"] = static_cast<double>(list.stateChanges());
     state.counters["blocksOnTrack"] = blocks / static_cast<double>(state.iterations());
     state.counters["bombsOnTrack"] = bombs / static_cast<double>(state.iterations());
+    std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
+    const double busy = frames[frames.size() / 2];
+
+    double background = 0, empty = 0;
+    std::map<std::string, double> parts;
+    std::vector<std::string> order;
+    bool gpu = false;
+    {
+        // Where the busy frame's time goes: the mean of each part over a second of frames.
+        r->SetPassTiming(true);
+        constexpr int kTimed = 60;
+        for (int i = 0; i < kTimed + 1; ++i) {
+            BusyRun::Frame();
+            if (i == 0) continue;  // the figures arrive a frame late
+            gpu = r->passTimes().gpu;
+            for (const auto& p : r->passTimes().passes) {
+                if (!parts.count(p.name)) order.push_back(p.name);
+                parts[p.name] += p.ms / kTimed;
+            }
+        }
+        r->SetPassTiming(false);
+        // The track's background: the run's scene under the main camera, nothing on it, no HUD.
+        const eng::Node* camRoot = eng::Camera::main() ? RootOf(eng::Camera::main()->node()) : nullptr;
+        KeepRoots([&](const eng::Node* n) { return n == camRoot || n->name() == "ColorChange"; });
+        background = run.MedianFrameMs(60);
+        // Nothing at all: cleared, presented, swapped.
+        KeepRoots([](const eng::Node*) { return false; });
+        empty = run.MedianFrameMs(60);
+    }
+    state.counters["emptyFrameMs"] = empty;
+    state.counters["backgroundFrameMs"] = background;
+    state.counters["busyFrameMs"] = busy;
+    state.counters["busyOverEmpty"] = empty > 0 ? busy / empty : 0;
+    std::printf("busy frame by part (%s, mean ms):", gpu ? "timer queries" : "CPU, driver finished after each part");
+    for (const std::string& name : order) {
+        std::printf(" %s %.2f", name.c_str(), parts[name]);
+        std::string key;
+        for (char c : name)
+            if (c != ' ') key += c;
+        state.counters[key + "Ms"] = parts[name];
+    }
+    std::printf("\n");
 }
 // A couple of seconds of game time, so the track stays busy while it is measured.
 BENCHMARK(BusyRunFrame)->Iterations(120)->Unit(benchmark::kMillisecond);

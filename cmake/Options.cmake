@@ -14,6 +14,10 @@ if(LANESHOT_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(laneshot_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(LANESHOT_TSAN)
+  target_compile_options(laneshot_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(laneshot_flags INTERFACE -fsanitize=thread)
+endif()
 # The fuzz preset: every library gets libFuzzer's coverage instrumentation; the harnesses
 # under fuzz/ link the fuzzer itself.
 if(LANESHOT_FUZZ)

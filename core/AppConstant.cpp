@@ -1,6 +1,5 @@
 #include "core/AppConstant.h"
 
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/storage.h"
@@ -29,4 +28,4 @@ void AppConstant::Reset() {
     CanvasHeight = ResolutionHeight;
 }
 
-static const bool registered = (eng::OnReset(&AppConstant::Reset), true);
+

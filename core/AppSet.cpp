@@ -4,7 +4,6 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
-#include "engine/reset.h"
 #include "engine/world.h"
 
 MemorySize AppSet::memorySize = MemorySize::None;
@@ -82,8 +81,4 @@ void AppLayers::InitLayers() {
 
 float SceneConst::_xianZ = 4.6f;
 
-static const bool registered = (eng::OnReset([] {
-                                    AppSet::Reset();
-                                    SceneConst::SetPanDingXianZ(4.6f);
-                                }),
-                                true);
+void SceneConst::Reset() { SetPanDingXianZ(4.6f); }

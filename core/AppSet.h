@@ -33,6 +33,7 @@ class SceneConst {
 public:
     static float PanDingXianZ() { return _xianZ; }
     static void SetPanDingXianZ(float z) { _xianZ = z; }
+    static void Reset();  // back to the start-up value
     static constexpr float leftPosX = 23.5f;
     static constexpr float rightPosX = 26.5f;
 

@@ -1,6 +1,5 @@
 #include "core/CommonComs.h"
 
-#include "engine/reset.h"
 
 void CommonComs::Reset() {
     MainObj = nullptr;
@@ -26,4 +25,4 @@ void CommonComs::Reset() {
     EffectRoot2D = nullptr;
 }
 
-static const bool registered = (eng::OnReset(&CommonComs::Reset), true);
+

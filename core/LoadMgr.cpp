@@ -1,7 +1,6 @@
 #include "core/LoadMgr.h"
 
 #include "core/AppConstant.h"
-#include "engine/reset.h"
 
 std::string LoadMgr::FullPath(LoadPath _loadPath, const std::string& _path) {
     switch (_loadPath) {
@@ -21,7 +20,6 @@ std::shared_ptr<const eng::SpriteAtlas> Lazy(std::shared_ptr<const eng::SpriteAt
 std::shared_ptr<const eng::Sprite> From(const std::shared_ptr<const eng::SpriteAtlas>& a, const std::string& name) {
     return a ? a->GetSprite(name) : nullptr;
 }
-const bool registered = (eng::OnReset(&AtlasMgr::ResetStatics), true);
 }  // namespace
 
 std::shared_ptr<const eng::SpriteAtlas> AtlasMgr::Song_altas() { return Lazy(song_, "Atlas/Song"); }
@@ -39,7 +37,6 @@ std::shared_ptr<const eng::Sprite> AtlasMgr::GetCommonSprite(const std::string& 
 std::shared_ptr<const eng::Sprite> AtlasMgr::GetAccountSprite(const std::string& n) { return From(Account_Atlas(), n); }
 
 void AtlasMgr::ResetStatics() {
-    (void)registered;
     common_.reset();
     account_.reset();
 }

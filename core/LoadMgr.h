@@ -5,13 +5,12 @@
 #include <string>
 #include <type_traits>
 
+#include "core/LoadCallbacks.h"
 #include "core/LoadMode.h"
 #include "core/Singleton.h"
 #include "engine/audio/audio_system.h"
 #include "engine/log.h"
 #include "engine/res/assets.h"
-#include "music/IEnumeratorMgr.h"
-#include "music/WebLoad.h"
 
 
 // Loaded resources are shared and read-only, but for clips, which sources play.

@@ -1,8 +1,12 @@
 #include "core/MainScript.h"
 
-#include "app/GameStart.h"
 #include "engine/settings.h"
-#include "gameplay/GameLogic.h"
+
+namespace {
+IMainScriptListener* gListener = nullptr;
+}  // namespace
+
+void MainScript::SetListener(IMainScriptListener* listener) { gListener = listener; }
 
 MainScript::Switches MainScript::Switches::FromSettings() {
     Switches s;
@@ -25,11 +29,15 @@ MainScript::MainScript(Switches s)
       Invincible(s.Invincible),
       FireBaseLog(s.FireBaseLog) {}
 
-void MainScript::Awake() { GameStart::Phase1(*this); }
+void MainScript::Awake() {
+    if (gListener) gListener->Awake(*this);
+}
 
-void MainScript::Start() { GameStart::Phase2(); }
+void MainScript::Start() {
+    if (gListener) gListener->Start();
+}
 
 void MainScript::OnApplicationPause(bool paused) {
     // The run state machine writes the saves and pauses a run.
-    GameLogic::Instance().OnApplicationPause(paused);
+    if (gListener) gListener->OnApplicationPause(paused);
 }

@@ -6,7 +6,12 @@
 #include "core/PoolMgr.h"
 #include "core/TimeMgr.h"
 #include "engine/log.h"
-#include "gameplay/EffectMgr.h"
+
+namespace {
+IEffectWarmup* gEffectWarmup = nullptr;
+}  // namespace
+
+void Preloaded::SetEffectWarmup(IEffectWarmup* warmup) { gEffectWarmup = warmup; }
 
 void Preloaded::AfterCreate() {
     if (TimeMgr::Instance)
@@ -47,10 +52,6 @@ void Preloaded::LoadBlock() {
 }
 
 void Preloaded::LoadEffect() {
-    for (EffectType type : {EffectType::KX_Effect_Money_001, EffectType::KX_Effect_GunChip_BlueSce,
-                            EffectType::KX_Effect_GunChip_GreenSce, EffectType::KX_Effect_GunChip_PinkSce,
-                            EffectType::KX_Effect_GunChip_RedSce})
-        assetLoads.push([type] {
-            EffectMgr::Instance().PlayEffect(type, EffectDimensionality::_3D, {0, 0, 0}, {0, 0, 0}, 0, true, true, true);
-        });
+    if (!gEffectWarmup) return;
+    for (auto& step : gEffectWarmup->EffectWarmSteps()) assetLoads.push(std::move(step));
 }

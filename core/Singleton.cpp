@@ -1,6 +1,5 @@
 #include "core/Singleton.h"
 
-#include "engine/reset.h"
 
 namespace {
 struct Registry {
@@ -11,7 +10,6 @@ Registry& registry() {
     static Registry r;
     return r;
 }
-const bool registered = (eng::OnReset([] { SingletonBase::ResetAll(); }), true);
 }  // namespace
 
 void SingletonBase::Keep(std::unique_ptr<SingletonBase> retired) { registry().retired.push_back(std::move(retired)); }

@@ -6,7 +6,7 @@
 #include "engine/time.h"
 
 TimeMgr* TimeMgr::Instance = nullptr;
-int TimeMgr::MsTime = 0;
+std::int64_t TimeMgr::MsTime = 0;
 
 static double ClockNow() { return eng::Time::time * 1000.0; }
 
@@ -90,7 +90,7 @@ void TimeMgr::RunChain(TimeEvent* head, int t1, float t2) {
 
 void TimeMgr::Tick() {
     currentTime_ = ClockNow();
-    MsTime = static_cast<int>(currentTime_);
+    MsTime = static_cast<std::int64_t>(currentTime_);
     msTimestamp_ = ms + (currentTime_ - startTime);
     sTimestamp_ = static_cast<int>(msTimestamp_ * 0.001);
 

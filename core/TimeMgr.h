@@ -47,7 +47,9 @@ public:
 class TimeMgr : public eng::Component {
 public:
     static TimeMgr* Instance;
-    static int MsTime;
+    // Whole milliseconds of the frame clock; 64 bits, so it never overflows (an int would after
+    // 24.8 days of game time).
+    static std::int64_t MsTime;
     static constexpr int Interval = 16;
     static constexpr int Number = 5;
 

@@ -1,6 +1,5 @@
 #include "core/UIManager.h"
 
-#include "app/GameComponents.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -23,7 +22,7 @@ const ViewRegistry::Factory* ViewRegistry::Find(UIView id) {
     return it == Factories().end() || !it->second ? nullptr : &it->second;
 }
 
-UIManager::UIManager() { RegisterGameComponents(); }
+UIManager::UIManager() = default;
 UIManager::~UIManager() = default;
 
 void UIManager::FreeRetired() {

@@ -4,6 +4,7 @@
 
 #include "core/MessageCtrl.h"
 #include "data/CsvTables.h"
+#include "engine/log.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
     for (auto& e : equipDatas)
@@ -74,4 +75,26 @@ EquipDatas& EquipDataMgr::ReadData(const std::string& file) {
     }
     if (d.equipDatas.size() != before) Mark();
     return d;
+}
+
+int EquipDataMgr::PlayableEquipID() {
+    const EquipDatas& d = data();
+    auto known = [](int id) { return EquipListMgr::Instance().GetSingleData(id) != nullptr; };
+    auto owned = [&d](int id) {
+        return std::any_of(d.equipDatas.begin(), d.equipDatas.end(), [id](const EquipData& e) { return e.id == id && e.isGet == 1; });
+    };
+    if (known(d.equipID) && owned(d.equipID)) return d.equipID;
+    int use = EquipDatas{}.equipID;
+    for (const EquipData& e : d.equipDatas)
+        if (e.isGet == 1 && known(e.id)) {
+            use = e.id;
+            break;
+        }
+    const std::string why = !known(d.equipID) ? " is not in the weapon table" : " is not owned";
+    if (use != warnedFor_) {
+        eng::Log::Alert(eng::LogLevel::Warning, "equipped weapon " + std::to_string(d.equipID) + why + "; the run uses weapon " +
+                                                    std::to_string(use));
+        warnedFor_ = use;
+    }
+    return use;
 }

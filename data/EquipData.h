@@ -11,7 +11,7 @@ struct EquipData {
     int isGet = 0;     // 1 = owned
 
     static constexpr auto Fields() {
-        return std::tuple{Field("id", &EquipData::id), Field("progress", &EquipData::progress),
+        return std::tuple{Field("id", &EquipData::id), Field("progress", &EquipData::progress, 0, kNoMax),
                           Field("isGet", &EquipData::isGet)};
     }
 };
@@ -47,4 +47,11 @@ public:
     int GetProgress(int equipID);
     void GetAEquip(int _equipID);
     void Equipped(int _equipID);
+    // The weapon a run can use: the equipped one when the table knows it and it is owned,
+    // else the first owned weapon the table knows, else the new record's default; a warning
+    // says which was taken instead. The record is not changed.
+    int PlayableEquipID();
+
+private:
+    int warnedFor_ = 0;  // one warning per fallback, not one per run
 };

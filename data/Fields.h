@@ -2,6 +2,7 @@
 // Records (table rows and save records) list their public fields, in declaration order, in a
 // static Fields() function; the CSV reader and the JSON reader and writer walk that list.
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -13,12 +14,23 @@ struct FieldDesc {
     using Type = M;
     const char* name;
     M T::*member;
+    // The values a saved number may take (counts cannot be negative, stars stop at 3); a
+    // value outside is refused like one of the wrong kind.
+    long long lo = std::numeric_limits<long long>::min();
+    long long hi = std::numeric_limits<long long>::max();
 };
 
 template <class T, class M>
 constexpr FieldDesc<T, M> Field(const char* name, M T::*member) {
     return {name, member};
 }
+
+template <class T, class M>
+constexpr FieldDesc<T, M> Field(const char* name, M T::*member, long long lo, long long hi) {
+    return {name, member, lo, hi};
+}
+
+inline constexpr long long kNoMax = std::numeric_limits<long long>::max();
 
 template <class T>
 concept HasFields = requires { T::Fields(); };

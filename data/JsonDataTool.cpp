@@ -22,7 +22,7 @@ std::string JsonDataTool::josnDir() { return eng::Storage::DataDir().string() + 
 bool JsonDataTool::FileExists(const std::string& path) {
     RequireStorage();
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(path, ec);  // a link to nothing counts as missing
 }
 
 std::string JsonDataTool::LoadText(const std::string& path, LoadMode mode) {
@@ -31,9 +31,9 @@ std::string JsonDataTool::LoadText(const std::string& path, LoadMode mode) {
         if (!text) throw std::runtime_error("resource not found: " + path);
         return *text;
     }
-    auto text = eng::ReadFile(path);
-    if (!text) throw std::runtime_error("cannot read " + path);
-    return *text;
+    std::string text, why;
+    if (eng::ReadSmallFile(path, text, &why) != eng::SmallFileStatus::Ok) throw std::runtime_error(why);
+    return text;
 }
 
 std::string JsonDataTool::StripBom(const std::string& text) {
@@ -85,14 +85,15 @@ void JsonDataTool::Restored(const std::string& path, const std::string& why) {
                                                 "); restored the record from its preferences copy");
 }
 
-void JsonDataTool::BothUnusable(const std::string& path, const std::string& why) {
+void JsonDataTool::BothUnusable(const std::string& path, const std::string& why, const std::string& copyWhy) {
     eng::Log::Alert(eng::LogLevel::Error, "save " + path + " and its preferences copy are both unusable (" +
-                                              eng::ClipForLine(why) + "); starting from a new record");
+                                              eng::ClipForLine(why) + "; copy: " + eng::ClipForLine(copyWhy) +
+                                              "); starting from a new record");
 }
 
 void JsonDataTool::Misfit(const std::string& path, const std::string& key) {
     eng::Log::Alert(eng::LogLevel::Warning, "save " + path + ": the value of \"" + eng::ClipForLine(key, 80) +
-                                                "\" does not fit its type; it takes its default");
+                                                "\" does not fit its field; it takes its default");
 }
 
 void JsonDataTool::WriteText(const std::string& path, const std::string& json) {

@@ -34,8 +34,9 @@ Json ToValue(const M& v) {
     }
 }
 
-// Fills out from j. A number that does not fit its field leaves the field at its default and
-// adds the field's key ("songDatas[2].topScore") to misfits; a value of the wrong kind throws.
+// Fills out from j. A number that does not fit its field, or lies outside the field's range,
+// leaves the field at its default and adds the field's key ("songDatas[2].topScore") to
+// misfits; a value of the wrong kind throws.
 template <class M>
 void FromValue(const Json& j, M& out, std::vector<std::string>* misfits = nullptr, const std::string& key = {}) {
     if constexpr (HasFields<M>) {
@@ -43,8 +44,17 @@ void FromValue(const Json& j, M& out, std::vector<std::string>* misfits = nullpt
         ForEachField<M>([&](const auto& fd, std::size_t) {
             auto it = j.find(fd.name);
             if (it == j.end()) return;
+            const std::string fieldKey = key.empty() ? std::string(fd.name) : key + "." + fd.name;
             try {
-                FromValue(*it, out.*fd.member, misfits, key.empty() ? std::string(fd.name) : key + "." + fd.name);
+                FromValue(*it, out.*fd.member, misfits, fieldKey);
+                using F = std::decay_t<decltype(out.*fd.member)>;
+                if constexpr (std::is_integral_v<F> && !std::is_same_v<F, bool>) {
+                    const auto v = static_cast<long long>(out.*fd.member);
+                    if (v < fd.lo || v > fd.hi) {
+                        out.*fd.member = M{}.*fd.member;
+                        if (misfits) misfits->push_back(fieldKey);
+                    }
+                }
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string("field ") + fd.name + ": " + e.what());
             }
@@ -74,29 +84,45 @@ public:
     // The save-file directory: the private storage directory + "/json".
     static std::string josnDir();
 
-    // Never fails: a missing file is created with a new record first; a file that cannot be
-    // read or parsed is replaced by its preferences copy; when that is unusable too, a new
-    // record. Losing or restoring a record, and a field taking its default because its value
-    // did not fit, are reported on stderr whether or not the game's log is on.
+    // Never fails. A file that is missing, empty, not a regular file, too large, unparsable,
+    // or holds a value its field refuses is replaced by its preferences copy, with one
+    // warning; only when there is no usable copy either is the record new (a missing file is
+    // then created with it first). Losing or restoring a record, and a field taking its
+    // default, are reported on stderr whether or not the game's log is on.
     template <class T>
     static T ReadJson(const std::string& _path, LoadMode mode) {
         std::string text;
         std::optional<T> parsed;
         std::vector<std::string> misfits;
         try {
-            if (mode != LoadMode::Resouces && !FileExists(_path)) WriteJson(_path, T{});
+            if (mode != LoadMode::Resouces && !FileExists(_path) && BackupOf(_path).empty()) WriteJson(_path, T{});
             text = LoadText(_path, mode);
             parsed = Parse<T>(text, &misfits);
             if (!parsed) throw std::runtime_error("no record in " + _path);
+            if (!misfits.empty() && mode != LoadMode::Resouces) {
+                // The copy is used when it holds every value; else the refused fields take
+                // their defaults below.
+                std::vector<std::string> copyMisfits;
+                std::optional<T> copy;
+                try {
+                    copy = Parse<T>(BackupOf(_path), &copyMisfits);
+                } catch (const std::exception&) {
+                }
+                if (copy && copyMisfits.empty()) {
+                    Restored(_path, "the value of \"" + misfits.front() + "\" is out of range");
+                    return std::move(*copy);
+                }
+            }
         } catch (const std::exception& e) {
             const std::string why = e.what();
             text = FallBack(_path, why, text);
             misfits.clear();
             try {
+                if (text.empty()) throw std::runtime_error("there is no copy");
                 parsed = Parse<T>(text, &misfits);
                 if (!parsed) throw std::runtime_error("no record in the copy");
             } catch (const std::exception& e2) {
-                BothUnusable(_path, e2.what());
+                BothUnusable(_path, why, e2.what());
                 return T{};
             }
             Restored(_path, why);
@@ -119,6 +145,7 @@ public:
         const auto j = eng::ParseJson<json_record::Json>(StripBom(text), "", &why);
         if (!j) throw std::runtime_error(why);
         if (j->is_null()) return std::nullopt;
+        if (j->is_object() && j->empty()) throw std::runtime_error("an empty record");
         T out{};
         json_record::FromValue(*j, out, misfits);
         return out;
@@ -127,6 +154,8 @@ public:
     // The preferences key of a file's copy: its name inside the private storage directory
     // ("json/userData.json"), the same however the directory was typed; other paths as given.
     static std::string BackupKey(const std::string& path);
+    // The copy under its key, else one written under the path as some earlier run typed it.
+    static std::string BackupOf(const std::string& path);
 
 private:
     static bool FileExists(const std::string& path);
@@ -135,10 +164,8 @@ private:
     static std::string StripBom(const std::string& text);
     // Logs the failure and returns the preferences copy of the path (empty if none).
     static std::string FallBack(const std::string& path, const std::string& why, const std::string& text);
-    // The copy under its key, else one written under the path as some earlier run typed it.
-    static std::string BackupOf(const std::string& path);
     static void Restored(const std::string& path, const std::string& why);
-    static void BothUnusable(const std::string& path, const std::string& why);
+    static void BothUnusable(const std::string& path, const std::string& why, const std::string& copyWhy);
     static void Misfit(const std::string& path, const std::string& key);
     static void WriteText(const std::string& path, const std::string& json);
 };

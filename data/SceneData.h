@@ -11,7 +11,7 @@ struct SceneData {
     int isGet = 0;
 
     static constexpr auto Fields() {
-        return std::tuple{Field("id", &SceneData::id), Field("progress", &SceneData::progress),
+        return std::tuple{Field("id", &SceneData::id), Field("progress", &SceneData::progress, 0, kNoMax),
                           Field("isGet", &SceneData::isGet)};
     }
 };

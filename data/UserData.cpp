@@ -1,12 +1,17 @@
 #include "data/UserData.h"
-#include "music/LoadingMp3.h"
 
 #include <algorithm>
 
 #include "core/MessageCtrl.h"
+#include "data/CsvTables.h"
 #include "data/SceneData.h"
-#include "gameplay/BlockLogic.h"
-#include "screens/Song/SongView.h"
+
+namespace {
+IUserDataListener* gListener = nullptr;
+}  // namespace
+
+void UserDataCtrl::SetListener(IUserDataListener* listener) { gListener = listener; }
+IUserDataListener* UserDataCtrl::Listener() { return gListener; }
 
 void UserData::AddGold(int count) {
     goldCount += count;
@@ -29,7 +34,7 @@ void UserData::AddNewSong(int songID) {
 }
 
 bool UserData::ChangeStar(int star) {
-    const int songId = BlockLogic::Instance().ToPalyMp3Id;
+    const int songId = gListener ? gListener->PlayingSongId() : 0;
     auto it = std::find_if(songDatas.begin(), songDatas.end(),
                            [&](const UserSongData& s) { return s.songID == songId && s.Stars < star; });
     if (it == songDatas.end()) return false;
@@ -72,8 +77,17 @@ bool UserDataCtrl::BuySong(int id, int num) {
 
 bool UserDataCtrl::AdGetSong(int id) {
     if (data().HasSong(id)) return false;
-    LoadingMp3Ctrl::Instance().SetTitle(true, id, false);
+    if (gListener) gListener->SongGivenByAd(id);
     data().AddNewSong(id);
+    Mark();
+    return true;
+}
+
+bool UserDataCtrl::KeepFreeSong(int songID) {
+    if (data().HasSong(songID)) return false;
+    const SongList* row = SongListMgr::Instance().GetSong(songID);
+    if (!row || row->isGet != 0) return false;
+    data().AddNewSong(songID);
     Mark();
     return true;
 }
@@ -169,5 +183,5 @@ void UserDataCtrl::ClearData() {
     MessageSend::Send(MainMes::RefeshGold);
     Mark();
     WriteData();
-    if (SongViewCtrl::HasInstance()) SongViewCtrl::Instance().RefeshData();
+    if (gListener) gListener->RecordCleared();
 }

@@ -18,8 +18,9 @@ struct UserSongData {
 
     static constexpr auto Fields() {
         using U = UserSongData;
-        return std::tuple{Field("songID", &U::songID), Field("Stars", &U::Stars), Field("topScore", &U::topScore),
-                          Field("difficultyModle", &U::difficultyModle)};
+        return std::tuple{Field("songID", &U::songID), Field("Stars", &U::Stars, 0, 3),
+                          Field("topScore", &U::topScore, 0, kNoMax),
+                          Field("difficultyModle", &U::difficultyModle, 0, 2)};
     }
 };
 
@@ -43,7 +44,7 @@ public:
         using U = UserData;
         return std::tuple{Field("FirstLogic", &U::FirstLogic), Field("FirstMiss", &U::FirstMiss),
                           Field("FirstDied", &U::FirstDied),   Field("moveSpeed", &U::moveSpeed),
-                          Field("goldCount", &U::goldCount),   Field("abGroup", &U::abGroup),
+                          Field("goldCount", &U::goldCount, 0, kNoMax),   Field("abGroup", &U::abGroup),
                           Field("abString", &U::abString),     Field("FirstDifficulty", &U::FirstDifficulty),
                           Field("songDatas", &U::songDatas),   Field("Archive", &U::Archive),
                           Field("ExpertMd", &U::ExpertMd),     Field("EquipEt", &U::EquipEt),
@@ -65,8 +66,22 @@ public:
     bool IsFirstDied() const { return FirstDied == 0; }
 };
 
+// What the player record asks of the game above it: the song of the run being played, the
+// loading dialog's title, the song list. The game's wiring registers it.
+class IUserDataListener {
+public:
+    virtual ~IUserDataListener() = default;
+    virtual int PlayingSongId() = 0;             // the track's ToPalyMp3Id
+    virtual void SongGivenByAd(int songId) = 0;  // the loading dialog titles the song
+    virtual void RecordCleared() = 0;            // the song list, if it exists, shows the new record
+};
+
 class UserDataCtrl : public DataCtrl<UserDataCtrl, UserData> {
 public:
+    // Kept for the process (the wiring is code, not state); null: song 0, nothing told.
+    static void SetListener(IUserDataListener* listener);
+    static IUserDataListener* Listener();
+
     std::string path() const override { return SavePath("/userData.json"); }
 
     void ChangeMoveSpeed(float _speed);
@@ -76,6 +91,9 @@ public:
     bool BuySong(int id, int num);
     // True when the song was newly unlocked.
     bool AdGetSong(int id);
+    // A free song (table row isGet 0) is played without being owned; its first paid run adds
+    // it at the end of the record so its results are kept. True if added.
+    bool KeepFreeSong(int songID);
     // A run's result for the song just played (the track's ToPalyMp3Id).
     void Reward(int count, int stars);
     void AddGold(int count);

@@ -28,8 +28,8 @@ bool AtomicFileWriter::Open() {
     std::error_code ec;
     const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     fs::create_directories(dir, ec);
-    tmp_ = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkstemp(tmp_.data());
+    tmp_ = (dir / ("." + target_.filename().string() + ".XXXXXX" + kTemporarySuffix)).string();
+    fd_ = ::mkstemps(tmp_.data(), static_cast<int>(std::char_traits<char>::length(kTemporarySuffix)));
     if (fd_ < 0) {
         tmp_.clear();
         return Fail("cannot create temporary file in " + dir.string());

@@ -11,6 +11,10 @@ namespace eng {
 
 class AtomicFileWriter {
 public:
+    // Temporaries are named ".<target>.XXXXXX" + this suffix, so that a start-up sweep can
+    // tell the ones an interrupted write left from anyone else's files.
+    static constexpr const char* kTemporarySuffix = ".laneshot-partial";
+
     explicit AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {}
     ~AtomicFileWriter() { Discard(); }
     AtomicFileWriter(const AtomicFileWriter&) = delete;

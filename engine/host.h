@@ -38,6 +38,13 @@ public:
         if (error) *error = "this host draws no pixels";
         return false;
     }
+    // The picture the last frame drew, as presented (without a shake), at the size it was
+    // drawn; false with a reason.
+    virtual bool LastFrame(gfx::Picture& out, std::string* error) {
+        (void)out;
+        if (error) *error = "this host draws no pixels";
+        return false;
+    }
     // A short shake of the picture, the window's stand-in for a vibration motor.
     virtual void Shake(int ms) { (void)ms; }
 };

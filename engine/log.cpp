@@ -7,6 +7,59 @@ namespace eng {
 bool Log::enabled_ = false;
 std::deque<LogLine> Log::history_;
 std::function<void(const LogLine&)> Log::sink_;
+std::FILE* Log::file_ = nullptr;
+long Log::fileBytes_ = 0;
+std::filesystem::path Log::filePath_;
+
+namespace {
+// laneshot.log → laneshot.log.1 → laneshot.log.2; the oldest goes.
+void Rotate(const std::filesystem::path& file, int kept) {
+    std::error_code ec;
+    auto nth = [&](int i) { return i == 0 ? file : std::filesystem::path(file.string() + "." + std::to_string(i)); };
+    std::filesystem::remove(nth(kept - 1), ec);
+    for (int i = kept - 2; i >= 0; --i) std::filesystem::rename(nth(i), nth(i + 1), ec);
+}
+}  // namespace
+
+bool Log::OpenFile(const std::filesystem::path& dir, std::string* error) {
+    CloseFile();
+    const std::filesystem::path file = dir / kFileName;
+    Rotate(file, kFilesKept);
+    file_ = std::fopen(file.c_str(), "we");
+    if (!file_) {
+        if (error) *error = "cannot write the log file " + file.string();
+        return false;
+    }
+    // Line by line: the last lines before a crash are the ones that matter.
+    std::setvbuf(file_, nullptr, _IOLBF, 1 << 14);
+    filePath_ = file;
+    fileBytes_ = 0;
+    return true;
+}
+
+void Log::CloseFile() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    filePath_.clear();
+}
+
+void Log::ToFile(LogLevel level, std::string_view text) {
+    if (!file_) return;
+    if (fileBytes_ > kFileMaxBytes) {
+        const std::filesystem::path file = filePath_;
+        std::fclose(file_);
+        Rotate(file, kFilesKept);
+        file_ = std::fopen(file.c_str(), "we");
+        fileBytes_ = 0;
+        if (!file_) {
+            filePath_.clear();
+            return;
+        }
+        std::setvbuf(file_, nullptr, _IOLBF, 1 << 14);
+    }
+    const int n = std::fprintf(file_, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    if (n > 0) fileBytes_ += n;
+}
 
 const char* LogLevelName(LogLevel l) {
     switch (l) {
@@ -24,6 +77,7 @@ void Log::UseStderrSink() {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    ToFile(level, text);
     if (!enabled_) return;
     history_.push_back({level, std::string(text)});
     if (history_.size() > kHistory) history_.pop_front();
@@ -31,11 +85,8 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::Alert(LogLevel level, std::string_view text) {
-    if (enabled_ && sink_) {
-        Write(level, text);
-        return;
-    }
     Write(level, text);
+    if (enabled_ && sink_) return;  // the sink has shown it
     std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
 }
 

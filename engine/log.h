@@ -1,8 +1,11 @@
 #pragma once
-// Game log at plain, warning and error level. Lines are written (and kept for the dump and the
-// log viewer) only while logging is enabled.
+// Game log at plain, warning and error level. Lines are kept for the dump and the log viewer,
+// and handed to the sink (the terminal), only while logging is enabled. A log file, once
+// opened, gets every line whether or not logging is enabled.
 #include <cstddef>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +37,16 @@ public:
     static void SetSink(std::function<void(const LogLine&)> sink) { sink_ = std::move(sink); }
     static void UseStderrSink();
     static const std::deque<LogLine>& history() { return history_; }
+
+    // Every line also goes to dir/laneshot.log. The files of the last starts are kept as
+    // laneshot.log.1 and .2 (older ones go), and a file that grows past kFileMaxBytes is
+    // rotated the same way. False, with the reason, when the file cannot be opened.
+    static bool OpenFile(const std::filesystem::path& dir, std::string* error = nullptr);
+    static void CloseFile();
+    static const std::filesystem::path& filePath() { return filePath_; }
+    static constexpr const char* kFileName = "laneshot.log";
+    static constexpr int kFilesKept = 3;
+    static constexpr long kFileMaxBytes = 8L << 20;
     static constexpr std::size_t kHistory = 200;
     static void Reset();
 
@@ -41,6 +54,10 @@ private:
     static bool enabled_;
     static std::deque<LogLine> history_;
     static std::function<void(const LogLine&)> sink_;
+    static std::FILE* file_;
+    static long fileBytes_;
+    static std::filesystem::path filePath_;
+    static void ToFile(LogLevel level, std::string_view text);
 };
 
 // Outside text quoted in one message line: at most max bytes, cut on a character boundary,

@@ -4,9 +4,27 @@
 #include "engine/input.h"
 #include "engine/net/http.h"
 #include "engine/time.h"
+#include "engine/tween/tween.h"
 #include "engine/world.h"
 
 namespace eng {
+
+const char* FramePhaseName(FramePhase p) {
+    switch (p) {
+        case FramePhase::Drivers: return "drivers";
+        case FramePhase::Events: return "events";
+        case FramePhase::Network: return "network";
+        case FramePhase::Starts: return "starts";
+        case FramePhase::Scheduler: return "scheduler";
+        case FramePhase::Engine: return "engine";
+        case FramePhase::Tweens: return "tweens";
+        case FramePhase::Late: return "late";
+        case FramePhase::Destroy: return "destroy";
+        case FramePhase::Draw: return "draw";
+        case FramePhase::Present: return "present";
+    }
+    return "?";
+}
 
 FrameLoop& FrameLoop::Get() {
     static FrameLoop loop;
@@ -15,6 +33,10 @@ FrameLoop& FrameLoop::Get() {
 
 bool FrameLoop::Frame() {
     if (!host_) return false;
+    // What the bot or a script queues now is this frame's input, applied after the poll.
+    Enter(FramePhase::Drivers);
+    if (drivers) drivers();
+    Enter(FramePhase::Events);
     HostEvents ev = host_->BeginFrame();
     Input::ApplyQueued(ev);
     World& world = World::Get();
@@ -25,22 +47,32 @@ bool FrameLoop::Frame() {
     }
     if (ev.quit) quit_ = true;
     // Network completions are events of the frame, seen by everything that runs after.
+    Enter(FramePhase::Network);
     net::Http::Pump();
+    Enter(FramePhase::Starts);
     world.RunPendingStarts();
+    Enter(FramePhase::Scheduler);
     if (scheduler) scheduler();
+    Enter(FramePhase::Engine);
     world.RunUpdatables(Time::deltaTime);
-    if (tweens) tweens(Time::deltaTime);
+    Enter(FramePhase::Tweens);
+    Tweens::Update(Time::deltaTime);
+    Enter(FramePhase::Late);
     world.RunLateUpdates(Time::deltaTime);
+    Enter(FramePhase::Destroy);
     world.FlushDestroyed();
+    Enter(FramePhase::Draw);
     if (gfx::Renderer* r = host_->renderer()) r->RenderFrame();
+    Enter(FramePhase::Present);
     host_->EndFrame();
     return !quit_;
 }
 
 void FrameLoop::Reset() {
+    drivers = nullptr;
     scheduler = nullptr;
-    tweens = nullptr;
     onFocus = nullptr;
+    onPhase = nullptr;
     quit_ = false;
     host_ = nullptr;
 }

@@ -1,14 +1,18 @@
 #pragma once
-// The frame loop. The order of one frame lives here and nowhere else:
+// The frame loop. The order of one frame lives here and nowhere else, as declared phases:
+//   drivers (the bot and the script runner queue this frame's input) ->
 //   host polls input/events -> focus and back-key notifications -> network pump ->
-//   pending Starts ->
-//   game scheduler -> engine per-frame components -> tweens -> late updates ->
-//   deferred destruction -> draw (the host's renderer, if it has one) -> present (host).
+//   pending Starts -> game scheduler -> engine per-frame components -> tweens ->
+//   late updates -> deferred destruction -> draw (the host's renderer, if it has one) ->
+//   present (host).
 #include <functional>
 
 #include "engine/host.h"
 
 namespace eng {
+
+enum class FramePhase { Drivers, Events, Network, Starts, Scheduler, Engine, Tweens, Late, Destroy, Draw, Present };
+const char* FramePhaseName(FramePhase p);
 
 class FrameLoop {
 public:
@@ -18,9 +22,11 @@ public:
     Host* host() const { return host_; }
 
     // Game hooks.
-    std::function<void()> scheduler;           // the game's per-frame entry
-    std::function<void(float dt)> tweens;       // the tween system's step
+    std::function<void()> drivers;              // the bot's or the script's step, before the host polls
+    std::function<void()> scheduler;            // the game's per-frame entry
     std::function<void(bool focused)> onFocus;  // extra focus listener (tests)
+    // Told as each phase begins (tests of the order, profiling).
+    std::function<void(FramePhase)> onPhase;
 
     // Runs one frame; false once the host asked to quit.
     bool Frame();
@@ -29,6 +35,10 @@ public:
     void Reset();
 
 private:
+    void Enter(FramePhase p) {
+        if (onPhase) onPhase(p);
+    }
+
     Host* host_ = nullptr;
     bool quit_ = false;
 };

@@ -6,7 +6,6 @@
 
 #include "engine/json_read.h"
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/storage.h"
 
 namespace eng {
@@ -26,7 +25,6 @@ State& state() {
     return s;
 }
 
-const bool registered = (OnReset([] { Prefs::Reset(); }), true);
 
 // Reads the file of the current storage directory, once per directory.
 State& Loaded() {
@@ -37,15 +35,15 @@ State& Loaded() {
     s.loaded = true;
     s.file = file;
     if (file.empty()) return s;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return s;
-    const auto text = ReadFile(file);
-    if (!text) {
-        Log::Alert(LogLevel::Error, "preferences " + file.string() + " could not be read; starting without them");
-        return s;
+    std::string text, why;
+    switch (ReadSmallFile(file, text, &why)) {
+        case SmallFileStatus::Ok: break;
+        case SmallFileStatus::Missing: return s;
+        default:
+            Log::Alert(LogLevel::Error, "preferences " + file.string() + " could not be read (" + why + "); starting without them");
+            return s;
     }
-    std::string why;
-    const auto j = ParseJson(*text, "", &why);
+    const auto j = ParseJson(text, "", &why);
     if (j && !j->is_object()) why = "not a JSON object";
     if (!j || !j->is_object()) {
         Log::Alert(LogLevel::Error, "preferences " + file.string() + " are damaged (" + why + "); starting without them");

@@ -6,6 +6,11 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/net/http.h"
+#include "engine/prefs.h"
+#include "engine/res/assets.h"
+#include "engine/res/scene.h"
+#include "engine/tween/tween.h"
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -28,6 +33,13 @@ void ResetAll() {
     // Nodes first (their components may still reach game objects while being destroyed),
     // then the game's own state.
     World::Get().Clear();
+    // The engine's caches, in a fixed order, then what registered (the game, and engine parts
+    // that register when first used), newest first.
+    Scenes::Reset();
+    Assets::ClearCache();
+    Tweens::Reset();
+    Prefs::Reset();
+    net::Http::Reset();
     for (auto it = actions().rbegin(); it != actions().rend(); ++it) (*it)();
     FrameLoop::Get().Reset();
     Input::Reset();

@@ -14,9 +14,12 @@ namespace {
 
 std::string StepName(std::size_t i, const json& s) { return "step " + std::to_string(i + 1) + " " + JsonForLine(s); }
 
+// A step's time: at most a day, longer than any session a script means to run (1e15 ms would
+// wait for ever).
+constexpr double kMaxStepMs = 24.0 * 3600 * 1000;
 bool IsMillis(const json& v) {
     const auto ms = JsonNumber<double>(v);
-    return ms && *ms >= 0;
+    return ms && *ms >= 0 && *ms <= kMaxStepMs;
 }
 bool IsPoint(const json& v) {
     return v.is_array() && v.size() == 2 && JsonNumber<float>(v[0]) && JsonNumber<float>(v[1]);
@@ -30,8 +33,8 @@ struct Action {
     const char* takes;
 };
 constexpr Action kActions[] = {
-    {"wait_ms", IsMillis, "wait_ms takes milliseconds (a number, 0 or more)"},
-    {"hitch_ms", IsMillis, "hitch_ms takes milliseconds (a number, 0 or more)"},
+    {"wait_ms", IsMillis, "wait_ms takes milliseconds (a number from 0 to 86400000, 24 hours)"},
+    {"hitch_ms", IsMillis, "hitch_ms takes milliseconds (a number from 0 to 86400000, 24 hours)"},
     {"touch_down", IsPoint, "touch_down takes [x, y]"},
     {"touch_move", IsPoint, "touch_move takes [x, y]"},
     {"touch_up", IsTrue, "touch_up takes true"},
@@ -88,7 +91,7 @@ bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
         if (!action->fits(s[action->key])) return bad(action->takes);
         if (s.contains("timeout_ms")) {
             if (std::string_view(action->key) != "wait_for") return bad("timeout_ms belongs to a wait_for step");
-            if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number, 0 or more)");
+            if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
         }
         std::string why;
         if (std::string_view(action->key) == "wait_for" && checkCondition_ && !checkCondition_(s["wait_for"], &why))

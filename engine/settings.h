@@ -1,6 +1,7 @@
 #pragma once
 // Settings: one flat JSON object read at launch. Absent keys take the caller's default.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -22,24 +23,47 @@ public:
     static T Get(const std::string& key, T def) {
         auto it = values_.find(key);
         if (it == values_.end() || it->is_null()) return def;
-        // A value of another kind, or a number that does not fit T, leaves the default.
+        // A value of another kind, or a number that does not fit T, leaves the default, with
+        // one warning naming the key.
         if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
-            return JsonNumber<T>(*it).value_or(def);
+            if (auto v = JsonNumber<T>(*it)) return *v;
+            WrongType(key, it->is_number() ? "a number in range" : "a number");
+            return def;
         } else {
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!it->is_boolean()) {
+                    WrongType(key, "true or false");
+                    return def;
+                }
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (!it->is_string()) {
+                    WrongType(key, "a string");
+                    return def;
+                }
+            }
             try {
                 return it->get<T>();
             } catch (const nlohmann::json::exception&) {
+                WrongType(key, "another kind of value");
                 return def;
             }
         }
     }
     static bool Has(const std::string& key) { return values_.contains(key); }
-    static void Set(const std::string& key, nlohmann::json v) { values_[key] = std::move(v); }
+    static void Set(const std::string& key, nlohmann::json v) {
+        values_[key] = std::move(v);
+        warned_.erase(key);
+    }
     static const nlohmann::json& All() { return values_; }
-    static void Reset() { values_ = nlohmann::json::object(); }
+    static void Reset() {
+        values_ = nlohmann::json::object();
+        warned_.clear();
+    }
 
 private:
+    static void WrongType(const std::string& key, const char* wanted);
     static nlohmann::json values_;
+    static std::set<std::string> warned_;
 };
 
 }  // namespace eng

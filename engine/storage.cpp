@@ -1,6 +1,12 @@
 #include "engine/storage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,24 +43,27 @@ bool Storage::SetDataDir(const fs::path& dir, std::string* error) {
     return true;
 }
 
-// Atomic writes name their temporary ".<target>.XXXXXX" (mkstemp); one process owns the
-// storage, so any such file at start belongs to a write that never finished.
+// Atomic writes name their temporary ".<target>.XXXXXX" + the writer's own suffix; one
+// process owns the storage, so any such file at start belongs to a write that never finished.
 static bool IsTemporaryName(const std::string& n) {
-    if (n.size() < 9 || n[0] != '.' || n[n.size() - 7] != '.') return false;
-    for (std::size_t i = n.size() - 6; i < n.size(); ++i)
+    const std::string_view suffix = AtomicFileWriter::kTemporarySuffix;
+    if (n.size() < 9 + suffix.size() || n[0] != '.' || !n.ends_with(suffix)) return false;
+    const std::size_t end = n.size() - suffix.size();
+    if (n[end - 7] != '.') return false;
+    for (std::size_t i = end - 6; i < end; ++i)
         if (!std::isalnum(static_cast<unsigned char>(n[i]))) return false;
     return true;
 }
 
+// The game writes in the storage directory and in its folders (json/, mp3/, audition/), so
+// only those are swept.
 void Storage::SweepTemporaries() {
     std::error_code ec;
     if (dir_.empty()) return;
     for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it.depth() > 2) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file(ec) && IsTemporaryName(it->path().filename().string())) fs::remove(it->path(), ec);
+        if (it.depth() >= 1) it.disable_recursion_pending();
+        if (it->is_regular_file(ec) && !it->is_symlink(ec) && IsTemporaryName(it->path().filename().string()))
+            fs::remove(it->path(), ec);
     }
 }
 
@@ -74,6 +83,46 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     ss << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return ss.str();
+}
+
+SmallFileStatus ReadSmallFile(const fs::path& path, std::string& out, std::string* error, std::uintmax_t maxBytes) {
+    auto fail = [&](SmallFileStatus st, const std::string& why) {
+        if (error) *error = why;
+        return st;
+    };
+    // Non-blocking, so that opening a FIFO does not wait for a writer; fstat then judges the
+    // very file that was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return fail(SmallFileStatus::Missing, "no such file (or a link to nothing)");
+        return fail(SmallFileStatus::Unreadable, std::string("cannot open: ") + std::strerror(errno));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(SmallFileStatus::Unreadable, std::string("cannot stat: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(SmallFileStatus::NotRegular, "not a regular file");
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes >> 10) + " KiB";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(SmallFileStatus::TooLarge, tooLarge);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(SmallFileStatus::Unreadable, std::string("cannot read: ") + std::strerror(errno));
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) return fail(SmallFileStatus::TooLarge, tooLarge);
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    out = std::move(bytes);
+    return SmallFileStatus::Ok;
 }
 
 }  // namespace eng

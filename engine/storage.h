@@ -1,6 +1,7 @@
 #pragma once
 // Private storage: the data directory the game writes to, and the one atomic write used for
 // every file the game writes (temporary file beside the target, flushed, then renamed).
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,5 +29,16 @@ private:
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+// Saves, preferences and settings are small; a bigger file is a wrong or damaged one.
+inline constexpr std::uintmax_t kSmallFileMaxBytes = 4u << 20;
+
+enum class SmallFileStatus { Ok, Missing, NotRegular, TooLarge, Unreadable };
+
+// Reads a regular file of at most maxBytes. A FIFO, device or directory in its place is
+// refused without being opened for a blocking read; so is a file that is, or grows, larger
+// than maxBytes. On failure, *error (if given) says what the path is instead.
+SmallFileStatus ReadSmallFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr,
+                              std::uintmax_t maxBytes = kSmallFileMaxBytes);
 
 }  // namespace eng

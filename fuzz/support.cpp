@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/GameWiring.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
 #include "engine/time.h"
@@ -55,6 +56,7 @@ void Init() {
     }
     gScratch = pattern;
     std::atexit(&RemoveScratch);
+    WireGame();
     fs::create_directories(gScratch / "res" / "Resources", ec);
     fs::create_directories(gScratch / "res" / "StreamingAssets", ec);
     eng::Resources::SetRoots(gScratch / "res");

@@ -24,7 +24,10 @@
 #include "gameplay/GoldLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/RunScreens.h"
 #include "gameplay/Bullet.h"
+#include "gameplay/BombPlanner.h"
+#include "gameplay/LaneChooser.h"
 #include "gameplay/SceneMgr.h"
 #include "gameplay/entities/Blocks.h"
 #include "gameplay/entities/Bombs.h"
@@ -34,10 +37,6 @@
 #include "music/LoadingMp3.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
-#include "screens/Account/AccountsView.h"
-#include "screens/Died/FirstTimeViews.h"
-#include "services/GoogleAdsMgr.h"
-#include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
 // results, analytics, advertisements), the call is made there once that subsystem exists.
@@ -58,7 +57,7 @@ bool AimsDirectly() { return !CommonComs::MainScript || CommonComs::MainScript->
 // Scripts wait for what is on the track ahead of the gun, e.g. before taking a picture:
 // {"wait_for": {"onTrack": "Bomb", "within": 14}} holds once a live bomb (of either look) is
 // between the player and 14 units ahead; "Block" and "LongBlock" (a tail's piece) likewise.
-const bool kTrackCondition = [] {
+void RegisterTrackCondition() {
     ScriptSupport::RegisterCondition(
         "onTrack",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
@@ -82,8 +81,7 @@ const bool kTrackCondition = [] {
             if (error) *error = "wait_for: \"onTrack\" takes \"Bomb\", \"Block\" or \"LongBlock\", and \"within\" a distance ahead";
             return false;
         });
-    return true;
-}();
+}
 }  // namespace
 
 const char* SongLenthName(SongLenth s) {
@@ -98,6 +96,8 @@ const char* SongLenthName(SongLenth s) {
 const char* DifficultyModelName(DifficultyModel m) {
     return m == DifficultyModel::Difficulty ? "Difficulty" : "None";
 }
+
+void BlockLogic::RegisterScriptConditions() { RegisterTrackCondition(); }
 
 BlockLogic::BlockLogic() {
     // Room for a dense song: the lists never grow during a run.
@@ -122,9 +122,16 @@ const Difficulty* BlockLogic::RunDifficulty() const { return DifficultyMgr::Inst
 
 // ---- preparation -------------------------------------------------------------------------
 
-void BlockLogic::PrepareBlockAndSong(int songId) {
-    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+bool BlockLogic::PrepareBlockAndSong(int songId) {
     PrepareBlock(songId);
+    if (!mapError.empty()) {
+        // A run without its notes would pay a full run for nothing: the song does not start,
+        // and the loading dialog shows its failure.
+        LoadingMp3Ctrl::Instance().SetTitle(true, songId, true);
+        return false;
+    }
+    NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+    return true;
     // With analytics: LogEventDataCtrl.PlayAtFirstDay and RunningLogEvent.LoadLog.
 }
 
@@ -134,11 +141,8 @@ void BlockLogic::PrepareBlock(int songId) {
     mp3Data = maps.oneMp3;
     mains = mp3Data ? mp3Data->main : nullptr;
     set_curBpm(mp3Data ? mp3Data->bpm : 0);
-    if (curBpm() <= 0 && mains && !mains->empty()) {
-        // Without a tempo no note has a time: the run plays with an empty track.
-        eng::Log::Error("beat map " + std::to_string(songId) + "_all has no tempo; the run has no blocks");
-        mains = nullptr;
-    }
+    mapError = maps.lastError;
+    if (!mapError.empty()) mains = nullptr;
     CameraLogic::Instance().SetCamerMoveScale(curBpm());
     UseNewBPM(songId);
     startBockSpeed = m_heightScale * curBpm() / 60.0f;
@@ -188,7 +192,7 @@ void BlockLogic::SceneInit() {
     WebLoadMgr::Instance().RemoveWebLoad(ToPalyMp3Id);
     PlayerLogic::Instance().GameReady();
     AuditionMgr::Instance().StopAudition();
-    AccountViewCtrl::RunReady();
+    RunScreens().ResultsRunReady();
 }
 
 // ---- run start ---------------------------------------------------------------------------
@@ -234,7 +238,7 @@ void BlockLogic::GameStart() {
     GoldLogic::Instance().ReadyGold();
     if (playCount % 2 == 0 && playCount != 0) {
         eng::Log::Error("+++++++++ Preload");
-        GoogleAdsMgr::Instance().PrelodInterstitial();
+        RunScreens().PreloadInterstitial();
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;
@@ -260,7 +264,7 @@ void BlockLogic::EndChick() {
     GameLogic& game = GameLogic::Instance();
     if (blockPlayTime >= audioLenth && game.State() == GameState::BlockRun) {
         NativeAudioMgr::Instance().SlowStop();
-        GameRunViewCtrl::Instance().SetPauseBtn(false);
+        RunScreens().SetPauseBtn(false);
         GoldLogic::Instance().StartGold();
     }
     if (GoldLogic::Instance().goldState == GoldLogic::GoldState::End) {
@@ -272,11 +276,11 @@ void BlockLogic::EndChick() {
 void BlockLogic::UpdateProgress() {
     // A run of no length is over as soon as it starts.
     gameProgress = audioLenth > 0 ? std::min(static_cast<float>(blockPlayTime) / static_cast<float>(audioLenth), 1.0f) : 1.0f;
-    GameRunViewCtrl::Instance().SetBar(gameProgress);
+    RunScreens().SetBar(gameProgress);
     GameRunData& tally = GameRunData::Instance();
     const int star = static_cast<int>(std::floor(gameProgress / tally.scale));
     if (star != 0 && star != tally.nowstarCount()) {
-        GameRunViewCtrl::Instance().SetStar(star);
+        RunScreens().SetStar(star);
         tally.SetStar(star);
         if (star != 3 && AppSet::memorySize != MemorySize::LessOne) {
             ShowGalaxy();
@@ -444,45 +448,49 @@ int BlockLogic::LongToBlcokCount(int index) const {
 
 // ---- lanes -------------------------------------------------------------------------------
 
-float BlockLogic::SetDifficulty() {
-    if (!lastBlock) return GetOffest(-1);
+namespace {
+// The game's random sequence, as the lane rules take one.
+struct GameRandom {
+    int Range(int minInclusive, int maxExclusive) { return eng::Random::Range(minInclusive, maxExclusive); }
+};
+}  // namespace
+
+lanes::Before BlockLogic::LaneInputs() const {
+    lanes::Before b;
+    if (!lastBlock) return b;
+    b.hasLast = true;
     // The lane a block was given is its StartPos (a moving block's x wanders off it).
-    const int lastLane = GetIndexByPos(lastBlock->StartPos);
-    if (lastBlock->length == 8) return posXs[lastLane];
-    if (lastBlock->entity_Type() == Entity_Type::LongBlock) return GetOffest(lastLane);
-    // The rules below read the entry before this one; the first entry has none, so it takes
-    // the rule for a run with nothing before it.
-    if (currentIndex == 0) return GetOffest(-1);
-    const Difficulty* row = RunDifficulty();
-    const float interval = row ? row->interval : -1;
-    const Main& previous = (*mains)[static_cast<std::size_t>(currentIndex - 1)];
-    const float gap = static_cast<float>(previous.blockLength);
-    if (interval == -1) return CsvLogic();
-    if (interval == 0) return IsNote(previous) ? posXs[lastLane] : CsvLogic();
-    return interval >= gap ? posXs[lastLane] : CsvLogic();
+    b.lastLane = GetIndexByPos(lastBlock->StartPos);
+    b.lastIsShort = lastBlock->length == 8;
+    b.lastIsLong = lastBlock->entity_Type() == Entity_Type::LongBlock;
+    b.first = currentIndex == 0;
+    if (const Difficulty* row = RunDifficulty()) {
+        b.hasRow = true;
+        b.interval = row->interval;
+        b.intervalMin = row->intervalMin;
+        b.intervalMax = row->intervalMax;
+    }
+    if (currentIndex > 0) {
+        const Main& previous = (*mains)[static_cast<std::size_t>(currentIndex - 1)];
+        b.gap = static_cast<float>(previous.blockLength);
+        b.previousIsNote = IsNote(previous);
+    }
+    return b;
+}
+
+float BlockLogic::SetDifficulty() {
+    GameRandom rng;
+    return posXs[lanes::NextLane(LaneInputs(), rng)];
 }
 
 float BlockLogic::CsvLogic() {
-    const Difficulty* row = RunDifficulty();
-    const float gap = currentIndex > 0 ? static_cast<float>((*mains)[static_cast<std::size_t>(currentIndex - 1)].blockLength) : 0;
-    if (row && row->intervalMin <= gap && gap <= row->intervalMax) return GetOffest(GetIndexByPos(lastBlock->StartPos));
-    return GetOffest(-1);
+    GameRandom rng;
+    return posXs[lanes::ByGap(LaneInputs(), rng)];
 }
 
 float BlockLogic::GetOffest(int I) {
-    const int a = eng::Random::Range(0, 5);
-    if (I == -1) return posXs[a];
-    int lane = a;
-    if (a == I) {
-        if (I == 0) lane = 1;
-        else if (I == 4) lane = 3;
-        else lane = eng::Random::Range(0, 2) == 0 ? I - 1 : I + 1;
-    } else if (a - I >= 3) {
-        lane = I + 2;
-    } else if (I - a >= 3) {
-        lane = I - 2;
-    }
-    return posXs[lane];
+    GameRandom rng;
+    return posXs[lanes::SpreadFrom(I, rng)];
 }
 
 int BlockLogic::GetIndexByPos(float value) const {
@@ -498,10 +506,8 @@ bool BlockLogic::IsMove(float& endPos) {
     // with a longer period must not switch moving blocks off for good.
     if (moveBlockCount < MoveBlockCirculationCount || MoveBlockCirculationCount <= 0) return false;
     moveBlockCount = 0;
-    const int i = GetIndexByPos(endPos);
-    const int a = eng::Random::Range(0, 5);
-    const int target = std::abs(a - i) >= 2 ? a : (a > 2 ? 0 : 4);
-    endPos = posXs[target];
+    GameRandom rng;
+    endPos = posXs[lanes::MoveTarget(GetIndexByPos(endPos), rng)];
     return true;
 }
 
@@ -527,24 +533,14 @@ BombBase* BlockLogic::CreateBomb(BlockBase* block) {
 }
 
 int BlockLogic::GetBombOffest(int blockLane) {
-    switch (blockLane) {
-        case 0: return eng::Random::Range(2, 5);
-        case 1: return eng::Random::Range(3, 5);
-        case 2: return eng::Random::Range(0, 2) == 0 ? 0 : 4;
-        case 3: return eng::Random::Range(0, 2);
-        default: return eng::Random::Range(0, 3);
-    }
+    GameRandom rng;
+    return bombs::BombLane(blockLane, rng);
 }
 
 bool BlockLogic::WidthBomboMove(float blockPosX, float bomboX, float& endPos) const {
-    const int i1 = GetIndexByPos(blockPosX);
-    const int i2 = GetIndexByPos(bomboX);
-    if (std::abs(i1 - i2) >= 3) {
-        endPos = posXs[i1 < i2 ? i2 - 2 : i2 + 2];
-        return false;
-    }
-    endPos = i1 <= i2 ? posXs[i1 == 0 ? 1 : 0] : posXs[i1 == 4 ? 3 : 4];
-    return true;
+    const bombs::MovingBlockPlan plan = bombs::PlanMove(GetIndexByPos(blockPosX), GetIndexByPos(bomboX));
+    endPos = posXs[plan.endLane];
+    return plan.follow;
 }
 
 // ---- colours -----------------------------------------------------------------------------
@@ -626,15 +622,15 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
         }
     }
     PoolMgr::Reset(block);
-    GameRunViewCtrl::Instance().Shake();
-    GameRunViewCtrl::Instance().ShowSuiPing();
+    RunScreens().Shake();
+    RunScreens().ShowSuiPing();
     if (block->blockColorPos == BlockColorPos::EndColor) SceneMgr::Instance().ChangeSceneColor();
     GameLogic::Instance().Vibrate();
     UserDataCtrl& user = UserDataCtrl::Instance();
     if (NoviceGuide::IsNoviceGuide() && user.IsFirstMiss()) {
         if (++missCount == 3) {
             GameLogic::Instance().GamePause();
-            MissViewCtrl::Instance().OpenFrom();
+            RunScreens().OpenMiss();
             user.ChangeFirstMiss();
         }
     }

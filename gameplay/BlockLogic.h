@@ -10,6 +10,10 @@
 #include "core/Singleton.h"
 #include "music/Mp3DataMgr.h"
 
+namespace lanes {
+struct Before;
+}
+
 class BlockBase;
 class BombBase;
 class Galaxy;
@@ -22,6 +26,9 @@ const char* DifficultyModelName(DifficultyModel m);
 
 class BlockLogic : public Singleton<BlockLogic> {
 public:
+    // The script condition on what is on the track ahead ({"wait_for": {"onTrack": KIND}}).
+    static void RegisterScriptConditions();
+
     // What the track did in the current run, for run reports and dumps (reset with the track).
     struct RunCounters {
         int blocksSpawned = 0;  // blocks (tails not counted)
@@ -91,9 +98,13 @@ public:
     float bpmScale() const { return _bmpScale; }
     float blockSpeed() const { return startBockSpeed * speedScale; }
 
-    void PrepareBlockAndSong(int songId);
+    // False, with mapError set and the loading dialog showing its failure, when the song's
+    // beat map cannot be played: the music is not loaded and no run starts.
+    bool PrepareBlockAndSong(int songId);
     // The track's half of the preparation: beat map, tempo, speed, reset (no music).
     void PrepareBlock(int songId);
+    // Why the last prepared song's beat map cannot be played; empty when it can.
+    std::string mapError;
     void CheckSong(int songID);
     void LoadScene(int songID);
     void SceneInit();
@@ -128,10 +139,13 @@ public:
     float GetNextTime(int index) const;
     bool ISLastBlock() const;
     int LongToBlcokCount(int index) const;
+    // The lane rules live in LaneChooser.h and BombPlanner.h; these feed them this run.
     float SetDifficulty();
     float CsvLogic();
     float GetOffest(int I);
     int GetIndexByPos(float value) const;
+    // What the lane chooser reads of the blocks and entries before the next one.
+    lanes::Before LaneInputs() const;
     bool IsMove(float& endPos);
     BombBase* CreateBomb(BlockBase* block);
     int GetBombOffest(int blockLane);

@@ -1,4 +1,5 @@
 #include "gameplay/Bullet.h"
+#include "gameplay/RunScreens.h"
 
 #include <algorithm>
 
@@ -16,7 +17,6 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/PreviewEquip.h"
 #include "gameplay/SceneMgr.h"
-#include "screens/GameRun/GameRunView.h"
 
 namespace {
 GameState RunState() { return GameLogic::Instance().State(); }
@@ -43,12 +43,12 @@ void Bullet::set_SonPos(eng::Vec3 p) {
 }
 
 std::string Bullet::equipName() const {
-    const EquipList* row = EquipListMgr::Instance().GetSingleData(EquipDataMgr::Instance().data().equipID);
+    const EquipList* row = EquipListMgr::Instance().GetSingleData(EquipDataMgr::Instance().PlayableEquipID());
     return row ? row->name : std::string();
 }
 
 void Bullet::InitEquip(int _equipId) {
-    if (_equipId == -1) _equipId = EquipDataMgr::Instance().data().equipID;
+    if (_equipId == -1) _equipId = EquipDataMgr::Instance().PlayableEquipID();
     Equip* model = PreviewEquip::Instance().GetEquipByID(_equipId);
     if (!model) {
         // No usable model (logged by the cache): the gun keeps what it had.
@@ -110,7 +110,7 @@ void Bullet::EntranceDone() {
     SceneMgr::Instance().ChangeSceneMove(20);
     if (RunState() == GameState::GameReady) {
         // The guide waits while the outfit picker is up.
-        if (!outfitPickerOpen || !outfitPickerOpen()) GameRunViewCtrl::Instance().SetGuideState(true);
+        if (!RunScreens().OutfitPickerOpen()) RunScreens().SetGuideState(true);
         GameLogic::Instance().SetState(GameState::RunWait);
     }
     BulletSwing();

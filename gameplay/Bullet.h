@@ -16,8 +16,6 @@ class Node;
 
 class Bullet {
 public:
-    // Whether the in-run outfit picker is up (registered by the screens).
-    static inline std::function<bool()> outfitPickerOpen;
     enum class HandBulletForwardOrRetreat { None = 0, Forward = 1, Retreat = 2 };
     enum class BulletForwardOrRetreat { None = 0, Forward = 1, Retreat = 2 };
 

@@ -17,7 +17,6 @@
 
 namespace {
 constexpr float kRetreatLimit = -2;  // the camera's full pull-back, local z
-constexpr float kRigHomeZ = 0.5f;
 
 void PlaySpeedLines() {
     EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_GunSpeed_001, EffectDimensionality::_3D, {25, 0, 0},

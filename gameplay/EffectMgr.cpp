@@ -13,6 +13,17 @@ void EffectMgr::AfterCreate() {
         eng::Log::Warning("EffectMgr: no scheduler yet, effects will not end by themselves");
 }
 
+std::vector<std::function<void()>> EffectMgr::WarmSteps() {
+    std::vector<std::function<void()>> steps;
+    for (EffectType type : {EffectType::KX_Effect_Money_001, EffectType::KX_Effect_GunChip_BlueSce,
+                            EffectType::KX_Effect_GunChip_GreenSce, EffectType::KX_Effect_GunChip_PinkSce,
+                            EffectType::KX_Effect_GunChip_RedSce})
+        steps.emplace_back([type] {
+            Instance().PlayEffect(type, EffectDimensionality::_3D, {0, 0, 0}, {0, 0, 0}, 0, true, true, true);
+        });
+    return steps;
+}
+
 void EffectMgr::PlayEffect(EffectType _type, EffectDimensionality is2Dor3D, eng::Vec3 Pos, eng::Vec3 Rot,
                            float seconds, bool useOld, bool loadFirst, bool canMove) {
     if (!EffectTypeName(_type)) {

@@ -1,8 +1,10 @@
 #pragma once
 // Plays the particle effects named by EffectType, keeping a pool of instances per type and
 // letting some of them drift down the track with the blocks.
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "engine/math.h"
@@ -22,4 +24,7 @@ public:
     void HideEffect(EffectType _type);
     // The Share-lane step.
     void Update(int i, float t2);
+
+    // The pre-load's steps: one play of each effect a run shows first, so its cache is filled.
+    static std::vector<std::function<void()>> WarmSteps();
 };

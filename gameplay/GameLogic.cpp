@@ -12,15 +12,10 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
-#include "gameplay/ShotName.h"
+#include "gameplay/RunScreens.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/Account/AccountsView.h"
-#include "screens/Died/DiedView.h"
-#include "screens/Main/MainBGViewCtrl.h"
-#include "screens/Main/MainView.h"
-#include "screens/Song/SongView.h"
-#include "screens/GameRun/GameRunView.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
 // quit dialog, results), the call is made there once that screen exists.
@@ -35,9 +30,9 @@ std::optional<GameState> StateNamed(const nlohmann::json& v) {
     return std::nullopt;
 }
 
-// Headless scripts wait for a run state: {"wait_for": {"state": "RunWait"}}. Registered when
-// the program starts, before any script is loaded and checked.
-const bool kStateCondition = [] {
+// Headless scripts wait for a run state: {"wait_for": {"state": "RunWait"}}. Registered by the
+// game's wiring, before any script is loaded and checked.
+void RegisterStateCondition() {
     ScriptSupport::RegisterCondition(
         "state",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
@@ -49,9 +44,10 @@ const bool kStateCondition = [] {
             if (error) *error = "wait_for: \"state\" must name a run state (e.g. \"RunWait\")";
             return false;
         });
-    return true;
-}();
 }
+}
+
+void GameLogic::RegisterScriptConditions() { RegisterStateCondition(); }
 
 GameLogic::GameLogic() {
     stateHistory_.reserve(64);
@@ -77,14 +73,14 @@ void GameLogic::ProcessEvent(MessageBody& message) {
 void GameLogic::GameReady() {
     runRewardEnded = false;
     SetState(GameState::GameReady);
-    if (MainViewCtrl::HasInstance()) MainViewCtrl::Instance().CloseFrom();
+    RunScreens().CloseMainMenuIfOpen();
     // The in-run screen resets the run tally.
-    GameRunViewCtrl::Instance().OpenFrom();
+    RunScreens().OpenHud();
 }
 
 void GameLogic::GameStart() {
-    GameRunViewCtrl::Instance().SetGuideState(false);
-    GameRunViewCtrl::Instance().SetPauseBtn(true);
+    RunScreens().SetGuideState(false);
+    RunScreens().SetPauseBtn(true);
     SetState(GameState::BlockRun);
     BlockLogic::Instance().GameStart();
 }
@@ -101,7 +97,7 @@ void GameLogic::GameContinue() {
         case GameState::Pause:
         case GameState::Died:
             NativeAudioMgr::Instance().ContinueAudio(BlockLogic::Instance().blockPlayTime);
-            if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
+            RunScreens().CloseDiedIfOpen();
             SetState(GameState::BlockRun);
             break;
         case GameState::GoldRun:
@@ -118,23 +114,22 @@ void GameLogic::QuitNO() {
 
 void GameLogic::ReturnMianWind() {
     SetState(GameState::Wind);
-    if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
-    GameRunViewCtrl::Instance().CloseFrom();
-    MainViewCtrl::Instance().OpenFrom();
-    SongViewCtrl::Instance().OpenFrom();
+    RunScreens().CloseDiedIfOpen();
+    RunScreens().CloseHud();
+    RunScreens().OpenMainMenuAndSongs();
 }
 
 void GameLogic::RewardEnd() {
-    GameRunViewCtrl::Instance().CloseFrom();
+    RunScreens().CloseHud();
     runRewardEnded = true;
-    AccountViewCtrl::Instance().OpenFrom();
+    RunScreens().OpenResults();
 }
 
 void GameLogic::GameOver() {
     GamePause();
     SetState(GameState::Died);
     AudioMgr::Instance().Sound(ShotName::Eroor);
-    DiedViewCtrl::Instance().OpenFrom();
+    RunScreens().OpenDied();
 }
 
 void GameLogic::CheckHealth() {
@@ -152,19 +147,19 @@ void GameLogic::OnApplicationPause(bool paused) {
             Background();
         } else if (_state == GameState::Died) {
             BlockLogic::Instance().HideGalaxy();
-            GameRunViewCtrl::Instance().HiedText(false);
+            RunScreens().HiedText(false);
         }
     } else if (_state == GameState::AdsWait || _state == GameState::Pause || _state == GameState::Died) {
-        GameRunViewCtrl::Instance().HiedText(true);
+        RunScreens().HiedText(true);
     } else {
         // Coming back to the menus restarts their music.
-        if (_lastState == GameState::Wind) MainBGViewCtrl::Instance().PlayBGMusic();
+        if (_lastState == GameState::Wind) RunScreens().PlayMenuMusic();
     }
 }
 
 void GameLogic::Background() {
     GamePause();
-    GameRunViewCtrl::Instance().Pause();
+    RunScreens().PauseHud();
     PlayerLogic::Instance().AppPause();
 }
 
@@ -172,7 +167,7 @@ void GameLogic::BackKey(float ms) {
     if (eng::Input::backPressed()) {
         if (cutDown) {
             if (_state == GameState::BlockRun) GamePause();
-            if (quitDialog_) quitDialog_();
+            RunScreens().OpenQuitDialog();
         }
         cutDown = true;
     }

@@ -11,6 +11,8 @@
 class GameLogic : public GameLogicMess<GameLogic> {
 public:
     GameLogic();
+    // The script condition on the run state ({"wait_for": {"state": NAME}}).
+    static void RegisterScriptConditions();
 
     float timer = 0;              // s, back-key window clock
     float intervelTime = 0.5f;    // s, back-key window
@@ -50,11 +52,9 @@ public:
 
     // The back-key step, once per frame on the Share lane (also callable by tests).
     void BackKey(float ms);
-    // What a quick second back press opens (the quit dialog, registered by the screens).
-    static void SetQuitDialog(std::function<void()> open) { quitDialog_ = std::move(open); }
+
 
 private:
-    static inline std::function<void()> quitDialog_;
     GameState _state = GameState::None;
     GameState _lastState = GameState::None;
     std::vector<GameState> stateHistory_;

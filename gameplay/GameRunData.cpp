@@ -3,7 +3,7 @@
 #include "core/MessageCtrl.h"
 #include "data/UserData.h"
 #include "gameplay/BlockLogic.h"
-#include "screens/GameRun/GameRunView.h"
+#include "gameplay/RunScreens.h"
 
 void GameRunData::LostHealth(int count) {
     health -= count;
@@ -17,7 +17,7 @@ void GameRunData::RecoverHealth() {
 
 void GameRunData::AddHitGold() {
     ++hitGoldCount;
-    GameRunViewCtrl::Instance().RefeshGold();
+    RunScreens().RefeshGold();
 }
 
 void GameRunData::Reset() {

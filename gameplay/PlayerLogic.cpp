@@ -1,4 +1,5 @@
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/RunScreens.h"
 
 #include <cmath>
 
@@ -18,13 +19,11 @@
 #include "gameplay/GoldLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/SceneMgr.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "gameplay/entities/Gold.h"
 #include "music/AudioMgr.h"
-#include "screens/Died/FirstTimeViews.h"
-#include "screens/GameRun/GameRunView.h"
 
 namespace {
 bool BulletTest() { return !CommonComs::MainScript || CommonComs::MainScript->BulletTest; }
@@ -58,7 +57,7 @@ void PlayerLogic::_Update(int, float t2) {
         if (eng::Input::touchHeld()) {
             if (s == GameState::AdsWait) {
                 // A touch after a revive resumes the run.
-                GameRunViewCtrl::Instance().SetGuideState(false);
+                RunScreens().SetGuideState(false);
                 GameLogic::Instance().GameContinue();
                 bullet_->PlayTimeLine();
                 s = GameLogic::Instance().State();
@@ -178,7 +177,7 @@ bool PlayerLogic::CheckBombBullet(BombBase* bomb) {
         // The first bomb of a player's life explains bombs instead of costing health.
         GameLogic::Instance().GamePause();
         UserDataCtrl::Instance().ChangeFirsDied();
-        FirstDiedViewCtrl::Instance().OpenFrom();
+        RunScreens().OpenFirstDied();
         return true;
     }
     GameRunData::Instance().LostHealth(3);
@@ -208,7 +207,7 @@ void PlayerLogic::AddCombo(bool doing) {
     ++combo;
     if (combo > tally.maxCombo) tally.maxCombo = combo;
     GameRunData::Instance().Addsorce(ComboScore(combo, CoinGt()));
-    GameRunViewCtrl& hud = GameRunViewCtrl::Instance();
+    IRunScreens& hud = RunScreens();
     hud.HitLogic();
     // Long-block segments count without the swing.
     hud.SetComboValue(combo, doing);
@@ -220,7 +219,7 @@ void PlayerLogic::AddCombo(bool doing) {
 
 void PlayerLogic::ResetCombo() {
     combo = 0;
-    GameRunViewCtrl::Instance().SetComboValue(0, false);
+    RunScreens().SetComboValue(0, false);
     if (EquipEt() && bullet_) bullet_->ChangeLine(ShowLine::Line1);
 }
 

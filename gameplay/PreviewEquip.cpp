@@ -6,6 +6,7 @@
 #include "core/CommonComs.h"
 #include "core/LoadMgr.h"
 #include "data/CsvTables.h"
+#include "data/EquipData.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/res/template.h"
@@ -30,6 +31,13 @@ Equip* PreviewEquip::CreateEquip(int _equipID) {
     if (auto it = equips.find(_equipID); it != equips.end()) return it->second.get();
     const EquipList* row = EquipListMgr::Instance().GetSingleData(_equipID);
     equipName = row ? row->name : std::string();
+    if (!row && _equipID == EquipDatas{}.equipID) {
+        // The new record's weapon with no table to name it (an empty table): its model is
+        // still packed, so a run can start.
+        equipName = kDefaultModelName;
+        eng::Log::Alert(eng::LogLevel::Warning, "the weapon table has no weapon " + std::to_string(_equipID) +
+                                                    "; using its packed model \"" + equipName + "\"");
+    }
     // An unknown weapon has no name; its template path names no file and the loader says so.
     auto tmpl = LoadMgr::Load<eng::Template>(LoadMode::Resouces, LoadPath::Resources, templatePath());
     if (!tmpl) {

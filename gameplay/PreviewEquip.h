@@ -18,6 +18,8 @@ class PreviewEquip : public Singleton<PreviewEquip> {
 public:
     static constexpr const char* showStandPath = "Prefabs/Effects/3DEffect/KX_Effect_Stage_001";
     static constexpr const char* kTemplateDir = "Prefabs/Equips/";
+    // The model of the new record's weapon (2016), for when no table row names it.
+    static constexpr const char* kDefaultModelName = "Accurate";
 
     std::map<int, std::unique_ptr<Equip>> equips;  // weapon id → model; never destroyed
     std::string equipName;                         // the weapon being built

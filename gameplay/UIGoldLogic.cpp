@@ -1,4 +1,5 @@
 #include "gameplay/UIGoldLogic.h"
+#include "gameplay/RunScreens.h"
 
 #include <cmath>
 
@@ -8,11 +9,10 @@
 #include "engine/random.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/GameLogic.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "gameplay/entities/UIGold.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
-#include "screens/Main/MainView.h"
 
 namespace {
 // The main menu's coin counter in the moving-UI layer (MainViewCtrl.GoldRectPos once the main
@@ -27,7 +27,7 @@ void After(double seconds, std::function<void()> f) {
 }  // namespace
 
 UIGoldLogic::UIGoldLogic()
-    : targetPos(MainViewCtrl::HasInstance() ? MainViewCtrl::Instance().GoldRectPos() : kCoinCounterPos) {
+    : targetPos(RunScreens().CoinCounterPos().value_or(kCoinCounterPos)) {
     RegisterTrackEntities();
     goldList.reserve(32);
     if (TimeMgr::Instance)

@@ -5,8 +5,8 @@
 #include "core/LoadMgr.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"
-#include "gameplay/ShotName.h"
 #include "music/NativeAudioMgr.h"
+#include "music/ShotName.h"
 
 void AudioMgr::Sound(const std::string& shotName) {
     if (AppSetDataCtrl::Instance().canSound()) PlayOneShot(shotName);

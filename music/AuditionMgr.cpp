@@ -7,13 +7,15 @@
 #include "music/IEnumeratorMgr.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
-#include "screens/Song/SongView.h"
 
 namespace {
 // The song list (which forwards to the results list) shows the mask and the play state; it
 // is told only while it exists.
-SongViewCtrl* Songs() { return SongViewCtrl::InstanceOrNull(); }
+IAuditionListener* gListener = nullptr;
+IAuditionListener* Songs() { return gListener; }
 }  // namespace
+
+void AuditionMgr::SetListener(IAuditionListener* listener) { gListener = listener; }
 
 AuditionMgr::AuditionMgr() {
     if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int, float ms) { Update(ms); });

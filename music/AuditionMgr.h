@@ -6,8 +6,21 @@
 #include "core/Singleton.h"
 #include "engine/audio/audio_backend.h"
 
+// The song list shows a preview's loading mask and play state; it registers itself while it
+// exists, and is told nothing otherwise.
+class IAuditionListener {
+public:
+    virtual ~IAuditionListener() = default;
+    virtual void HideMask(int songId) = 0;
+    virtual void UpdateMask(int songId, float value) = 0;
+    virtual void SetAuditionState(int songId, int state) = 0;
+};
+
 class AuditionMgr : public Singleton<AuditionMgr> {
 public:
+    // Kept for the process; the listener itself decides whether its screen exists.
+    static void SetListener(IAuditionListener* listener);
+
     AuditionMgr();
 
     int ClickID = -1;      // song whose preview was asked for; -1 none

@@ -5,7 +5,6 @@
 #include "engine/atomic_file_writer.h"
 #include "engine/audio/audio_file.h"
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/storage.h"
 #include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
@@ -16,9 +15,6 @@
 IEnumeratorMgr* IEnumeratorMgr::Instance = nullptr;
 std::function<std::shared_ptr<SceneLoadOperation>(const std::string&)> IEnumeratorMgr::sceneLoader;
 
-namespace {
-const bool registered = (eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; }), true);
-}  // namespace
 
 IEnumeratorMgr::IEnumeratorMgr() {
     Instance = this;
@@ -111,10 +107,32 @@ Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
     file->Discard();
     if (!failure.empty()) {
         eng::Log::Info("下载失败 " + failure);
-        if (song) LoadingMp3Ctrl::Instance().SetTitle(true, job->SongID, true);
+        if (song) {
+            eng::Log::Alert(eng::LogLevel::Warning, "song " + std::to_string(job->SongID) +
+                                                        " could not be downloaded: " + DescribeFailure(*request, failure));
+            LoadingMp3Ctrl::Instance().SetTitle(true, job->SongID, true);
+        }
         co_return;
     }
     if (job->writeSuccess) job->writeSuccess(job);
+}
+
+std::string IEnumeratorMgr::DescribeFailure(const eng::net::HttpRequest& request, const std::string& failure) {
+    using eng::net::HttpFailure;
+    if (request.isNetworkError()) {
+        switch (request.failure()) {
+            case HttpFailure::Unreachable: return "the song server cannot be reached (" + failure + ")";
+            case HttpFailure::TimedOut: return "the download stalled or ran out of time (" + failure + ")";
+            case HttpFailure::CutOff: return "the song server broke off the download (" + failure + ")";
+            case HttpFailure::TooLarge: return "too large (" + failure + ")";
+            case HttpFailure::TooManyRedirects: return "too many redirects";
+            default: return "the transfer failed (" + failure + ")";
+        }
+    }
+    if (request.responseCode() == 404) return "not found on the song server (HTTP 404)";
+    if (request.responseCode() != 200) return "the song server answered HTTP " + std::to_string(request.responseCode());
+    if (failure.starts_with("cannot ")) return "it could not be saved (" + failure + ")";
+    return "not a song (" + failure + ")";
 }
 
 std::string IEnumeratorMgr::KeepDownload(const eng::net::HttpRequest& request, eng::AtomicFileWriter& file) {
@@ -148,7 +166,7 @@ Routine IEnumeratorMgr::LoadClip(std::string relPath, bool cached, int id, bool 
                                  ReadMp3Fail fail) {
     std::error_code ec;
     const std::filesystem::path file = eng::Storage::DataDir() / relPath;
-    if (cached && !std::filesystem::exists(file, ec)) {
+    if (cached && !SongFiles::UsableCachedFile(file)) {
         if (fail) fail(id);
         co_return;
     }

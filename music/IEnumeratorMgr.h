@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadCallbacks.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_system.h"
 #include "engine/net/http.h"
@@ -22,7 +23,6 @@ class AtomicFileWriter;
 
 using GeturlCB = std::function<void(int songID, const std::string& url)>;
 using GeturlCBErr = std::function<void(int songID)>;
-using ReadMp3Success = std::function<void(std::shared_ptr<eng::AudioClip> clip)>;
 using ReadMp3Fail = std::function<void(int id)>;
 using InvokeCB = std::function<void()>;
 using SceneInitSuccessCb = std::function<void()>;
@@ -91,6 +91,9 @@ public:
     // a complete status-200 answer holding a whole MP3 stream, and the file was committed;
     // otherwise why not (the file stays uncommitted).
     static std::string KeepDownload(const eng::net::HttpRequest& request, eng::AtomicFileWriter& file);
+    // A failed download in words a player can act on: not found, not a song, stalled, too
+    // large, too many redirects, server unreachable.
+    static std::string DescribeFailure(const eng::net::HttpRequest& request, const std::string& failure);
 
 private:
     Routine CheckUrlRoutine(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr);

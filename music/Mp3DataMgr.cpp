@@ -1,6 +1,7 @@
 #include "music/Mp3DataMgr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "data/JsonDataTool.h"
@@ -21,10 +22,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     }
 }
 
-void MapError(const std::string& songName, const std::string& why) {
-    eng::Log::Error("beat map Json/song/" + songName + ": " + why + "; playing it without notes");
-}
-
 // An entry's head and body; false when the entry has no "[".
 bool SplitEntry(const std::string& entry, std::string& head, std::string& body) {
     const auto pieces = Split(entry, '[');
@@ -36,12 +33,21 @@ bool SplitEntry(const std::string& entry, std::string& head, std::string& body) 
 
 }  // namespace
 
+void Mp3DataMgr::MapError(const std::string& songName, const std::string& why) {
+    lastError = "beat map Json/song/" + songName + ": " + why;
+    eng::Log::Alert(eng::LogLevel::Error, lastError + "; the song cannot be played");
+}
+
 bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
     data_ = Mp3Data{};
     const std::string res = resourcePath + songName;
     auto text = eng::Resources::LoadText(res);
     if (!text) {
         MapError(songName, "not found");
+        return false;
+    }
+    if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
+        MapError(songName, "not a beat map (an empty file)");
         return false;
     }
     std::vector<std::string> misfits;
@@ -72,6 +78,7 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
 template <class One>
 void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, void (Mp3DataMgr::*analyse)(const std::string&)) {
     const Periods* period = nullptr;
+    lastError.clear();
     const bool ok = Load(songName, &period);
     slot = std::make_shared<One>();
     slot->id = data_.id;
@@ -87,6 +94,12 @@ void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, v
     (this->*analyse)(period->main);
     if (slot->main->empty()) {
         MapError(songName, "an entry without \"[\"");
+        return;
+    }
+    // Every note's time is a number of beats: without a tempo none has a time.
+    if (!(slot->bpm > 0) || !std::isfinite(slot->bpm)) {
+        MapError(songName, "no tempo (bpm " + std::to_string(slot->bpm) + ")");
+        slot->main->clear();
         return;
     }
     // Lengths past any song are a broken map, not a long run (and they would overflow).

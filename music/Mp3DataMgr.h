@@ -86,6 +86,9 @@ public:
     std::string resourcePath = "Json/song/";
     std::shared_ptr<OneMp3> oneMp3;
     std::shared_ptr<OneMp32> oneMp32;
+    // Why the last read map cannot be played ("beat map Json/song/2016_all: no tempo"); empty
+    // when it can.
+    std::string lastError;
 
     std::string path() const override { return "Json/song/"; }
     Mp3Data& data() override { return data_; }
@@ -94,7 +97,8 @@ public:
     void WriteData() override {}
 
     // Reads "Json/song/" + songName; the result is an OneMp3 (callers cast). A map that is
-    // missing or malformed logs an error naming it and yields an empty entry list.
+    // missing, malformed or without a tempo logs an error naming it, sets lastError and
+    // yields an empty entry list.
     IData& ReadData(const std::string& songName) override;
     OneMp32& ReadData2(const std::string& songName);
 
@@ -111,6 +115,7 @@ public:
     static int GetPosType(const std::string& str);
 
 private:
+    void MapError(const std::string& songName, const std::string& why);
     // Loads the map; false (after logging) when it cannot be used. Fills data_.
     bool Load(const std::string& songName, const Periods** period);
     template <class One>

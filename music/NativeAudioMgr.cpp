@@ -29,8 +29,7 @@ void NativeAudioMgr::LoadAAudio(int songID, AudioLoadSucce audioReadSuccess) {
         LoadFrom(songID, eng::AudioRoot::Streaming);
         return;
     }
-    std::error_code ec;
-    if (std::filesystem::exists(SongFiles::CachedSong(songID), ec)) {
+    if (SongFiles::UsableCachedFile(SongFiles::CachedSong(songID))) {
         DownLoadSuccess(songID);
         return;
     }

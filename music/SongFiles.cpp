@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/audio/audio_file.h"
+#include "engine/log.h"
 #include "engine/storage.h"
 
 namespace SongFiles {
@@ -11,5 +13,19 @@ std::string AuditionPath(int songId) { return "audition/" + std::to_string(songI
 
 std::filesystem::path CachedSong(int songId) { return eng::Storage::DataDir() / SongPath(songId); }
 std::filesystem::path CachedAudition(int songId) { return eng::Storage::DataDir() / AuditionPath(songId); }
+
+bool UsableCachedFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !std::filesystem::is_symlink(file, ec)) return false;
+    std::string bytes, why;
+    // Songs are fetched with a size cap of their own; this one only keeps a wrong file out of memory.
+    constexpr std::uintmax_t kMaxCachedBytes = 512u << 20;
+    if (eng::ReadSmallFile(file, bytes, &why, kMaxCachedBytes) == eng::SmallFileStatus::Ok &&
+        eng::ReadWholeMp3Info({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, &why))
+        return true;
+    eng::Log::Alert(eng::LogLevel::Warning, "cached " + file.string() + " cannot be used (" + why + "); fetching it again");
+    std::filesystem::remove(file, ec);
+    return false;
+}
 
 }  // namespace SongFiles

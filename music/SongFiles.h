@@ -12,4 +12,9 @@ std::string AuditionPath(int songId);
 std::filesystem::path CachedSong(int songId);
 std::filesystem::path CachedAudition(int songId);
 
+// Whether a cached file can be used: a regular file holding a whole MP3 stream, the check a
+// download passes before it is kept. A file that fails is removed (with a warning naming it
+// and why) so the caller fetches it again; false also when there is no file.
+bool UsableCachedFile(const std::filesystem::path& file);
+
 }  // namespace SongFiles

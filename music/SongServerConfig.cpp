@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "libs/songserver/song_server.h"
@@ -16,7 +15,6 @@ namespace {
 
 std::optional<SongServerEndpoint> gEndpoint;
 std::unique_ptr<songserver::SongServer> gServer;
-const bool registered = (eng::OnReset(&SongServerConfig::Reset), true);
 
 // The generator writes the song set beside the packed resources: <build>/songserver.
 fs::path SongSetRoot() {
@@ -45,6 +43,19 @@ long Limit(const char* key, long def) {
     return static_cast<long>(v);
 }
 
+// A byte count setting: a whole number from 1 to 4 GiB; anything else keeps the default, with
+// a warning.
+std::size_t ByteLimit(const char* key, std::size_t def) {
+    if (!eng::Settings::Has(key)) return def;
+    const double v = eng::Settings::Get<double>(key, -1);
+    if (!(v >= 1 && v <= 4294967296.0)) {
+        eng::Log::Alert(eng::LogLevel::Warning, std::string("settings: ") + key + " must be a number of bytes from 1 to 4294967296; using " +
+                                                    std::to_string(def));
+        return def;
+    }
+    return static_cast<std::size_t>(v);
+}
+
 }  // namespace
 
 eng::net::HttpOptions SongServerConfig::TransferOptions() {
@@ -52,6 +63,7 @@ eng::net::HttpOptions SongServerConfig::TransferOptions() {
     eng::net::HttpOptions o;
     o.stallMs = e.stallMs;
     o.timeoutMs = e.timeoutMs;
+    o.maxBodyBytes = e.maxBytes;
     return o;
 }
 
@@ -63,6 +75,7 @@ const SongServerEndpoint& SongServerConfig::Get() {
     e.timeUrl = eng::Settings::Get<std::string>("timeServiceUrl", "");
     e.stallMs = Limit("downloadStallMs", e.stallMs);
     e.timeoutMs = Limit("downloadTimeoutMs", e.timeoutMs);
+    e.maxBytes = ByteLimit("downloadMaxBytes", e.maxBytes);
     if (e.baseUrl.empty()) {
         songserver::Options o;
         o.root = SongSetRoot();

@@ -20,6 +20,8 @@ struct SongServerEndpoint {
     // (downloadTimeoutMs); 0 turns a limit off.
     long stallMs = 15000;
     long timeoutMs = 600000;
+    // A song or preview announced or received larger than this fails (downloadMaxBytes).
+    std::size_t maxBytes = 64u << 20;
 };
 
 class SongServerConfig {

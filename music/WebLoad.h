@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "core/LoadCallbacks.h"
 #include "engine/net/http.h"
 #include "music/SongServerConfig.h"
 
 class WebLoad;
 using WriteSuccess = std::function<void(std::shared_ptr<WebLoad> job)>;
-using DownLoadSuccess = std::function<void(int songId)>;
 
 class WebLoad {
 public:

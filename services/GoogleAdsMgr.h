@@ -7,19 +7,13 @@
 #include <string>
 
 #include "core/Singleton.h"
+#include "screens/common/AdRequests.h"
 
 namespace eng {
 class Ad;
 }
 
-// What a rewarded advertisement pays; the integer of the request travels with it.
-enum class ADRewardType {
-    None = 0, Song = 1, Gold = 2, EquipGold = 3, SingIn = 4, ContinueGame = 5, GetEquip = 6, GetScene = 7,
-    TitleGold = 8, AccountGold = 9, Turntable = 10, Gift = 11
-};
 const char* ADRewardTypeName(ADRewardType t);
-
-enum class InterstitialRewardType { None = 0, MainWnd = 1 };
 
 // The advertising unit ids, from the ADSID table (or the test ids of the settings).
 class GoogleConst {

@@ -25,7 +25,7 @@
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
-#include "screens/Equip/StoreDriver.h"
+#include "app/bot/StoreDriver.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
 
@@ -197,6 +197,10 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
     const double prepareStart = eng::Time::time;
     while (GameLogic::Instance().State() != GameState::RunWait) {
         if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
+        if (!track.mapError.empty()) {
+            *why = "song " + std::to_string(o.song) + ": " + track.mapError;
+            return false;
+        }
         if (MusicFailed()) {
             *why = "song " + std::to_string(o.song) + ": the music could not be loaded";
             return false;

@@ -1,12 +1,35 @@
 #pragma once
 // What a host with pixels draws with. Each frame the renderer's frame builder walks the
 // world into one draw list, which the backend submits (engine/backend/sdl: OpenGL).
+#include <string>
+#include <vector>
+
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/frame_builder.h"
 #include "engine/gfx/glyphs.h"
 #include "engine/gfx/texture_registry.h"
 
 namespace eng::gfx {
+
+// Where one frame's drawing time went, part by part in the order drawn: "clear" (clearing and
+// uploads), "world" (and "world 2", ... for more world cameras), "bloom", "canvas 1", ...,
+// "text" (every canvas's glyphs together) and "present".
+struct PassTime {
+    std::string name;
+    double ms = 0;
+};
+struct PassTimes {
+    // True: the driver's timer queries (time on the graphics card). False: wall time on the
+    // CPU with the driver finished after each part (software rasterisers, which draw on the
+    // CPU, and drivers without timer queries).
+    bool gpu = false;
+    std::vector<PassTime> passes;
+    double totalMs() const {
+        double t = 0;
+        for (const PassTime& p : passes) t += p.ms;
+        return t;
+    }
+};
 
 class Renderer {
 public:
@@ -22,11 +45,20 @@ public:
 
     virtual GlyphSource* glyphs() = 0;
     virtual void Draw(const DrawList& list) = 0;
+    // Waits until everything submitted so far is drawn (a frame's true cost, for measuring).
+    virtual void Finish() {}
+
+    // Per-part timing of frames (a frame-rate display, the benchmarks); off by default, as
+    // CPU timing holds the driver back after each part. The figures of a frame are there
+    // once a later frame has been presented.
+    virtual void SetPassTiming(bool on) { (void)on; }
+    virtual const PassTimes& passTimes() const { return noTimes_; }
 
 protected:
     TextureRegistry textures_;
 
 private:
+    PassTimes noTimes_;
     FrameBuilder builder_;
     DrawList list_;
 };

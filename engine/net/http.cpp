@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reset.h"
 
 namespace eng::net {
 
@@ -34,7 +33,6 @@ Multi& multi() {
     return m;
 }
 
-const bool registered = (eng::OnReset(&Http::Reset), true);
 
 }  // namespace
 
@@ -59,11 +57,11 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, voi
     }
     r->frameBytes_ += bytes;
     r->received_ += bytes;
-    if (r->sink_) return r->sink_(std::string_view(data, bytes)) ? bytes : 0;  // 0 stops the transfer
-    if (r->options_.maxBodyBytes && r->body_.size() + bytes > r->options_.maxBodyBytes) {
+    if (r->options_.maxBodyBytes && r->received_ > r->options_.maxBodyBytes) {
         r->tooLarge_ = true;
         return 0;  // stops the transfer
     }
+    if (r->sink_) return r->sink_(std::string_view(data, bytes)) ? bytes : 0;  // 0 stops the transfer
     if (r->body_.empty()) {
         // The announced length is the server's word: a guide for the first allocation only.
         curl_off_t total = -1;
@@ -124,6 +122,9 @@ void HttpRequest::Send() {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     if (options_.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.timeoutMs);
+    // An announced length over the limit is refused before any of the body comes.
+    if (options_.maxBodyBytes > 0)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
     if (options_.stallMs > 0) {
         // Less than a byte a second over the whole period counts as nothing; a paused transfer
         // (our frame budget) is not measured.
@@ -139,6 +140,7 @@ void HttpRequest::Abort() {
     Http::Remove(this);
     done_ = true;
     error_ = "aborted";
+    failure_ = HttpFailure::Aborted;
     body_.clear();
 }
 
@@ -152,6 +154,19 @@ void HttpRequest::Finish(int curlCode) {
         return;
     }
     if (curlCode != CURLE_OK) {
+        if (curlCode == CURLE_FILESIZE_EXCEEDED) tooLarge_ = true;
+        switch (curlCode) {
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY: failure_ = HttpFailure::Unreachable; break;
+            case CURLE_OPERATION_TIMEDOUT: failure_ = HttpFailure::TimedOut; break;
+            case CURLE_PARTIAL_FILE:
+            case CURLE_RECV_ERROR:
+            case CURLE_GOT_NOTHING: failure_ = HttpFailure::CutOff; break;
+            case CURLE_TOO_MANY_REDIRECTS: failure_ = HttpFailure::TooManyRedirects; break;
+            default: failure_ = HttpFailure::Other; break;
+        }
+        if (tooLarge_) failure_ = HttpFailure::TooLarge;
         error_ = tooLarge_ ? "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
                  : errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         // A cut-off body is no body: nobody may mistake it for the file.

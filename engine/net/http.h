@@ -21,13 +21,16 @@ struct HttpOptions {
     // Body bytes taken per frame before the transfer pauses until the next pump, so that a
     // fast link never makes one frame long; 0 = no limit.
     std::size_t frameBudgetBytes = 256 * 1024;
-    // A body kept in memory (no sink) larger than this fails the transfer with a network
-    // error; 0 = no limit.
+    // A body announced or received larger than this fails the transfer with a network error
+    // (kept in memory or handed to a sink alike); 0 = no limit.
     std::size_t maxBodyBytes = 64 << 20;
     // A GET that stops as soon as the final status and headers are in: the request is done
     // with that status and an empty body, and the body is never fetched.
     bool statusOnly = false;
 };
+
+// What kind of network error ended a transfer, for a message a player can act on.
+enum class HttpFailure { None, Unreachable, TimedOut, CutOff, TooLarge, TooManyRedirects, Aborted, Other };
 
 class HttpRequest {
 public:
@@ -52,6 +55,7 @@ public:
     // No complete response: unreachable, refused, timed out, cut off, aborted.
     bool isNetworkError() const { return done_ && !error_.empty(); }
     const std::string& error() const { return error_; }
+    HttpFailure failure() const { return failure_; }
     // 0 until a status line has arrived.
     long responseCode() const { return status_; }
     const std::string& body() const { return body_; }
@@ -76,6 +80,7 @@ private:
     std::size_t frameBytes_ = 0;
     long status_ = 0;
     std::string error_;
+    HttpFailure failure_ = HttpFailure::None;
     std::string body_;
     std::uint64_t received_ = 0;
     std::function<bool(std::string_view)> sink_;

@@ -5,7 +5,6 @@
 
 #include "engine/json_read.h"
 #include "engine/log.h"
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
 
@@ -28,8 +27,6 @@ Cache& cache() {
     static Cache c;
     return c;
 }
-// Roots change between tests, so cached files go with the reset.
-const bool registered = (OnReset([] { Assets::ClearCache(); }), true);
 
 std::shared_ptr<const TextAsset> Missing(std::string_view kind, std::string_view path, std::string* error = nullptr) {
     const std::string msg = std::string(kind) + " not found: " + std::string(path);
@@ -250,7 +247,6 @@ Node* Assets::Instantiate(std::string_view templatePath, Node* parent) {
 }
 
 void Assets::ClearCache() {
-    (void)registered;
     cache() = Cache{};
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/log.h"
 #include "engine/res/template.h"
-#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
 #include "engine/world.h"
@@ -91,14 +90,14 @@ void SwapIn(std::string_view name, const SceneAsset& asset) {
     }
 }
 
-const bool registered = (OnReset([] {
-                             state().cache.clear();
-                             state().active.clear();
-                             state().pending.clear();
-                         }),
-                         true);
 
 }  // namespace
+
+void Scenes::Reset() {
+    state().cache.clear();
+    state().active.clear();
+    state().pending.clear();
+}
 
 // Steps the asynchronous loads once per frame with the engine's per-frame work.
 class SceneStepper : public Updatable {

@@ -40,6 +40,8 @@ class Scenes {
 public:
     // Whether a scene file of that name exists (it may still be malformed).
     static bool Exists(std::string_view name);
+    // Forgets the loaded, active and pending scenes (the reset between tests).
+    static void Reset();
     // Loads at once; false (and the error) when the file is missing or bad.
     static bool Load(std::string_view name, std::string* error = nullptr);
     // Starts a load; the engine steps it once per frame with its per-frame work.

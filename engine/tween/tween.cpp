@@ -5,9 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/loop.h"
 #include "engine/node_ref.h"
-#include "engine/reset.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 
@@ -189,20 +187,6 @@ void Clear(Core* c) {
     c->items = std::move(items);
 }
 
-const bool registered = (OnReset([] {
-                             reg().live.clear();
-                             reg().spare.clear();
-                             reg().retired.clear();
-                             reg().store.clear();
-                             reg().nextId = 0;
-                         }),
-                         true);
-
-void EnsureHooked() {
-    (void)registered;
-    FrameLoop& loop = FrameLoop::Get();
-    if (!loop.tweens) loop.tweens = [](float dt) { Tweens::Update(dt); };
-}
 
 Core* Find(std::uint64_t id) {
     if (id == 0) return nullptr;
@@ -212,7 +196,6 @@ Core* Find(std::uint64_t id) {
 }
 
 Core* NewCore(float duration) {
-    EnsureHooked();
     Registry& r = reg();
     Core* c = nullptr;
     if (!r.spare.empty()) {
@@ -532,6 +515,14 @@ int PlayingCount(const void* target) {
 
 void KillAll() {
     for (Core* c : reg().live) KillCore(c);
+}
+
+void Reset() {
+    reg().live.clear();
+    reg().spare.clear();
+    reg().retired.clear();
+    reg().store.clear();
+    reg().nextId = 0;
 }
 
 void Update(float dt) {

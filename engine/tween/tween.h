@@ -90,6 +90,8 @@ void KillAll();
 
 // One step of every tween (the frame loop calls it).
 void Update(float dt);
+// Forgets every tween (the reset between tests).
+void Reset();
 }  // namespace Tweens
 
 }  // namespace eng

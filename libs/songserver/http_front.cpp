@@ -77,7 +77,11 @@ public:
     SocketAnswerStream(int fd, std::string_view request, int writeStallMs)
         : WholeRequestStream(request), fd_(fd), writeStallMs_(writeStallMs) {}
     bool is_writable() const override { return WaitWritable(); }
+    // The answer's head said "Connection: close" (a handler asked for it): the connection
+    // must end after this answer.
+    bool closeAsked() const { return closeAsked_; }
     ssize_t write(const char* ptr, size_t size) override {
+        if (!headDone_) WatchHead(std::string_view(ptr, size));
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -98,6 +102,20 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    void WatchHead(std::string_view bytes) {
+        head_.append(bytes.substr(0, std::min(bytes.size(), kHeadWatch - std::min(kHeadWatch, head_.size()))));
+        const std::size_t end = head_.find("\r\n\r\n");
+        if (end == std::string::npos && head_.size() < kHeadWatch) return;
+        headDone_ = true;
+        std::string lower = head_.substr(0, end == std::string::npos ? head_.size() : end + 2);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        closeAsked_ = lower.find("\r\nconnection: close\r\n") != std::string::npos;
+        head_.clear();
+    }
+    static constexpr std::size_t kHeadWatch = 16 * 1024;
+    std::string head_;
+    bool headDone_ = false, closeAsked_ = false;
+
     bool WaitWritable() const {
         pollfd p{fd_, POLLOUT, 0};
         int rc;
@@ -199,7 +217,12 @@ RequestExtent ScanRequest(std::string_view received, const IntakeLimits& limits)
 // we serve: any value but INVALID_SOCKET (never a descriptor; httplib only compares it).
 constexpr socket_t kServing = std::numeric_limits<socket_t>::max();
 
-HttpFront::HttpFront(IntakeLimits limits) : limits_(limits) { svr_sock_ = kServing; }
+HttpFront::HttpFront(IntakeLimits limits) : limits_(limits) {
+    svr_sock_ = kServing;
+    // What the Keep-Alive header tells clients.
+    set_keep_alive_timeout(std::max(1, (limits_.keepAliveMs + 999) / 1000));
+    set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, limits_.maxRequestsPerConnection)));
+}
 
 HttpFront::~HttpFront() { Stop(); }
 
@@ -263,6 +286,8 @@ void HttpFront::Stop() {
     workers_.clear();
     for (const Ready& r : queue_) ::close(r.fd);
     queue_.clear();
+    for (const Pending& p : returned_) ::close(p.fd);
+    returned_.clear();
     auto closeFd = [](int& fd) {
         if (fd >= 0) ::close(fd);
         fd = -1;
@@ -309,6 +334,17 @@ void HttpFront::Intake() {
         for (const Pending& p : pending) fds.push_back({p.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
 
+        // Connections kept alive join the others; one may hold its next request already.
+        std::vector<Pending> back;
+        {
+            std::lock_guard lock(mu_);
+            back.assign(std::make_move_iterator(returned_.begin()), std::make_move_iterator(returned_.end()));
+            returned_.clear();
+        }
+        const std::size_t before = pending.size();
+        for (Pending& p : back) pending.push_back(std::move(p));
+        for (std::size_t i = before; i < pending.size(); ++i) fds.push_back({pending[i].fd, POLLIN, POLLIN});
+
         // Read what came; a request that is complete goes to the workers.
         std::vector<bool> gone(pending.size(), false);
         for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -327,10 +363,13 @@ void HttpFront::Intake() {
             }
             const RequestExtent e = ScanRequest(p.received, limits_);
             if (e.state == RequestExtent::Complete) {
+                std::string rest = p.received.substr(e.bytes);
                 p.received.resize(e.bytes);
-                Hand({p.fd, std::move(p.received)});
+                Hand({p.fd, std::move(p.received), std::move(rest), p.served});
             } else if (e.state == RequestExtent::Refused) {
                 Refuse(p.fd, e.status);
+            } else if (closed && p.served > 0 && p.received.empty()) {
+                ::close(p.fd);  // a kept-alive client went away between requests: nothing lost
             } else if (closed) {
                 Refuse(p.fd, 400);  // the client stopped sending halfway
             } else {
@@ -342,7 +381,9 @@ void HttpFront::Intake() {
         const std::int64_t later = NowMs();
         for (std::size_t i = 0; i < pending.size(); ++i) {
             if (gone[i] || pending[i].deadlineMs > later) continue;
-            Refuse(pending[i].fd, 408);
+            // An idle kept-alive connection simply ends; one halfway through a request is late.
+            if (pending[i].served > 0 && pending[i].received.empty()) ::close(pending[i].fd);
+            else Refuse(pending[i].fd, 408);
             gone[i] = true;
         }
         std::size_t keep = 0;
@@ -381,19 +422,43 @@ void HttpFront::Work() {
             queue_.pop_front();
             serving_.insert(r.fd);
         }
-        Serve(r.fd, r.request);
+        const int served = r.served + 1;
+        const bool open = Serve(r.fd, r.request, served >= limits_.maxRequestsPerConnection);
         {
             std::lock_guard lock(mu_);
             serving_.erase(r.fd);
         }
-        ::close(r.fd);
+        if (open) KeepAlive({r.fd, std::move(r.rest), 0, served});
+        else ::close(r.fd);
     }
 }
 
-void HttpFront::Serve(int fd, const std::string& request) {
+// Ranges are answered by the file handler, which knows the file's size (cpp-httplib's own
+// range answers get past-the-end and multiple ranges wrong); the Range header stays for it.
+static void TakeRangesAway(httplib::Request& req) { req.ranges.clear(); }
+
+bool HttpFront::Serve(int fd, const std::string& request, bool last) {
     SocketAnswerStream stream(fd, request, limits_.writeStallMs);
     bool closed = false;
-    process_request(stream, true, closed, [](httplib::Request&) {});
+    const bool ok = process_request(stream, last, closed, TakeRangesAway);
+    return ok && !last && !closed && !stream.closeAsked();
+}
+
+void HttpFront::KeepAlive(Pending p) {
+    // The idle limit counts from the end of the answer; a pipelined request is looked at at once.
+    p.deadlineMs = NowMs() + limits_.keepAliveMs;
+    {
+        std::lock_guard lock(mu_);
+        if (stopping_) {
+            ::close(p.fd);
+            return;
+        }
+        returned_.push_back(std::move(p));
+    }
+    if (wake_[1] >= 0) {
+        const char c = 0;
+        [[maybe_unused]] const ssize_t n = ::write(wake_[1], &c, 1);
+    }
 }
 
 std::string HttpFront::Answer(std::string_view request) {
@@ -402,7 +467,7 @@ std::string HttpFront::Answer(std::string_view request) {
     if (e.state == RequestExtent::Incomplete) return RefusalText(408);
     MemoryAnswerStream stream(request.substr(0, e.bytes));
     bool closed = false;
-    process_request(stream, true, closed, [](httplib::Request&) {});
+    process_request(stream, true, closed, TakeRangesAway);
     return stream.answer;
 }
 

@@ -5,7 +5,8 @@
 // connections and collects each request (head and body) without blocking, within a time
 // limit counted from the connection's start; only a complete request goes to one of a fixed
 // number of workers, which answers it through cpp-httplib's own request handling (routes,
-// parsing, responses) and closes the connection.
+// parsing, responses). A connection kept alive then goes back to the intake, which waits for
+// its next request as for a new one (its idle time limited); otherwise it is closed.
 #include <httplib.h>
 
 #include <atomic>
@@ -45,14 +46,19 @@ private:
         int fd;
         std::string received;
         std::int64_t deadlineMs;
+        int served = 0;  // requests answered on this connection so far
     };
     struct Ready {
         int fd;
         std::string request;
+        std::string rest;  // bytes after the request (a pipelined next one)
+        int served = 0;
     };
     void Intake();
     void Work();
-    void Serve(int fd, const std::string& request);
+    // Answers the request; true when the connection stays open for another.
+    bool Serve(int fd, const std::string& request, bool last);
+    void KeepAlive(Pending p);
     void Refuse(int fd, int status);
     void Hand(Ready r);
 
@@ -64,6 +70,7 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::deque<Ready> queue_;
+    std::deque<Pending> returned_;  // kept-alive connections, back from the workers
     std::set<int> serving_;
     bool stopping_ = false;
     std::atomic<std::uint64_t> dropped_{0};

@@ -67,6 +67,49 @@ bool UnsafeSegment(std::string_view s) {
 
 }  // namespace
 
+ByteRange AskedRange(std::string_view h, std::size_t size) {
+    ByteRange whole;
+    auto trim = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        return s;
+    };
+    h = trim(h);
+    if (!h.starts_with("bytes=")) return whole;
+    h.remove_prefix(6);
+    if (h.find(',') != std::string_view::npos) return whole;
+    h = trim(h);
+    const std::size_t dash = h.find('-');
+    if (dash == std::string_view::npos) return whole;
+    auto number = [](std::string_view s, std::uint64_t& out) {
+        if (s.empty() || s.size() > 19) return false;
+        out = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return true;
+    };
+    const std::string_view a = trim(h.substr(0, dash)), b = trim(h.substr(dash + 1));
+    std::uint64_t first = 0, last = 0;
+    ByteRange r;
+    if (a.empty()) {  // the last b bytes
+        if (!number(b, last)) return whole;
+        if (last == 0 || size == 0) return {ByteRange::Unsatisfiable};
+        r.first = size - static_cast<std::size_t>(std::min<std::uint64_t>(last, size));
+        r.last = size - 1;
+    } else {
+        if (!number(a, first)) return whole;
+        if (!b.empty() && !number(b, last)) return whole;
+        if (!b.empty() && last < first) return {ByteRange::Unsatisfiable};
+        if (first >= size) return {ByteRange::Unsatisfiable};
+        r.first = static_cast<std::size_t>(first);
+        r.last = b.empty() ? size - 1 : static_cast<std::size_t>(std::min<std::uint64_t>(last, size - 1));
+    }
+    r.kind = ByteRange::Single;
+    return r;
+}
+
 std::string LogEntry::Line() const { return method + " " + path + " " + std::to_string(status) + " " + std::to_string(bytes); }
 
 struct SongServer::Impl {
@@ -213,6 +256,32 @@ void SongServer::Routes() {
         auto bytes = std::make_shared<std::string>(eng::ReadFile(file).value_or(std::string()));
         const std::size_t full = bytes->size();
         const bool half = f.truncate || f.drop || f.unframed || f.stall;
+        // A body that ends where the connection does, or is cut, ends the connection too.
+        if (half) res.set_header("Connection", "close");
+        res.set_header("Accept-Ranges", "bytes");
+        if (!half && req.has_header("Range")) {
+            const ByteRange r = AskedRange(req.get_header_value("Range"), full);
+            if (r.kind == ByteRange::Unsatisfiable) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(full));
+                return;
+            }
+            if (r.kind == ByteRange::Single) {
+                const std::size_t first = r.first, length = r.last - r.first + 1;
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" +
+                                                    std::to_string(full));
+                tPlannedBytes = length;
+                res.set_content_provider(length, "audio/mpeg",
+                                         [bytes, first, length](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
+                                             if (offset >= length) return false;
+                                             const std::size_t n = std::min({std::size_t{64 * 1024}, length - offset, most});
+                                             return sink.write(bytes->data() + first + offset, n);
+                                         });
+                return;
+            }
+            // Several ranges, or a header that is not a byte range: the whole file, as nginx does.
+        }
         const std::size_t send = half ? full / 2 : full;
         tPlannedBytes = send;
         Impl* impl = impl_.get();

@@ -29,6 +29,10 @@ struct IntakeLimits {
     std::size_t maxQueued = 256;   // complete requests waiting for a worker; beyond: 503
     std::size_t maxPending = 512;  // connections still sending; beyond: the oldest is dropped
     int writeStallMs = 15000;      // a client that takes no bytes of its answer for this long is dropped
+    // HTTP/1.1 connections stay open after an answer for the next request: this long idle at
+    // most, and for this many requests (the last answer says Connection: close).
+    int keepAliveMs = 5000;
+    int maxRequestsPerConnection = 100;
 };
 
 // How far the bytes received so far make a request.
@@ -40,6 +44,15 @@ struct RequestExtent {
 // Finds the end of the head (a blank line) and the body its Content-Length announces. A body
 // in chunks is refused (411): nothing this server serves takes one.
 RequestExtent ScanRequest(std::string_view received, const IntakeLimits& limits);
+
+// What a Range header asks of a file of `size` bytes: one satisfiable range (first..last,
+// inclusive), one that is not (416), or nothing to honour (no header, not a byte range, or
+// several ranges: the whole file is sent).
+struct ByteRange {
+    enum Kind { Whole, Single, Unsatisfiable } kind = Whole;
+    std::size_t first = 0, last = 0;
+};
+ByteRange AskedRange(std::string_view header, std::size_t size);
 
 // Faults to inject, for tests.
 struct Faults {

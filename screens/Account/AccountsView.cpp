@@ -24,7 +24,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
@@ -35,7 +35,7 @@
 #include "screens/Grade/GradeView.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 // Where a step names a screen or service of a later subsystem (the song information dialog,
 // the daily sign-in, analytics: the results event, the success or failure event, and on the
@@ -216,16 +216,16 @@ void AccountViewCtrl::ProcessEvent(MessageBody& message) {
         case Id(AccountMes::OtherRewardClick):
             GameLogic::Instance().SetState(GameState::Wind);
             AudioMgr::Instance().BtnSoun();
-            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::AccountGold,
+            Ads().UserChoseToWatchAd(ADRewardType::AccountGold,
                                                         GameRunData::Instance().FinallyGetGold() + kOtherRewardExtra);
             break;
         case Id(AccountMes::TurntableClick):
             break;
         case Id(AccountMes::GoldClick):
-            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::AccountGold, 0);
+            Ads().UserChoseToWatchAd(ADRewardType::AccountGold, 0);
             break;
         case Id(AccountMes::GiftClick):
-            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::Gift, eng::Random::Range(kGiftMin, kGiftMax + 1));
+            Ads().UserChoseToWatchAd(ADRewardType::Gift, eng::Random::Range(kGiftMin, kGiftMax + 1));
             break;
         case Id(AccountMes::ResetStart): {
             BlockLogic& track = BlockLogic::Instance();
@@ -262,6 +262,7 @@ void AccountViewCtrl::PalyedSong() {
     paid.stars = paid.tutorial ? 0 : run.nowstarCount();
 
     UserDataCtrl& user = UserDataCtrl::Instance();
+    user.KeepFreeSong(song);
     user.Reward(paid.coins, paid.stars);
     if (paid.stars == 3 && user.data().ExpertMd == 1) {
         const int expert = user.GetDifficultyModel(song);
@@ -304,7 +305,7 @@ void AccountViewCtrl::OpenFrom() {
                        kFireworksSeconds, true, false, false);
     effects.PlayEffect(EffectType::KX_UIEffect_Fireworks_002, EffectDimensionality::_3D, {25, 0, 13.41f}, {0, 0, 0},
                        kFireworksSeconds, true, false, false);
-    GoogleAdsMgr::Instance().WatchBanner();
+    Ads().WatchBanner();
     PlayerLogic::Instance().HideBullet();
     if (paid.stars == 3) PlayerLogic::Instance().BulletEndLog();
 
@@ -321,7 +322,7 @@ void AccountViewCtrl::DisposeFrom() {
     effects.HideEffect(EffectType::KX_UIEffect_Fireworks_001);
     effects.HideEffect(EffectType::KX_UIEffect_Fireworks_002);
     ViewCtrl::DisposeFrom();
-    GoogleAdsMgr::Instance().HideBanner();
+    Ads().HideBanner();
 }
 
 void AccountViewCtrl::AdsFinsh() {
@@ -344,7 +345,7 @@ void AccountViewCtrl::AdsFinsh() {
 void AccountViewCtrl::BackClick() {
     AudioMgr::Instance().BtnSoun();
     const int plays = BlockLogic::Instance().playCount;
-    if (plays != 0 && plays % 2 == 0 && GoogleAdsMgr::Instance().WatchInterstitial(InterstitialRewardType::MainWnd))
+    if (plays != 0 && plays % 2 == 0 && Ads().WatchInterstitial(InterstitialRewardType::MainWnd))
         return;  // BackMain follows when the interstitial closes
     BackMain();
 }

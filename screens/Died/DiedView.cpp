@@ -12,11 +12,11 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
+#include "screens/common/AdRequests.h"
 #include "screens/common/ViewNodes.h"
-#include "services/GoogleAdsMgr.h"
 
 // The analytics events of the dialog ("Revive_Trigger", and on the player's first day
 // "Lose_{0}TriggerRevive" and "Lose_{0}ClickedRevive" with the three-digit play count) are
@@ -166,7 +166,7 @@ void DiedViewCtrl::DisposeFrom() {
 void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
-    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
+    Ads().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
 }
 
 void DiedViewCtrl::NoTanks() {

@@ -18,13 +18,13 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Equip.h"
 #include "gameplay/PreviewEquip.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Main/MainView.h"
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/common/M_ScrollRect.h"
 #include "screens/common/ViewNodes.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 constexpr const char* kScreen = "EquipView";
@@ -613,7 +613,7 @@ void EquipViewCtrl::ItemClick(int index) {
 }
 
 void EquipViewCtrl::ADClick(int id) {
-    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::GetEquip, id);
+    Ads().UserChoseToWatchAd(ADRewardType::GetEquip, id);
     if (EquipView* v = view())
         if (EquipItem* row = v->RowOfEquip(id)) ItemClick(row->realIndex);
 }
@@ -698,7 +698,7 @@ void EquipViewCtrl::SceneItemClick(int index) {
 }
 
 void EquipViewCtrl::SceneADClick(int id) {
-    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::GetScene, id);
+    Ads().UserChoseToWatchAd(ADRewardType::GetScene, id);
     EquipView* v = view();
     SceneItem* row = v ? v->RowOfScene(id) : nullptr;
     if (!row) return;

@@ -19,7 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/PlayerLogic.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Equip/EquipView.h"
 #include "screens/GameRun/GameRunView.h"
@@ -27,7 +27,7 @@
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/common/M_ScrollRect.h"
 #include "screens/common/ViewNodes.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 constexpr const char* kScreen = "SceneEquipView";
@@ -241,7 +241,7 @@ void SceneEquipViewCtrl::ProcessEvent(MessageBody& message) {
             }
             break;
         case Id(SceneEquipMes::ADClick):
-            if (const EquipList* e = Row(v)) GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::GetEquip, e->id);
+            if (const EquipList* e = Row(v)) Ads().UserChoseToWatchAd(ADRewardType::GetEquip, e->id);
             break;
         case Id(SceneEquipMes::BuyClick):
             if (const EquipList* e = Row(v)) {

@@ -11,7 +11,6 @@
 #include "engine/ui/widgets.h"
 #include "music/AudioMgr.h"
 #include "core/UIManager.h"
-#include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
 #include "screens/Equip/SceneEquipView.h"
 #include "screens/Equip/EquipView.h"
@@ -30,9 +29,7 @@ void RegisterStoreScreens() {
     ViewRegistry::Register<SongInforView>(UIView::SongInforView);
     ViewRegistry::Register<SingInView>(UIView::SingInView);
     ViewRegistry::Register<SceneEquipView>(UIView::SceneEquipView);
-    Bullet::outfitPickerOpen = [] { return SceneEquipViewCtrl::HasInstance() && SceneEquipViewCtrl::Instance().IsOpen; };
     Notice::SetTipShower([](const std::string& text) { TipsViewViewCtrl::Instance().SetDes(text); });
-    GameLogic::SetQuitDialog([] { QuitViewCtrl::Instance().OpenFrom(); });
 }
 
 namespace {

@@ -17,7 +17,7 @@
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/SingIn/SingInView.h"
 #include "screens/Song/SongView.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 template <class T>
@@ -167,7 +167,7 @@ void MainViewCtrl::ProcessEvent(MessageBody& message) {
             } else {
                 CoinsViewCtrl::Instance().OpenFrom();
             }
-            GoogleAdsMgr::Instance().WatchBanner();
+            Ads().WatchBanner();
             break;
         case MainMes::RefeshGold: RefeshGold(); break;
         case MainMes::MusicClick:
@@ -190,7 +190,7 @@ void MainViewCtrl::ProcessEvent(MessageBody& message) {
             break;
         case MainMes::GiftClick:
             AudioMgr::Instance().BtnSoun();
-            GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::TitleGold, 200);
+            Ads().UserChoseToWatchAd(ADRewardType::TitleGold, 200);
             break;
         default: break;
     }

@@ -20,7 +20,7 @@
 #include "music/NativeAudioMgr.h"
 #include "screens/Equip/EquipView.h"
 #include "screens/common/ViewNodes.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 void OnTap(eng::Node* root, const char* screen, const char* path, std::function<void()> f) {
@@ -141,9 +141,9 @@ const std::vector<MsgId>& CoinsViewCtrl::msgIds() const {
 
 void CoinsViewCtrl::ProcessEvent(MessageBody& message) {
     AudioMgr::Instance().BtnSoun();
-    GoogleAdsMgr::Instance().HideBanner();
+    Ads().HideBanner();
     if (message.msgId == Id(CoinsMes::GetCoins))
-        GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::Gold, message.objs.empty() ? kCoins : message.objs[0].AsInt());
+        Ads().UserChoseToWatchAd(ADRewardType::Gold, message.objs.empty() ? kCoins : message.objs[0].AsInt());
     else
         DisposeFrom();
 }
@@ -180,9 +180,9 @@ const std::vector<MsgId>& EquipCoinsViewCtrl::msgIds() const {
 
 void EquipCoinsViewCtrl::ProcessEvent(MessageBody& message) {
     AudioMgr::Instance().BtnSoun();
-    GoogleAdsMgr::Instance().HideBanner();
+    Ads().HideBanner();
     if (message.msgId == Id(EquipCoinsMes::EquipGetCoins))
-        GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::EquipGold,
+        Ads().UserChoseToWatchAd(ADRewardType::EquipGold,
                                                     message.objs.empty() ? CoinsViewCtrl::kCoins : message.objs[0].AsInt());
     else
         DisposeFrom();

@@ -13,7 +13,7 @@
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "screens/common/ViewNodes.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 constexpr const char* kScreen = "SingInView";
@@ -119,7 +119,7 @@ void SingInViewCtrl::ToSingIn(int scale) {
     const int cell = SingInDataCtrl::Instance().NextCell();
     reward = awards[cell];
     if (scale == 2) {
-        GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::SingIn, reward * 2);
+        Ads().UserChoseToWatchAd(ADRewardType::SingIn, reward * 2);
         return;
     }
     // The buttons go while the coins fly, so a second tap cannot claim twice.

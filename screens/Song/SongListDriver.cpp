@@ -16,7 +16,7 @@
 #include "screens/Song/SongItemView.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/M_VerticalScrollRect.h"
-#include "services/AdsLoadView.h"
+#include "screens/common/AdRequests.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ nlohmann::json Rows(const M_VerticalScrollRect* list, const std::unordered_map<V
 }
 
 // Headless scripts wait for a song's preview to play: {"wait_for": {"preview": 2023}}.
-// Registered when the program starts, before any script is loaded and checked.
-const bool kPreviewCondition = [] {
+// Registered by the game's wiring, before any script is loaded and checked.
+void RegisterPreviewCondition() {
     ScriptSupport::RegisterCondition(
         "preview",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
@@ -96,10 +96,11 @@ const bool kPreviewCondition = [] {
             if (error) *error = "wait_for: \"preview\" takes a song id";
             return false;
         });
-    return true;
-}();
+}
 
 }  // namespace
+
+void SongListDriver::RegisterScriptConditions() { RegisterPreviewCondition(); }
 
 bool SongListDriver::Open() { return OpenList() != nullptr; }
 
@@ -234,6 +235,6 @@ nlohmann::json SongListDriver::Dump() {
     }
     if (const AuditionMgr* a = AuditionMgr::InstanceOrNull())
         d["preview"] = {{"song", a->ClickID}, {"playing", a->isPlaying}, {"downloading", a->IsUpdateProgress ? a->SongID : 0}};
-    if (const AdsLoadViewCtrl* w = AdsLoadViewCtrl::InstanceOrNull()) d["adWaiting"] = w->ISLoading;
+    if (const auto waiting = Ads().AdWaiting()) d["adWaiting"] = *waiting;
     return d;
 }

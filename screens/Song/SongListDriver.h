@@ -23,6 +23,9 @@ public:
     // The path of the live row showing the song, e.g. "SongView:SongList/Viewport/Content/#2".
     static std::string RowPath(int song, bool newPage = false);
 
+    // The script condition on a song's preview ({"wait_for": {"preview": SONG}}).
+    static void RegisterScriptConditions();
+
     // The main menu and both song pages: coins shown, gifts left, the tab, and every live row.
     static nlohmann::json Dump();
 };

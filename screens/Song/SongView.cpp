@@ -9,7 +9,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
-#include "gameplay/ShotName.h"
+#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/AuditionMgr.h"
 #include "music/LoadingMp3.h"
@@ -18,7 +18,7 @@
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/Song/SongItemView.h"
 #include "screens/common/M_VerticalScrollRect.h"
-#include "services/GoogleAdsMgr.h"
+#include "screens/common/AdRequests.h"
 
 // Where a step names the results screen's rows or the coin dialog, which are not built yet,
 // the step is left out (the coin dialog's opening is logged).
@@ -374,7 +374,7 @@ void SongViewCtrl::ClickAD(int id) {
     AudioMgr::Instance().BtnSoun();
     BlockLogic::Instance().ToPalyMp3Id = id;
     StopAudition(id);
-    GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::Song, id);
+    Ads().UserChoseToWatchAd(ADRewardType::Song, id);
 }
 
 void SongViewCtrl::RefeshListData(int id) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,33 @@ TEST(Launcher, HeadlessRunLogsTheMemoryClassAndExitsZero) {
     EXPECT_NE(r.out.find(" 设备名  ： "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 内存 "), std::string::npos);
     EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos);
+}
+
+// The game's log goes to laneshot.log in the data directory (the last three starts kept), and
+// to the terminal only with logEnabled or --log: otherwise the terminal holds the launcher's
+// own lines.
+TEST(Launcher, TheGameLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
+    TempDir t;
+    Write(t.path() / "s.json", "{}");
+    const std::string base = "--headless --frames 30 --data-dir " + (t.path() / "d").string() + " --settings " +
+                             (t.path() / "s.json").string();
+    const std::filesystem::path log = t.path() / "d" / "laneshot.log";
+    for (int start = 0; start < 4; ++start) {
+        const Result quiet = RunGame(base);
+        EXPECT_EQ(quiet.status, 0) << quiet.out;
+        EXPECT_EQ(quiet.out.find(" 设备名  ： "), std::string::npos) << quiet.out;
+        std::istringstream lines(quiet.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_TRUE(line.starts_with("laneshot: ")) << line;
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find(" 设备名  ： "), std::string::npos) << start;
+    }
+    EXPECT_TRUE(std::filesystem::exists(log.string() + ".1"));
+    EXPECT_TRUE(std::filesystem::exists(log.string() + ".2"));
+    EXPECT_FALSE(std::filesystem::exists(log.string() + ".3"));
+    const Result loud = RunGame(base + " --log");
+    EXPECT_NE(loud.out.find(" 设备名  ： "), std::string::npos) << loud.out;
 }
 
 // What ./scripts/play runs where there is no display: a first start, the bot through the
@@ -156,6 +184,9 @@ TEST(Launcher, BadScriptStepsAreReported) {
         {R"([{"wait_ms": 10}, {"jump": 1}])", "", 1, "step 2"},
         {R"([{"tap": "MainView:Top/Gold"}])", "", 1, "step 1"},
         {R"([{"wait_ms": 1e400}])", "", 1, "at byte 18"},
+        {R"([{"wait_ms": 10}, {"wait_ms": 1e15}])", "", 1, "step 2 {\"wait_ms\":1e+15}: wait_ms takes milliseconds"},
+        {R"([{"hitch_ms": 86400001}])", "", 1, "step 1"},
+        {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": 1e12}])", "", 1, "step 1"},
         {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": "x"}])", "", 1, "step 1"},
         {R"([{"wait_for": {"screen": "SongView", "open": "yes"}}])", "", 1, "\"open\" takes true or false"},
         {R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": 60000}])", " --frames 5", 1, "the game ended before"},

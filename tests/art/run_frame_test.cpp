@@ -2,6 +2,7 @@
 // driver, Mesa's software OpenGL, silent), the frame read back and checked where the camera
 // projects the track, a block and the gun, and where the rect transforms place the HUD's score
 // and the picker's buttons. Each frame is also written under the build tree (render-shots/).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +13,19 @@
 #include "engine/camera.h"
 #include "engine/gfx/picture.h"
 #include "engine/loop.h"
+#include "engine/random.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/res/scene.h"
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "engine/ui/raycast.h"
+#include "engine/world.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
+#include "data/SceneData.h"
 #include "app/bot/Autoplay.h"
 #include "gameplay/entities/BlockBase.h"
 #include "screens/GameRun/GameRunView.h"
@@ -104,6 +109,23 @@ bool StartRun(testing_support::Game& game, int song) {
     return status == 0 && GameLogic::Instance().State() == GameState::RunWait;
 }
 
+// The largest visible mesh under a node (the gun's body).
+const eng::MeshRenderer* LargestPart(const eng::Node* root) {
+    const eng::MeshRenderer* part = nullptr;
+    float size = 0;
+    std::function<void(const eng::Node*)> find = [&](const eng::Node* n) {
+        if (const auto* m = n->GetComponent<eng::MeshRenderer>(); m && m->visible()) {
+            const Vec3 s = n->lossyScale();
+            if (s.x * s.y * s.z > size) size = s.x * s.y * s.z, part = m;
+        }
+        for (std::size_t i = 0; i < n->childCount(); ++i) find(n->child(i));
+    };
+    find(root);
+    return part;
+}
+
+bool Running(GameState s) { return s == GameState::BlockRun || s == GameState::GoldRun; }
+
 }  // namespace
 
 TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
@@ -151,16 +173,7 @@ TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
     // The gun: its largest part is drawn where it is, lighter than the road around it.
     const Bullet* gun = PlayerLogic::Instance().bullet();
     ASSERT_TRUE(gun && gun->_GamObj);
-    const eng::MeshRenderer* part = nullptr;
-    float size = 0;
-    std::function<void(const eng::Node*)> find = [&](const eng::Node* n) {
-        if (const auto* m = n->GetComponent<eng::MeshRenderer>(); m && m->visible()) {
-            const Vec3 s = n->lossyScale();
-            if (s.x * s.y * s.z > size) size = s.x * s.y * s.z, part = m;
-        }
-        for (std::size_t i = 0; i < n->childCount(); ++i) find(n->child(i));
-    };
-    find(gun->_GamObj);
+    const eng::MeshRenderer* part = LargestPart(gun->_GamObj);
     ASSERT_NE(part, nullptr);
     const Vec3 g = part->node()->position();
     EXPECT_GT(Brightness(Seen(p, g)), Brightness(Seen(p, {g.x + 0.45f, kRoadY, g.z})) + 0.08f) << "gun at " << g.x << " " << g.y << " " << g.z;
@@ -197,4 +210,100 @@ TEST(RunFrames, TheModePickersButtonsAreWhereTheirRectsPlaceThem) {
         EXPECT_GT(edgeLight(static_cast<int>(r.x + r.width) - 12), 0.45f) << "right edge";
         EXPECT_GT(Ink(p, TopLeftRect(button->Find("Text"))), 150) << "label";
     }
+}
+
+// The outer-space scenes' sky ends in its horizon, a glowing line, where the deep-space plane
+// below meets it; a sky that hangs lower has the plane cut it above its horizon, and what is
+// left behind the score is a flat band of its glow above a hard edge.
+TEST(RunFrames, TheOuterSpaceSkyEndsInItsHorizonWhereTheVoidMeetsIt) {
+    std::vector<std::string> seen;
+    for (std::uint64_t seed = 1; seed <= 6 && seen.size() < 2; ++seed) {
+        testing_support::Game game(Window());
+        ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+        eng::Random::Seed(seed);
+        SceneDataCtrl::Instance().data().sceneID = 0;  // the new scenes, one of the two by the seed
+        ASSERT_TRUE(StartRun(game, 2016));
+        const std::string scene = eng::Scenes::ActiveName();
+        if (std::find(seen.begin(), seen.end(), scene) != seen.end()) continue;
+        seen.push_back(scene);
+        SCOPED_TRACE(scene);
+        // Seen as a player sees it: the run under way, the camera at its place behind the gun.
+        Autoplay::HandOver(BotLevel::Perfect, 1);
+        for (int i = 0; i < 600 && !Running(GameLogic::Instance().State()); ++i) {
+            Autoplay::BeforeFrame();
+            game.Frames(1);
+        }
+        ASSERT_TRUE(Running(GameLogic::Instance().State()));
+        // Four seconds on: the camera has come down behind the gun.
+        for (int i = 0; i < 240; ++i) {
+            Autoplay::BeforeFrame();
+            game.Frames(1);
+        }
+        const Picture p = Capture(game, (scene + "_sky.png").c_str());
+        // Down a column beside the track: the void's top edge is the sharpest fall in
+        // brightness; the sky's rows just above it hold its horizon's glowing line.
+        for (int x : {40, 680}) {
+            SCOPED_TRACE(x);
+            int edge = 0;
+            float fall = 0;
+            for (int y = 200; y < 1300; ++y) {
+                const float f = Brightness(p.At(x, y - 3)) - Brightness(p.At(x, y + 3));
+                if (f > fall) fall = f, edge = y;
+            }
+            ASSERT_GT(fall, 0.1f) << "no edge between sky and void";
+            float horizon = 0, higher = 0;
+            for (int y = edge - 14; y < edge; ++y) horizon = std::max(horizon, Brightness(p.At(x, y)));
+            for (int y = edge - 100; y < edge - 80; ++y) higher = std::max(higher, Brightness(p.At(x, y)));
+            EXPECT_GT(horizon, higher * 1.3f) << "a flat sky down to the void's edge at row " << edge;
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u) << "both outer-space scenes";
+}
+
+// A drag that reaches the window before a frame starts moves the gun in that frame's picture:
+// the host polls its events, the game moves the gun, and only then is the frame drawn. Real
+// mouse events through SDL's queue, on the window host's fixed step.
+TEST(RunFrames, ADragQueuedBeforeAFrameMovesTheGunInThatFramesPicture) {
+    testing_support::Game game(Window());
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    ASSERT_TRUE(StartRun(game, 2016));
+    auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    // The offscreen window shows the design resolution one to one.
+    const int y = 1300;
+    mouse(SDL_MOUSEBUTTONDOWN, 300, y);
+    for (int i = 0; i < 600 && !Running(GameLogic::Instance().State()); ++i) game.Frames(1);
+    ASSERT_TRUE(Running(GameLogic::Instance().State())) << "the held touch did not start the run";
+    game.Frames(30);
+    const Bullet* gun = PlayerLogic::Instance().bullet();
+    ASSERT_TRUE(gun && gun->_GamObj);
+    const float before = gun->_Pos().x;
+
+    mouse(SDL_MOUSEMOTION, 420, y);
+    eng::FrameLoop::Get().Frame();
+    const Vec3 at = gun->_Pos();
+    ASSERT_GT(at.x - before, 0.3f) << "the drag did not move the gun in the frame it arrived before";
+    Picture p;
+    std::string err;
+    ASSERT_TRUE(game.frameHost().LastFrame(p, &err)) << err;
+    // The gun's body at its new place is lit, the road it left is not.
+    const eng::MeshRenderer* part = LargestPart(gun->_GamObj);
+    ASSERT_NE(part, nullptr);
+    const Vec3 body = part->node()->position(), left{body.x - (at.x - before), kRoadY, body.z};
+    EXPECT_GT(Brightness(Seen(p, body)), Brightness(Seen(p, left)) + 0.08f)
+        << "gun drawn at " << at.x << ", moved from " << before;
+    mouse(SDL_MOUSEBUTTONUP, 420, y);
+    game.Frames(1);
 }

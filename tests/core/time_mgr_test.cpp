@@ -216,3 +216,17 @@ TEST(TimeMgr, AlignedTimestamp) {
     EXPECT_EQ(s.mgr->sTimestamp(), static_cast<int>(1700000001500.0 * 0.001));
     EXPECT_EQ(TimeMgr::MsTime, 3500);
 }
+
+// The millisecond clock keeps counting past 24.8 days of game time, where an int would wrap,
+// and the lanes still run on it.
+TEST(TimeMgr, TheMillisecondClockOutlastsAMonth) {
+    Scheduler s;
+    int floats = 0;
+    s.mgr->AddEvent(TimeState::Float, [&](int, float) { ++floats; });
+    for (double day : {1.0, 24.0, 25.0, 400.0}) {
+        const double ms = day * 24 * 3600 * 1000;
+        s.At(ms);
+        EXPECT_EQ(TimeMgr::MsTime, static_cast<std::int64_t>(ms)) << day;
+    }
+    EXPECT_EQ(floats, 4);
+}

@@ -5,10 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "core/AppConstant.h"
 #include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/MessageCtrl.h"
 #include "core/TimeTool.h"
 #include "core/VibrateTool.h"
+#include "engine/node.h"
 #include "engine/platform.h"
+#include "engine/reset.h"
 
 TEST(KeepThree, PadsToAtLeastThreeDigits) {
     struct Case {
@@ -101,4 +106,21 @@ TEST(VibrateTool, AsksThePlatformEachTime) {
     eng::Platform::SetVibrator(nullptr);
     tool.StartVibrate();
     EXPECT_FALSE(tool.IsExcludedDevice());
+}
+
+// The reset between tests reaches every piece of the foundation's state, whichever of its
+// files this program happens to link: the roots of the scene were once kept across it.
+TEST(Reset, ClearsTheFoundationsStaticsAndInstancesInItsFixedOrder) {
+    eng::Node* root = eng::Node::Create("MainScript");
+    CommonComs::MainObj = root;
+    CommonComs::CanvasRoot = root;
+    AppConstant::CanvasWidth = 1;
+    SceneConst::SetPanDingXianZ(9.0f);
+    (void)MessageCtrl::Instance();
+    eng::ResetAll();
+    EXPECT_EQ(CommonComs::MainObj, nullptr);
+    EXPECT_EQ(CommonComs::CanvasRoot, nullptr);
+    EXPECT_EQ(AppConstant::CanvasWidth, AppConstant::ResolutionWidth);
+    EXPECT_FLOAT_EQ(SceneConst::PanDingXianZ(), 4.6f);
+    EXPECT_FALSE(MessageCtrl::HasInstance());
 }

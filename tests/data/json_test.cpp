@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -211,35 +214,91 @@ TEST_F(JsonTest, DataLossIsReportedWithTheLogOff) {
     EXPECT_TRUE(eng::Log::history().empty());  // the game's own log stayed off
 }
 
-// A number that does not fit its field leaves that field at its default with a warning naming
-// the file and key; the rest of the record is the file's.
-TEST_F(JsonTest, OutOfRangeNumbersTakeTheirDefault) {
-    JsonDataTool::WriteJson(UserPath(), Numbered(7));  // a copy that must not be used
+// A number that does not fit its field, or that the field refuses (a negative count, four
+// stars), is a damaged file: the copy is used when it holds every value...
+TEST_F(JsonTest, RefusedNumbersRestoreTheCopy) {
     struct Case {
         const char* field;
         const char* key;
     } cases[] = {{R"("goldCount": 1e20)", "goldCount"},
-                 {R"("goldCount": 1099511627776)", "goldCount"},
+                 {R"("goldCount": 9223372036854775807)", "goldCount"},
                  {R"("goldCount": -2147483649)", "goldCount"},
+                 {R"("goldCount": -2147483648)", "goldCount"},
+                 {R"("goldCount": -1)", "goldCount"},
                  {R"("moveSpeed": 1e300)", "moveSpeed"},
+                 {R"("songDatas": [{"songID": 5, "Stars": 4}])", "songDatas[0].Stars"},
+                 {R"("songDatas": [{"songID": 5, "difficultyModle": -1}])", "songDatas[0].difficultyModle"},
                  {R"("songDatas": [{"songID": 5}, {"songID": 6, "topScore": 4294967296}])", "songDatas[1].topScore"}};
     for (const auto& c : cases) {
+        JsonDataTool::WriteJson(UserPath(), Numbered(7));
         WriteText(UserPath(), std::string("{\"abString\": \"Kept\", \"FirstMiss\": 1, ") + c.field + "}");
         eng::Log::Reset();
         eng::Log::SetEnabled(true);
         const UserData u = JsonDataTool::ReadJson<UserData>(UserPath(), LoadMode::None);
-        EXPECT_EQ(u.abString, "Kept") << c.field;
-        EXPECT_EQ(u.FirstMiss, 1) << c.field;
-        EXPECT_EQ(u.goldCount, 0) << c.field;
-        EXPECT_FLOAT_EQ(u.moveSpeed, 17) << c.field;
-        EXPECT_TRUE(LogHas("save " + UserPath() + ": the value of \"" + c.key + "\" does not fit its type; it takes its default",
-                           eng::LogLevel::Warning))
+        EXPECT_EQ(u.goldCount, 7) << c.field;
+        EXPECT_EQ(u.abString, "Undefined") << c.field;
+        EXPECT_EQ(CountLog(std::string("restored the record from its preferences copy"), eng::LogLevel::Warning), 1)
+            << c.field;
+        EXPECT_TRUE(LogHas(std::string("the value of \"") + c.key + "\" is out of range", eng::LogLevel::Warning))
             << c.field;
     }
-    const UserData u = JsonDataTool::ReadJson<UserData>(UserPath(), LoadMode::None);
-    ASSERT_EQ(u.songDatas.size(), 2u);
-    EXPECT_EQ(u.songDatas[1].songID, 6);
-    EXPECT_EQ(u.songDatas[1].topScore, 0);
+}
+
+// ...else the refused field takes its default with a warning naming the file and key, and the
+// rest of the record is the file's.
+TEST_F(JsonTest, RefusedNumbersWithoutAUsableCopyTakeTheirDefault) {
+    for (const char* copy : {"", "{\"goldCount\": -5}"}) {
+        if (*copy)
+            eng::Prefs::SetString(kCopy, copy);
+        else
+            eng::Prefs::DeleteKey(kCopy);
+        WriteText(UserPath(), R"({"abString": "Kept", "goldCount": -3, "songDatas": [{"songID": 6, "Stars": 9}]})");
+        eng::Log::Reset();
+        eng::Log::SetEnabled(true);
+        const UserData u = JsonDataTool::ReadJson<UserData>(UserPath(), LoadMode::None);
+        EXPECT_EQ(u.abString, "Kept") << copy;
+        EXPECT_EQ(u.goldCount, 0) << copy;
+        ASSERT_EQ(u.songDatas.size(), 1u) << copy;
+        EXPECT_EQ(u.songDatas[0].Stars, 0) << copy;
+        for (const char* key : {"goldCount", "songDatas[0].Stars"})
+            EXPECT_TRUE(LogHas("save " + UserPath() + ": the value of \"" + key +
+                                   "\" does not fit its field; it takes its default",
+                               eng::LogLevel::Warning))
+                << copy << key;
+    }
+}
+
+// A file that is missing, empty, an empty record, a link to nothing, not a regular file or
+// too large falls back to the copy with one warning, and the copy is not overwritten.
+TEST_F(JsonTest, MissingOrUnusableFileFallsBackToTheCopy) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }},
+        {"empty", [](const fs::path& f) { WriteText(f, ""); }},
+        {"empty record", [](const fs::path& f) { WriteText(f, "{}"); }},
+        {"dangling link", [](const fs::path& f) { fs::remove(f); fs::create_symlink(f.string() + ".gone", f); }},
+        {"fifo", [](const fs::path& f) { fs::remove(f); ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const fs::path& f) { fs::remove(f); fs::create_symlink("/dev/zero", f); }},
+        {"directory", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }},
+        {"over 4 MiB", [](const fs::path& f) { WriteText(f, "{\"abString\": \"" + std::string(5 << 20, 'x') + "\"}"); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(UserPath());
+        JsonDataTool::WriteJson(UserPath(), Sample());
+        const std::string copy = eng::Prefs::GetString(kCopy);
+        c.make(UserPath());
+        eng::Log::Reset();
+        eng::Log::SetEnabled(true);
+        const UserData u = JsonDataTool::ReadJson<UserData>(UserPath(), LoadMode::None);
+        EXPECT_EQ(u.goldCount, 250) << c.what;
+        EXPECT_EQ(u.songDatas.size(), 3u) << c.what;
+        EXPECT_EQ(CountLog("restored the record from its preferences copy", eng::LogLevel::Warning), 1) << c.what;
+        EXPECT_EQ(eng::Prefs::GetString(kCopy), copy) << c.what;
+        std::error_code ec;
+        fs::remove_all(UserPath(), ec);
+    }
 }
 
 TEST_F(JsonTest, ResourceModeReadsPackedText) {

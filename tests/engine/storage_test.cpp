@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <fstream>
 
 #include "engine/atomic_file_writer.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
@@ -97,8 +100,18 @@ TEST(Settings, LoadResults) {
     EXPECT_EQ(eng::Settings::Load(t.path() / "ok.json", &msg), eng::Settings::LoadResult::Ok);
     EXPECT_TRUE(eng::Settings::Get("logEnabled", false));
     EXPECT_EQ(eng::Settings::Get("audioOffsetMs", 0), 40);
-    // A value of the wrong type takes the default.
+    // A value of the wrong type takes the default, with one warning naming the key.
+    eng::Log::Reset();
+    eng::Log::SetEnabled(true);
     EXPECT_EQ(eng::Settings::Get<std::string>("songServerBaseUrl", "d"), "d");
+    EXPECT_EQ(eng::Settings::Get<std::string>("songServerBaseUrl", "d"), "d");
+    EXPECT_FALSE(eng::Settings::Get("audioOffsetMs", false));
+    int warned = 0;
+    for (const auto& l : eng::Log::history())
+        warned += l.level == eng::LogLevel::Warning && l.text.find("\"songServerBaseUrl\" should be a string") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+    EXPECT_EQ(eng::Log::history().back().text, "settings: \"audioOffsetMs\" should be true or false; using its default");
+    eng::Log::Reset();
     Write(t.path() / "arr.json", "[1, 2]");
     EXPECT_EQ(eng::Settings::Load(t.path() / "arr.json", &msg), eng::Settings::LoadResult::Invalid);
     Write(t.path() / "bad.json", "{\n  \"a\": 1,\n  oops\n}");
@@ -107,16 +120,58 @@ TEST(Settings, LoadResults) {
     EXPECT_NE(msg.find("at byte"), std::string::npos);
 }
 
+// Only the writer's own temporaries, and only where the game writes: the storage directory
+// and its folders.
 TEST(Storage, StartSweepsTemporariesOfInterruptedWrites) {
     TempDir t;
-    Write(t.path() / "json" / ".userData.json.a1B2c3", "torn");
-    Write(t.path() / "mp3" / ".3001.mp3.Zz9yX8", "half");
-    Write(t.path() / "json" / "userData.json", "{}");
-    Write(t.path() / "json" / ".keep", "mine");
+    const std::string sfx = eng::AtomicFileWriter::kTemporarySuffix;
+    struct Case {
+        const char* path;
+        bool swept;
+    } cases[] = {
+        {"json/.userData.json.a1B2c3", false},  // someone else's: no suffix of ours
+        {"json/.notmine.txt.abcdef", false},
+        {"json/userData.json", false},
+        {"json/.keep", false},
+        {".prefs.json.Qw3rTy", false},
+    };
+    struct Ours {
+        std::string path;
+        bool swept;
+    } ours[] = {{".prefs.json.Qw3rTy" + sfx, true},
+                {"json/.userData.json.a1B2c3" + sfx, true},
+                {"mp3/.3001.mp3.Zz9yX8" + sfx, true},
+                {"mp3/deeper/.x.mp3.Zz9yX8" + sfx, false},  // never written there
+                {"json/.x" + sfx, false}};
+    for (const auto& c : cases) Write(t.path() / c.path, "x");
+    for (const auto& c : ours) Write(t.path() / c.path, "x");
     std::string err;
     ASSERT_TRUE(eng::Storage::SetDataDir(t.path(), &err)) << err;
-    EXPECT_FALSE(fs::exists(t.path() / "json" / ".userData.json.a1B2c3"));
-    EXPECT_FALSE(fs::exists(t.path() / "mp3" / ".3001.mp3.Zz9yX8"));
-    EXPECT_TRUE(fs::exists(t.path() / "json" / "userData.json"));
-    EXPECT_TRUE(fs::exists(t.path() / "json" / ".keep"));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(t.path() / c.path), !c.swept) << c.path;
+    for (const auto& c : ours) EXPECT_EQ(fs::exists(t.path() / c.path), !c.swept) << c.path;
+}
+
+// Saves, preferences and settings are read only from regular files of a bounded size: a
+// FIFO or a device in their place is refused at once instead of blocking or filling memory.
+TEST(Storage, SmallFilesAreRegularAndBounded) {
+    TempDir t;
+    Write(t.path() / "ok", "hello");
+    Write(t.path() / "big", std::string(5000, 'x'));
+    ASSERT_EQ(::mkfifo((t.path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", t.path() / "zero");
+    fs::create_symlink(t.path() / "gone", t.path() / "dangling");
+    using S = eng::SmallFileStatus;
+    struct Case {
+        const char* name;
+        S status;
+    } cases[] = {{"ok", S::Ok},           {"big", S::TooLarge},    {"fifo", S::NotRegular}, {"zero", S::NotRegular},
+                 {"dangling", S::Missing}, {"absent", S::Missing}, {".", S::NotRegular}};
+    for (const auto& c : cases) {
+        std::string out, why;
+        EXPECT_EQ(eng::ReadSmallFile(t.path() / c.name, out, &why, 4096), c.status) << c.name;
+        EXPECT_EQ(why.empty(), c.status == S::Ok) << c.name;
+    }
+    std::string msg;
+    EXPECT_EQ(eng::Settings::Load(t.path() / "fifo", &msg), eng::Settings::LoadResult::Invalid);
+    EXPECT_NE(msg.find("not a regular file"), std::string::npos) << msg;
 }

@@ -23,6 +23,26 @@ TEST(Tween, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_FALSE(eng::EaseFromName("Wobbly"));
 }
 
+// The curves the game moves things with, at interior points where a wrong exponent or phase
+// shows (the gun's entrance is OutQuint, tweens default to OutQuad).
+TEST(Tween, TheCurvesTheGameUsesMatchTheirKnownValues) {
+    const struct {
+        Ease ease;
+        float at25, at50, at75;
+    } cases[] = {
+        {Ease::OutQuad, 0.4375f, 0.75f, 0.9375f},
+        {Ease::OutQuint, 0.7626953125f, 0.96875f, 0.9990234375f},
+        {Ease::OutSine, 0.38268343f, 0.70710678f, 0.92387953f},
+        {Ease::OutQuart, 0.68359375f, 0.9375f, 0.99609375f},
+        {Ease::Linear, 0.25f, 0.5f, 0.75f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(eng::Evaluate(c.ease, 0.25f), c.at25, 1e-6f) << eng::EaseName(c.ease);
+        EXPECT_NEAR(eng::Evaluate(c.ease, 0.5f), c.at50, 1e-6f) << eng::EaseName(c.ease);
+        EXPECT_NEAR(eng::Evaluate(c.ease, 0.75f), c.at75, 1e-6f) << eng::EaseName(c.ease);
+    }
+}
+
 TEST(Tween, MovesAfterItsDelayFromWhereTheValueIsThen) {
     eng::Node* n = eng::Node::Create("n");
     std::vector<std::string> log;

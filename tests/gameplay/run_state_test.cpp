@@ -137,6 +137,24 @@ TEST(RunState, BackKeyWindow) {
     }
 }
 
+// The window opens afresh after one has run out: a lone press, more than 0.5 s, then two
+// presses 0.4 s apart still pause.
+TEST(RunState, BackKeyWindowWorksASecondTime) {
+    TrackGame g;
+    Running();
+    eng::Input::QueueBack();
+    g.game().Frames(1);
+    g.game().RunMs(800);
+    ASSERT_EQ(GameLogic::Instance().State(), GameState::BlockRun);
+    eng::Input::QueueBack();
+    g.game().Frames(1);
+    EXPECT_EQ(GameLogic::Instance().State(), GameState::BlockRun);
+    g.game().RunMs(400 - 1000.0 / 60);
+    eng::Input::QueueBack();
+    g.game().Frames(1);
+    EXPECT_EQ(GameLogic::Instance().State(), GameState::Pause);
+}
+
 // Going to the background pauses a running run; the run log lists every state entered.
 TEST(RunState, BackgroundAndHistory) {
     TrackGame g;

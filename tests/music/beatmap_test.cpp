@@ -107,6 +107,10 @@ TEST(BeatMap, MalformedMapsBecomeEmptyWithAnError) {
                  {"no_bracket", MapWith("c1[J],c1J,C-99[J]")},
                  {"wrong_type", R"({"chapters": "nope"})"},
                  {"huge_number", R"({"id": 1e400, "chapters": []})"},
+                 {"empty", ""},
+                 {"cut_short", MapWith("c1[J],C-99[J]").substr(0, 60)},
+                 {"no_tempo", MapWith("c1[J],C-99[J]").replace(MapWith("").find("120"), 3, "0")},
+                 {"no_entries", MapWith("")},
                  // 5,000,000 letters of 16 beats, and 2049 entries of 16 beats: past any song.
                  {"endless_entry", MapWith("c1[J],c1[" + std::string(5'000'000, 'Q') + "],C-99[J]")},
                  {"endless_map", MapWith([] {
@@ -117,11 +121,13 @@ TEST(BeatMap, MalformedMapsBecomeEmptyWithAnError) {
     for (const auto& c : cases) WriteMap(t.path(), c.name, c.text);
     eng::Resources::SetRoots(t.path());
     eng::Log::SetEnabled(true);
-    for (const char* name : {"bad_json", "no_chapter", "no_period", "no_bracket", "wrong_type", "huge_number",
-                             "endless_entry", "endless_map", "missing"}) {
+    for (const char* name : {"bad_json", "no_chapter", "no_period", "no_bracket", "wrong_type", "huge_number", "empty",
+                             "cut_short", "no_tempo", "no_entries", "endless_entry", "endless_map", "missing"}) {
         const std::size_t before = eng::Log::history().size();
         auto& one = static_cast<OneMp3&>(Mp3DataMgr::Instance().ReadData(name));
         EXPECT_TRUE(one.main && one.main->empty()) << name;
+        EXPECT_NE(Mp3DataMgr::Instance().lastError.find(std::string("Json/song/") + name + ": "), std::string::npos)
+            << name;
         ASSERT_GT(eng::Log::history().size(), before) << name;
         const auto& line = eng::Log::history().back();
         EXPECT_EQ(line.level, eng::LogLevel::Error) << name;
@@ -129,8 +135,8 @@ TEST(BeatMap, MalformedMapsBecomeEmptyWithAnError) {
     }
 }
 
-// A number that does not fit its field leaves that field at its default, with a warning; the
-// rest of the map is read.
+// A number that does not fit its field leaves that field at its default, with a warning; a
+// tempo that does not fit leaves the map without one, so it cannot be played.
 TEST(BeatMap, OutOfRangeNumbersTakeTheirDefault) {
     TempDir t;
     WriteMap(t.path(), "wide", R"({"id": 1099511627776, "chapters": [{"bpm": 1e300, "periods": [{"main": "c1[J],C-99[J]"}]}]})");
@@ -139,7 +145,8 @@ TEST(BeatMap, OutOfRangeNumbersTakeTheirDefault) {
     auto& one = static_cast<OneMp3&>(Mp3DataMgr::Instance().ReadData("wide"));
     EXPECT_EQ(one.id, 0);
     EXPECT_EQ(one.bpm, 0);
-    EXPECT_EQ(one.main->size(), 2u);
+    EXPECT_TRUE(one.main->empty());
+    EXPECT_NE(Mp3DataMgr::Instance().lastError.find("no tempo"), std::string::npos);
     int warnings = 0;
     for (const auto& l : eng::Log::history())
         warnings += l.level == eng::LogLevel::Warning && l.text.find("Json/song/wide") != std::string::npos &&

@@ -128,8 +128,12 @@ TEST_F(FetchTest, FailedDownloadsKeepTheCachedCopy) {
         songserver::Faults faults;
         const char* reason;
         long stallMs = 15000, timeoutMs = 600000;
+        long maxBytes = 64 << 20;
     } cases[] = {
         {"not found", {.status = 404}, "下载失败 HTTP 404"},
+        // Over downloadMaxBytes: announced, or only found out while it comes.
+        {"announced too large", {}, "下载失败 answer larger than 2000 bytes", 15000, 600000, 2000},
+        {"too large without a length", {.drop = true}, "下载失败 answer larger than 2000 bytes", 15000, 600000, 2000},
         {"server error", {.status = 500}, "下载失败 HTTP 500"},
         {"truncated", {.truncate = true}, "下载失败 "},
         {"dropped", {.drop = true}, "下载失败 "},
@@ -150,6 +154,7 @@ TEST_F(FetchTest, FailedDownloadsKeepTheCachedCopy) {
         server->SetFileFaults(c.faults);
         eng::Settings::Set("downloadStallMs", c.stallMs);
         eng::Settings::Set("downloadTimeoutMs", c.timeoutMs);
+        eng::Settings::Set("downloadMaxBytes", c.maxBytes);
         SongServerConfig::Reset();
         dialog.CloseFrom();
         const int before = CountLogPrefix("下载失败 "), beforeReason = CountLogPrefix(c.reason);

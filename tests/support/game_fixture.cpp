@@ -72,7 +72,7 @@ Game::Game(GameOptions o) {
         // A fixed step, as for scripted screenshots: what a frame shows never depends on how
         // fast the machine draws.
         c.fps = o.fps;
-        c.fixedStep = true;
+        c.fixedStep = !o.wallClock;
         window_ = eng::StartEngine(c);
         if (window_.host) eng::FrameLoop::Get().SetHost(window_.host.get());
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/GameWiring.h"
 #include "engine/reset.h"
 
 namespace {
@@ -10,6 +11,7 @@ class ResetAfterEachTest : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    WireGame();
     testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
     return RUN_ALL_TESTS();
 }

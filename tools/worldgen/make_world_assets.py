@@ -134,6 +134,9 @@ class SceneWriter:
                        {"shader": shader, "texture": "Textures/%s/%s_T1" % (self.scene, name)})
 
 
+VOID_Y = -40  # the plane of deep space below the new scenes' track
+
+
 def old_scene(scene):
     theme = THEMES.get(scene, DEFAULT_THEME)
     w = SceneWriter(scene, theme["hue"])
@@ -197,9 +200,11 @@ def new_scene(scene, shape):
     color_change = node("ColorChange", children=[
         node("ScriptMove", components=[{"type": "SceneMove", "Width": width, "moveSpeed": 20, "ISNewScene": True}],
              children=segments),
-        node("Sky", [25, 10, 380], scale=[700, 320, 1], components=[w.mesh("Sky", "Quad", 0.6, 0.0, "Unlit")]),
+        # The sky's bottom edge, its horizon, stands on the level of the void below: lower, the
+        # void's plane would cut the sky above its horizon and leave a flat band of its glow.
+        node("Sky", [25, VOID_Y + 110, 380], scale=[700, 220, 1], components=[w.mesh("Sky", "Quad", 0.6, 0.0, "Unlit")]),
         # Deep space below the track, so no view ends in black.
-        node("Void", [25, -40, 300], scale=[1400, 1, 1000], components=[w.mesh("Void", "Plane", 0.3, 0.05, "Unlit")]),
+        node("Void", [25, VOID_Y, 300], scale=[1400, 1, 1000], components=[w.mesh("Void", "Plane", 0.3, 0.05, "Unlit")]),
     ])
     stars = node("Stars", [25, 8, 120], components=[{
         "type": "ParticleSystem", "loop": True, "playOnAwake": True, "duration": 5, "rate": 30,

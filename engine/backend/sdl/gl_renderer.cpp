@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <future>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/screen.h"
@@ -72,15 +74,21 @@ void main() {
 }
 )";
 
+// One round of a separable blur as wide as the three rounds of a 9-tap Gaussian it replaces
+// (variance 8.5 texels): the binomial of 34, its taps paired so that each bilinear fetch takes
+// two at once.
 constexpr const char* kBlurFs = R"(
 uniform sampler2D uTex;
 uniform vec2 uStep;
 in vec2 vUV;
 out vec4 oColor;
 void main() {
-    vec4 c = texture(uTex, vUV) * 0.2270270;
-    c += (texture(uTex, vUV + uStep * 1.3846154) + texture(uTex, vUV - uStep * 1.3846154)) * 0.3162162;
-    c += (texture(uTex, vUV + uStep * 3.2307692) + texture(uTex, vUV - uStep * 3.2307692)) * 0.0702703;
+    vec4 c = texture(uTex, vUV) * 0.1358603;
+    c += (texture(uTex, vUV + uStep * 1.4571) + texture(uTex, vUV - uStep * 1.4571)) * 0.2363651;
+    c += (texture(uTex, vUV + uStep * 3.4000) + texture(uTex, vUV - uStep * 3.4000)) * 0.1350658;
+    c += (texture(uTex, vUV + uStep * 5.3429) + texture(uTex, vUV - uStep * 5.3429)) * 0.0485810;
+    c += (texture(uTex, vUV + uStep * 7.2857) + texture(uTex, vUV - uStep * 7.2857)) * 0.0106878;
+    c += (texture(uTex, vUV + uStep * 9.2286) + texture(uTex, vUV - uStep * 9.2286)) * 0.0013702;
     oColor = c;
 }
 )";
@@ -211,6 +219,15 @@ bool GlRenderer::Init(std::string* error) {
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gfx::Vertex, emission)));
     glBindVertexArray(0);
 
+    // Timer queries say nothing useful on a rasteriser that bins the whole frame and draws it on
+    // the CPU at the end: there the parts are timed on the CPU with the driver finished.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererName = name ? name : "";
+    GLint bits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
+    gpuTimers_ = bits > 0 && rendererName.find("llvmpipe") == std::string::npos &&
+                 rendererName.find("softpipe") == std::string::npos && rendererName.find("SwiftShader") == std::string::npos;
+
     glyphs_.SetAtlasTexture(textures_.Reserve("glyph atlas"));
     SetTargetSize(Screen::kDesignWidth, Screen::kDesignHeight);
     return true;
@@ -218,6 +235,10 @@ bool GlRenderer::Init(std::string* error) {
 
 GlRenderer::~GlRenderer() {
     if (!program_) return;
+    for (const auto* list : {&segments_, &pending_})
+        for (const Segment& seg : *list)
+            if (seg.query) freeQueries_.push_back(seg.query);
+    if (!freeQueries_.empty()) glDeleteQueries(static_cast<GLsizei>(freeQueries_.size()), freeQueries_.data());
     for (unsigned t : textures_gl_) glDeleteTextures(1, &t);
     const unsigned targets[] = {sceneColor_, glowColor_, blurTex_[0], blurTex_[1]};
     glDeleteTextures(4, targets);
@@ -270,7 +291,40 @@ void GlRenderer::EnsureTargets() {
     builtH_ = height_;
 }
 
+namespace {
+
+struct Decoded {
+    SDL_Surface* rgba = nullptr;  // RGBA32, rows packed
+    std::string error;
+};
+
+Decoded DecodePicture(const std::string& file) {
+    Decoded d;
+    SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+    d.rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (d.rgba && d.rgba->pitch != d.rgba->w * 4) {
+        SDL_FreeSurface(d.rgba);
+        d.rgba = nullptr;
+    }
+    if (!d.rgba) d.error = SDL_GetError();  // the error is per thread in SDL
+    return d;
+}
+
+}  // namespace
+
 void GlRenderer::UploadTextures() {
+    // Pictures first used this frame are decoded side by side: decoding PNGs is most of a first
+    // frame's cost (the main menu starts with three atlases), and SDL_image decodes on any
+    // thread. Uploading stays here, on the thread of the context.
+    std::vector<std::future<Decoded>> decoding;
+    const std::size_t firstNew = textures_gl_.size();
+    for (std::size_t i = firstNew; i < textures_.size(); ++i) {
+        const auto& e = textures_.entry(static_cast<gfx::TextureId>(i));
+        const bool own = i == gfx::kWhiteTexture || i == gfx::TextureRegistry::kMissing ||
+                         i == gfx::TextureRegistry::kSoftDot || i == glyphs_.atlas() || e.file.empty();
+        decoding.push_back(own ? std::future<Decoded>() : std::async(std::launch::async, DecodePicture, e.file));
+    }
     while (textures_gl_.size() < textures_.size()) {
         const auto id = static_cast<gfx::TextureId>(textures_gl_.size());
         const auto& e = textures_.entry(id);
@@ -294,24 +348,34 @@ void GlRenderer::UploadTextures() {
             t = MakeTexture(w, h, dot.data(), true);
         } else if (id == glyphs_.atlas()) {
             w = h = SdlGlyphs::kAtlasSize;
-            t = MakeTexture(w, h, glyphs_.pixels().data(), true);
+            // One byte a texel, read as white with that coverage: a quarter of the memory of
+            // an RGBA atlas, here and in the driver.
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, glyphs_.pixels().data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             int y0, y1;
             glyphs_.TakeDirty(&y0, &y1);
         } else {
-            SDL_Surface* s = e.file.empty() ? nullptr : IMG_Load(e.file.c_str());
-            SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-            if (s) SDL_FreeSurface(s);
-            if (rgba && rgba->pitch == rgba->w * 4) {
-                w = rgba->w;
-                h = rgba->h;
-                t = MakeTexture(w, h, rgba->pixels, true);
+            std::future<Decoded>& f = decoding[id - firstNew];
+            const Decoded d = f.valid() ? f.get() : Decoded{nullptr, "no file"};
+            if (d.rgba) {
+                w = d.rgba->w;
+                h = d.rgba->h;
+                t = MakeTexture(w, h, d.rgba->pixels, true);
+                SDL_FreeSurface(d.rgba);
             } else {
                 // Once per picture: the id keeps pointing at the placeholder.
-                Log::Error("picture \"" + e.label + "\" cannot be read (" + SDL_GetError() +
-                           "); drawn as a magenta placeholder");
+                Log::Error("picture \"" + e.label + "\" cannot be read (" + d.error + "); drawn as a magenta placeholder");
                 t = 0;
             }
-            if (rgba) SDL_FreeSurface(rgba);
         }
         textures_gl_.push_back(t);
         sizes_.emplace_back(w, h);
@@ -319,8 +383,10 @@ void GlRenderer::UploadTextures() {
     int y0 = 0, y1 = 0;
     if (glyphs_.atlas() < textures_gl_.size() && glyphs_.TakeDirty(&y0, &y1)) {
         glBindTexture(GL_TEXTURE_2D, textures_gl_[glyphs_.atlas()]);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, SdlGlyphs::kAtlasSize, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        glyphs_.pixels().data() + static_cast<std::size_t>(y0) * SdlGlyphs::kAtlasSize * 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, SdlGlyphs::kAtlasSize, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                        glyphs_.pixels().data() + static_cast<std::size_t>(y0) * SdlGlyphs::kAtlasSize);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
 }
 
@@ -330,7 +396,72 @@ unsigned GlRenderer::Texture(gfx::TextureId id) const {
     return textures_gl_[id];
 }
 
+void GlRenderer::Finish() { glFinish(); }
+
+void GlRenderer::SetPassTiming(bool on) {
+    timing_ = on;
+    if (!on) {
+        times_ = {};
+        current_.clear();
+    }
+}
+
+void GlRenderer::Mark(std::string_view part) {
+    if (!timing_ || part == current_) return;
+    current_ = part;
+    Segment seg{std::string(part), 0, {}};
+    if (gpuTimers_) {
+        if (freeQueries_.empty()) {
+            freeQueries_.resize(8);
+            glGenQueries(8, freeQueries_.data());
+        }
+        seg.query = freeQueries_.back();
+        freeQueries_.pop_back();
+        glQueryCounter(seg.query, GL_TIMESTAMP);
+    } else {
+        glFinish();
+        seg.start = std::chrono::steady_clock::now();
+    }
+    segments_.push_back(std::move(seg));
+}
+
+void GlRenderer::EndTiming() {
+    if (!timing_ || segments_.empty()) return;
+    Mark("");  // the end of the last part
+    auto add = [](gfx::PassTimes& t, const std::string& part, double ms) {
+        for (gfx::PassTime& p : t.passes)
+            if (p.name == part) {
+                p.ms += ms;
+                return;
+            }
+        t.passes.push_back({part, ms});
+    };
+    gfx::PassTimes t;
+    t.gpu = gpuTimers_;
+    if (gpuTimers_) {
+        // The previous frame's timestamps are in by now (or nearly): reading them waits at most
+        // for the end of that frame, never this one.
+        for (std::size_t i = 0; i + 1 < pending_.size(); ++i) {
+            GLuint64 a = 0, b = 0;
+            glGetQueryObjectui64v(pending_[i].query, GL_QUERY_RESULT, &a);
+            glGetQueryObjectui64v(pending_[i + 1].query, GL_QUERY_RESULT, &b);
+            add(t, pending_[i].part, b > a ? static_cast<double>(b - a) / 1e6 : 0);
+        }
+        for (const Segment& seg : pending_) freeQueries_.push_back(seg.query);
+        pending_ = std::move(segments_);
+        if (!t.passes.empty()) times_ = std::move(t);
+    } else {
+        for (std::size_t i = 0; i + 1 < segments_.size(); ++i)
+            add(t, segments_[i].part, std::chrono::duration<double, std::milli>(segments_[i + 1].start - segments_[i].start).count());
+        times_ = std::move(t);
+    }
+    segments_.clear();
+    current_.clear();
+}
+
 void GlRenderer::Draw(const gfx::DrawList& list) {
+    EndTiming();  // a frame drawn without being presented (a capture)
+    Mark("clear");
     EnsureTargets();
     UploadTextures();
 
@@ -359,11 +490,14 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     glEnable(GL_BLEND);
 
     bool anyWorld = false, bloomed = false;
+    int worlds = 0, canvases = 0;
+    std::string part;
     const float sx = static_cast<float>(width_) / static_cast<float>(Screen::width);
     const float sy = static_cast<float>(height_) / static_cast<float>(Screen::height);
     for (const gfx::Pass& pass : list.passes) {
         const bool world = pass.kind == gfx::Pass::Kind::World;
         if (!world && anyWorld && list.bloom && !bloomed) {
+            Mark("bloom");
             Bloom();
             bloomed = true;
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -373,6 +507,11 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             glEnable(GL_BLEND);
         }
         anyWorld = anyWorld || world;
+        if (timing_) {
+            const int n = world ? ++worlds : ++canvases;
+            part = world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
+            Mark(part);
+        }
         glDrawBuffers(world ? 2 : 1, both);
         if (world && pass.clearDepth) {
             glDepthMask(GL_TRUE);
@@ -386,6 +525,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             const gfx::Batch& batch = list.batches[b];
             const gfx::State& s = batch.state;
             if (batch.indexCount == 0) continue;
+            if (timing_ && !world) Mark(s.texture == glyphs_.atlas() ? std::string_view("text") : std::string_view(part));
             if (s.depth) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LEQUAL);
@@ -413,7 +553,10 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         }
     }
-    if (anyWorld && list.bloom && !bloomed) Bloom();
+    if (anyWorld && list.bloom && !bloomed) {
+        Mark("bloom");
+        Bloom();
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -434,17 +577,18 @@ void GlRenderer::Bloom() {
     glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[0]);
     glBindTexture(GL_TEXTURE_2D, glowColor_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    // Three rounds of a separable blur: horizontal into 1, vertical back into 0.
+    // The separable blur: horizontal into 1, vertical back into 0. One wide round rather than
+    // three narrow ones: on a software rasteriser every pass is a flush, and passes cost more
+    // than taps.
     glUseProgram(blurProgram_);
     glUniform1i(uBlurTex_, 0);
     const float tx = 1.0f / static_cast<float>(blurW_), ty = 1.0f / static_cast<float>(blurH_);
-    for (int round = 0; round < 3; ++round)
-        for (int axis = 0; axis < 2; ++axis) {
-            glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[axis == 0 ? 1 : 0]);
-            glBindTexture(GL_TEXTURE_2D, blurTex_[axis == 0 ? 0 : 1]);
-            glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
+    for (int axis = 0; axis < 2; ++axis) {
+        glBindFramebuffer(GL_FRAMEBUFFER, blurFbo_[axis == 0 ? 1 : 0]);
+        glBindTexture(GL_TEXTURE_2D, blurTex_[axis == 0 ? 0 : 1]);
+        glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glViewport(0, 0, width_, height_);
     const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
@@ -459,17 +603,24 @@ void GlRenderer::Bloom() {
 }
 
 void GlRenderer::Present(int windowW, int windowH, int x, int y, int w, int h) {
+    Mark("present");
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowW, windowH);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Black bars only where the picture leaves some: a whole-window clear under a picture that
+    // covers it is one full-screen pass for nothing.
+    if (x > 0 || y > 0 || x + w < windowW || y + h < windowH) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                       (w == width_ && h == height_) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
+
+void GlRenderer::PresentDone() { EndTiming(); }
 
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba) const {
     if (!sceneFbo_) return false;

@@ -3,9 +3,11 @@
 // compiles as OpenGL ES 3.0). Draws a frame's draw list into an offscreen target at the
 // letterboxed size: world passes with depth and a glow target, the bloom, then the canvases;
 // the host presents the target into the window.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/backend/sdl/sdl_glyphs.h"
@@ -21,6 +23,9 @@ public:
 
     gfx::GlyphSource* glyphs() override { return &glyphs_; }
     void Draw(const gfx::DrawList& list) override;
+    void Finish() override;
+    void SetPassTiming(bool on) override;
+    const gfx::PassTimes& passTimes() const override { return times_; }
 
     // Size of the picture frames are drawn at, in pixels.
     void SetTargetSize(int w, int h);
@@ -28,6 +33,8 @@ public:
     int targetHeight() const { return height_; }
     // Copies the drawn frame into the window's framebuffer at (x, y, w, h), black around it.
     void Present(int windowW, int windowH, int x, int y, int w, int h);
+    // The window's buffers are swapped: the frame's timing closes (the swap counts as present).
+    void PresentDone();
     // The drawn frame, rows top first, RGBA.
     bool ReadPixels(std::vector<std::uint8_t>& rgba) const;
     // Compiles and links one program (bodies without their version line); 0 with the
@@ -41,6 +48,9 @@ private:
     void UploadTextures();
     unsigned Texture(gfx::TextureId id) const;
     void Bloom();
+    // Pass timing: what is drawn from here on counts as `part`; EndTiming closes the frame.
+    void Mark(std::string_view part);
+    void EndTiming();
 
     SdlGlyphs glyphs_;
     int width_ = 0, height_ = 0;
@@ -54,6 +64,17 @@ private:
     int blurW_ = 0, blurH_ = 0;
     std::vector<unsigned> textures_gl_;  // by texture id
     std::vector<std::pair<int, int>> sizes_;
+
+    struct Segment {
+        std::string part;
+        unsigned query = 0;  // timestamp at its start (timer queries)
+        std::chrono::steady_clock::time_point start;
+    };
+    bool timing_ = false, gpuTimers_ = false;
+    std::vector<Segment> segments_, pending_;  // this frame's; the last frame's, awaiting results
+    std::vector<unsigned> freeQueries_;
+    std::string current_;
+    gfx::PassTimes times_;
 };
 
 }  // namespace eng

@@ -17,11 +17,9 @@ const char* const kSystemFontDirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr
                                        "/usr/share/fonts/truetype", "/usr/local/share/fonts"};
 }  // namespace
 
-SdlGlyphs::SdlGlyphs() : pixels_(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0) {
+SdlGlyphs::SdlGlyphs() : pixels_(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0) {
     ttf_ = TTF_Init() == 0;
     if (!ttf_) Log::Error(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
-    // White everywhere: only the coverage (alpha) differs between glyphs.
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
 }
 
 SdlGlyphs::~SdlGlyphs() {
@@ -127,7 +125,7 @@ const gfx::Glyph* SdlGlyphs::Get(FaceId face, char32_t cp) {
             } else {
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
-                        pixels_[(static_cast<std::size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4 + 3] =
+                        pixels_[static_cast<std::size_t>(penY_ + y) * kAtlasSize + penX_ + x] =
                             px[(y0 + y) * rgba->pitch + (x0 + x) * 4 + 3];
                 g.left = static_cast<float>(std::min(minx, 0) + x0);
                 g.top = static_cast<float>(TTF_FontAscent(font) - y0);
@@ -148,7 +146,7 @@ const gfx::Glyph* SdlGlyphs::Get(FaceId face, char32_t cp) {
 
 void SdlGlyphs::Clear() {
     glyphs_.clear();
-    for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0;
+    std::fill(pixels_.begin(), pixels_.end(), 0);
     penX_ = penY_ = 1;
     shelfH_ = 0;
     dirty0_ = 0;

@@ -34,6 +34,8 @@ public:
     void BeginFrame();
     // Rows changed since the last call (y0 < y1), for the upload.
     bool TakeDirty(int* y0, int* y1);
+    // Coverage, one byte a texel (the glyphs are white; the renderer samples it as white
+    // with this as alpha).
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
     // The file a font name resolves to; empty when none exists.
     static std::string FontFile(std::string_view name, unsigned style, bool* styleInFile);

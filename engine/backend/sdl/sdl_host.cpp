@@ -234,11 +234,39 @@ void SdlHost::EndFrame() {
     lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
     renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
     SDL_GL_SwapWindow(window_);
-    // Pace to the target frame rate (vsync usually has already); a fixed step runs flat out.
+    renderer_->PresentDone();
+    // A fixed step runs flat out.
     if (fixedStepSec_ > 0) return;
-    const double frameSec = 1.0 / target_;
-    const double spent = (SDL_GetPerformanceCounter() - frameStart_) / freq_;
-    if (spent < frameSec) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));
+    Pace();
+}
+
+void SdlHost::Pace() {
+    // Frames start on a grid of 1/fps (vsync, where the display has it, usually has waited
+    // already): each waits for its slot, sleeping most of the way and yielding the last
+    // stretch, since a sleep wakes up to a millisecond late and the game clock advances by
+    // the interval between frames. A frame that missed its slot starts a new grid from now
+    // instead of hurrying the next ones to catch up.
+    const double period = 1.0 / target_;
+    const auto seconds = [this] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq_; };
+    const double now = seconds();
+    nextDue_ += period;
+    if (nextDue_ < now || nextDue_ > now + period) {
+        nextDue_ = now;
+        return;
+    }
+    constexpr double kYieldSec = 0.002;
+    if (nextDue_ - now > kYieldSec) SDL_Delay(static_cast<Uint32>((nextDue_ - now - kYieldSec) * 1000.0));
+    while (seconds() < nextDue_) SDL_Delay(0);
+}
+
+bool SdlHost::LastFrame(gfx::Picture& out, std::string* error) {
+    if (!renderer_ || !renderer_->ReadPixels(out.rgba)) {
+        if (error) *error = renderer_ ? "the frame cannot be read back" : "no window";
+        return false;
+    }
+    out.width = renderer_->targetWidth();
+    out.height = renderer_->targetHeight();
+    return true;
 }
 
 bool SdlHost::CaptureFrame(gfx::Picture& out, std::string* error) {

@@ -32,6 +32,7 @@ public:
     void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
     gfx::Renderer* renderer() override;
     bool CaptureFrame(gfx::Picture& out, std::string* error) override;
+    bool LastFrame(gfx::Picture& out, std::string* error) override;
     void Shake(int ms) override;
 
     // Game time advances exactly 1/fps per frame, whatever the wall clock does, and frames are
@@ -46,6 +47,7 @@ public:
 private:
     void Layout();
     void ToggleFullscreen();
+    void Pace();
 
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
@@ -56,6 +58,7 @@ private:
     double extraSec_ = 0;       // time added by long frames
     double longFrameMs_ = 0;
     double fixedStepSec_ = 0, fixedClock_ = 0;
+    double nextDue_ = 0;  // when the next frame is due to start, counter seconds
     double shakeEnd_ = 0, shakeLength_ = 0;
     Vec2 lastShake_;
     bool mouseHeld_ = false;

@@ -180,8 +180,10 @@ TEST(Http, TheAnnouncedLengthIsNotTrusted) {
         std::size_t maxBody;
         std::string error;
     } cases[] = {
-        // Terabytes announced, three bytes sent.
-        {"HTTP/1.1 200 OK\r\nContent-Length: 7222222222222\r\n\r\nabc", 64 << 20, "transfer closed"},
+        // Terabytes announced: refused before the body (three bytes are sent).
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7222222222222\r\n\r\nabc", 64 << 20, "answer larger than 67108864 bytes"},
+        // A length under the cap is the server's word all the same.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7000\r\n\r\nabc", 64 << 20, "transfer closed"},
         {"HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x'), 1000, "answer larger than 1000 bytes"},
     };
     for (const auto& c : cases) {

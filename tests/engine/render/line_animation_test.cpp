@@ -201,7 +201,9 @@ TEST(WorldComponents, StepOnTheFramesDeltaBeforeTheTweens) {
     d->clip = a->clip;
     auto* ps = rig.flag->AddComponent<eng::ParticleSystem>();
     float seenByTweens = -1;
-    eng::FrameLoop::Get().tweens = [&](float) { seenByTweens = a->time(); };
+    eng::FrameLoop::Get().onPhase = [&](eng::FramePhase p) {
+        if (p == eng::FramePhase::Tweens) seenByTweens = a->time();
+    };
     for (int i = 0; i < 10; ++i) eng::FrameLoop::Get().Frame();
     EXPECT_NEAR(a->time(), 0.2f, 1e-5f);
     EXPECT_NEAR(seenByTweens, 0.2f, 1e-5f);

@@ -188,6 +188,13 @@ TEST(Autoplay, ASongOfTheServerIsFetchedFirst) {
     const RunResult r = Autoplay(t, "3001 --bot perfect");
     ExpectPerfectRun(r);
     EXPECT_TRUE(fs::exists(t.path() / "data/mp3/3001.mp3"));
+    // A cached copy cut short fails the check a download passes: it is fetched again whole.
+    const auto whole = fs::file_size(t.path() / "data/mp3/3001.mp3");
+    fs::resize_file(t.path() / "data/mp3/3001.mp3", 3000);
+    const RunResult again = Autoplay(t, "3001 --bot perfect");
+    ExpectPerfectRun(again);
+    EXPECT_NE(again.out.find("cannot be used"), std::string::npos) << again.out;
+    EXPECT_EQ(fs::file_size(t.path() / "data/mp3/3001.mp3"), whole);
 }
 
 // A headless frame takes no time, so a slow answer lasts many frames: the run still starts.
@@ -252,6 +259,57 @@ TEST(Autoplay, BadSongsAndMissingMusic) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.report["result"], "failed");
     EXPECT_EQ(r.report["hits"], 0);
+}
+
+// A weapon record the table cannot serve (an unknown equipped weapon, no owned weapon, an
+// empty weapon table) falls back to a weapon that can be used, with a warning: the run starts.
+TEST(Autoplay, AnUnusableWeaponRecordFallsBackAndTheRunStarts) {
+    const struct {
+        const char* what;
+        const char* equip;  // equip.json
+        bool emptyTable;
+    } cases[] = {{"unknown equipped weapon", R"({"equipID": 999, "equipDatas": [{"id": 999, "isGet": 1}, {"id": 2, "isGet": 1}]})", false},
+                 {"no owned weapon", R"({"equipID": 2016, "equipDatas": [{"id": 2016, "isGet": 0}]})", false},
+                 {"empty weapon table", R"({"equipID": 2016, "equipDatas": [{"id": 2016, "isGet": 1}]})", true}};
+    for (const auto& c : cases) {
+        TempDir t;
+        ReturningPlayer(t.path() / "data");
+        std::ofstream(t.path() / "data/json/equip.json") << c.equip;
+        const fs::path overlay = t.path() / "overlay";
+        fs::create_directories(overlay / "Resources/csv");
+        if (c.emptyTable) std::ofstream(overlay / "Resources/csv/equip_list.csv") << "id,type,quality,icon,name,describe,unlock,cost,soundName\n";
+        const RunResult r = Autoplay(t, "2016 --bot perfect", "--resources-overlay " + overlay.string());
+        EXPECT_EQ(r.status, 0) << c.what << r.out;
+        EXPECT_EQ(r.report["result"], "finished") << c.what;
+        EXPECT_NE(r.out.find("warning"), std::string::npos) << c.what << r.out;
+    }
+}
+
+// A beat map that cannot be read does not start a run: no empty run that pays three stars,
+// but a failed report, exit 1, and a line naming the map and what is wrong with it.
+TEST(Autoplay, ABrokenBeatMapFailsTheRun) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* said;
+    } cases[] = {{"empty", "", "not a beat map"},
+                 {"cut short", R"({"id": 2016, "chapters": [{"bpm": 120, "periods": [{"main": "c1[J],c)", "not a beat map"},
+                 {"no tempo", R"({"id": 2016, "chapters": [{"periods": [{"main": "c1[J],C-99[J]"}]}]})", "no tempo"}};
+    for (const auto& c : cases) {
+        TempDir t;
+        ReturningPlayer(t.path() / "data");
+        const fs::path overlay = t.path() / "overlay";
+        fs::create_directories(overlay / "Resources/Json/song");
+        std::ofstream(overlay / "Resources/Json/song/2016_all.json") << c.text;
+        const RunResult r = Autoplay(t, "2016 --bot perfect", "--resources-overlay " + overlay.string());
+        EXPECT_EQ(r.status, 1) << c.what << r.out;
+        EXPECT_EQ(r.report["result"], "failed") << c.what;
+        EXPECT_EQ(r.report["coinsPaid"], 0) << c.what;
+        EXPECT_EQ(r.report["stars"], 0) << c.what;
+        EXPECT_NE(r.out.find(std::string("beat map Json/song/2016_all: ") + c.said), std::string::npos) << c.what << r.out;
+        std::ifstream user(t.path() / "data/json/userData.json");
+        EXPECT_EQ(nlohmann::json::parse(user).value("goldCount", 0), 0) << c.what;
+    }
 }
 
 TEST(Autoplay, AScriptHandsTheWaitingRunToTheBot) {

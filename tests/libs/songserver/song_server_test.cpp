@@ -243,6 +243,89 @@ TEST(SongServerIntake, AnswersRequestsGivenWhole) {
     EXPECT_EQ(server.Answer("\x01\x02\r\n\r\n").rfind("HTTP/1.1 400 ", 0), 0u);
 }
 
+// A range is answered with exactly its bytes and their place; one that starts past the end is
+// 416 with the file's size; several ranges, or a header that is no byte range, get the whole
+// file.
+TEST(SongServerIntake, RangesAreAnsweredAsAsked) {
+    TempDir dir;
+    std::string file(4000, '\0');
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "2100.mp3", file));
+    songserver::SongServer server({.root = dir.path(), .key = kKey});
+    const std::string song = "GET " + Signed("208809090806", "/mp3/2100.mp3") + " HTTP/1.1\r\n";
+    struct Case {
+        const char* range;
+        int status;
+        const char* contentRange;  // empty: none
+        std::size_t first, length;
+    } cases[] = {
+        {"bytes=10-19", 206, "bytes 10-19/4000", 10, 10},
+        {"bytes=3990-", 206, "bytes 3990-3999/4000", 3990, 10},
+        {"bytes=-5", 206, "bytes 3995-3999/4000", 3995, 5},
+        {"bytes=-9000", 206, "bytes 0-3999/4000", 0, 4000},
+        {"bytes=3995-999999", 206, "bytes 3995-3999/4000", 3995, 5},
+        {"bytes=4000-", 416, "bytes */4000", 0, 0},
+        {"bytes=99999999999-", 416, "bytes */4000", 0, 0},
+        {"bytes=-0", 416, "bytes */4000", 0, 0},
+        {"bytes=0-90299,0-", 200, "", 0, 4000},
+        {"bytes=1-2,5-6", 200, "", 0, 4000},
+        {"items=1-2", 416, "", 0, 0},  // the HTTP parser refuses other units before us
+        {"bytes=5-2", 416, "", 0, 0},  // refused by the parser, as nginx refuses it
+    };
+    for (const auto& c : cases) {
+        const std::string a = server.Answer(song + "Range: " + c.range + "\r\n\r\n");
+        EXPECT_EQ(a.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << c.range << "\n" << a.substr(0, 300);
+        const std::string head = a.substr(0, a.find("\r\n\r\n") + 2);
+        if (*c.contentRange)
+            EXPECT_NE(head.find(std::string("\r\nContent-Range: ") + c.contentRange + "\r\n"), std::string::npos) << c.range << head;
+        else
+            EXPECT_EQ(head.find("Content-Range"), std::string::npos) << c.range << head;
+        EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(c.length) + "\r\n"), std::string::npos) << c.range << head;
+        EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), file.substr(c.first, c.length)) << c.range;
+    }
+}
+
+// HTTP/1.1 connections stay open for the next request, pipelined or not, up to the cap on
+// requests (the last answer says so) and while not idle for too long.
+TEST(SongServerIntake, ConnectionsAreKeptAliveWithinLimits) {
+    TempDir dir;
+    songserver::SongServer server(
+        {.root = dir.path(), .key = kKey, .limits = {.keepAliveMs = 400, .maxRequestsPerConnection = 3}});
+    std::string err;
+    ASSERT_TRUE(server.Start(&err)) << err;
+    const std::string time = "GET /time HTTP/1.1\r\nHost: x\r\n\r\n";
+    auto count = [](const std::string& s, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+        return n;
+    };
+    {
+        // Four pipelined: three answered, the third closing the connection.
+        RawClient c(server.port());
+        ASSERT_TRUE(c.Send(time + time + time + time));
+        const std::string all = c.ReadAll();
+        EXPECT_EQ(count(all, "HTTP/1.1 200 OK\r\n"), 3u) << all;
+        EXPECT_EQ(count(all, "Connection: close\r\n"), 1u) << all;
+    }
+    {
+        // One after the other on the same connection, then closed once idle.
+        RawClient c(server.port());
+        ASSERT_TRUE(c.Send(time));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(c.Send(time));
+        const auto start = std::chrono::steady_clock::now();
+        const std::string all = c.ReadAll();
+        EXPECT_EQ(count(all, "HTTP/1.1 200 OK\r\n"), 2u) << all;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    // HTTP/1.0 without keep-alive is closed after its answer.
+    RawClient old(server.port());
+    ASSERT_TRUE(old.Send("GET /time HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(count(old.ReadAll(), "HTTP/1.1 200 OK\r\n"), 1u);
+    EXPECT_EQ(server.CountRequests("GET", "/time"), 6u);
+    EXPECT_EQ(server.dropped(), 0u);
+}
+
 // Clients that send nothing, or a byte now and then, hold no worker: with one worker and
 // several of them connected a good request is answered, and each slow one is closed once its
 // time for the whole request has passed, however steadily it trickles.

@@ -50,16 +50,16 @@ inline void StrikeBomb() {
 }
 
 // The tally of a run of the packed song that has just ended.
-inline void RunEnded(int coinsHit, int stars, int score) {
+inline void RunEnded(int coinsHit, int stars, int score, int song = kPackedSong) {
     GameRunData& run = GameRunData::Instance();
     run.Reset();
     for (int i = 0; i < coinsHit; ++i) run.hitGoldCount++;
     run.SetStar(stars);
     run.sorce = score;
     BlockLogic& track = BlockLogic::Instance();
-    track.ToPalyMp3Id = kPackedSong;
-    track.lastSongId = kPackedSong;
-    NativeAudioMgr::Instance().SongID = kPackedSong;
+    track.ToPalyMp3Id = song;
+    track.lastSongId = song;
+    NativeAudioMgr::Instance().SongID = song;
 }
 
 // A save file as it is on disk (null when there is none).

@@ -2,6 +2,7 @@
 // best, the suggestions, and the way back to the menu with its rate prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/TimeTool.h"
@@ -111,6 +112,35 @@ TEST(Results, RecordsSurviveAKillRightAfterThePayment) {
     EXPECT_EQ(song->Stars, 3);
     EXPECT_EQ(song->topScore, 300);
     EXPECT_TRUE(AccountSongDataCtrl::Instance().HasIdInFirst(kPackedSong));
+}
+
+// A free song (its row says isGet 0) is playable without being owned; its first paid run
+// puts it at the end of the record, so its stars, best score and expert state are kept.
+TEST(Results, AFreeSongsFirstPaidRunEntersTheRecord) {
+    testing_support::TempDir data;
+    testing_support::GameOptions o;
+    o.dataDir = data.path();
+    constexpr int kFree = 3001;
+    {
+        HudGame g(o);
+        ASSERT_EQ(SongListMgr::Instance().GetSong(kFree)->isGet, 0);
+        ASSERT_FALSE(UserDataCtrl::Instance().data().HasSong(kFree));
+        UserDataCtrl::Instance().data().ExpertMd = 1;
+        RunEnded(3, 3, 203, kFree);
+        AccountViewCtrl::Instance().OpenFrom();
+    }
+    HudGame g(o);  // the next start
+    const auto& songs = UserDataCtrl::Instance().data().songDatas;
+    ASSERT_FALSE(songs.empty());
+    EXPECT_EQ(songs.back().songID, kFree);
+    EXPECT_EQ(songs.back().Stars, 3);
+    EXPECT_EQ(songs.back().topScore, 203);
+    EXPECT_EQ(songs.back().difficultyModle, 1);
+    // Its next run updates the same entry.
+    RunEnded(0, 1, 500, kFree);
+    AccountViewCtrl::Instance().OpenFrom();
+    EXPECT_EQ(std::count_if(songs.begin(), songs.end(), [](const UserSongData& s) { return s.songID == kFree; }), 1);
+    EXPECT_EQ(UserDataCtrl::Instance().data().Song(kFree)->topScore, 500);
 }
 
 // "NewRecord" shows, and the best is stored, only when the score beats the stored best.

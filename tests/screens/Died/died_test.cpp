@@ -3,9 +3,12 @@
 // player's life even across restarts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "data/UserData.h"
+#include "engine/audio/null_audio.h"
 #include "engine/render/animation.h"
 #include "engine/ui/widgets.h"
 #include "engine/time.h"
@@ -13,6 +16,7 @@
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
 #include "screens/GameRun/PatternView.h"
+#include "music/ShotName.h"
 #include "tests/screens/Account/results_fixture.h"
 
 using namespace results_test;
@@ -50,11 +54,22 @@ TEST(DeathDialog, CountdownWithoutInputEndsOnTheResults) {
 
     const double start = eng::Time::time;
     std::vector<std::string> digits{v->bigText()};
+    // The countdown sounds played in the frame each digit appeared.
+    std::map<std::string, std::vector<std::string>> soundOf;
+    auto& null = dynamic_cast<eng::NullAudioBackend&>(eng::Audio::backend());
     double declineAt = -1;
     while (IsOpen(UIView::DiedView) && eng::Time::time - start < 6) {
+        const auto before = null.oneShotCount();
         g.game().Frames(1);
         if (DiedView* d = Dialog()) {
-            if (d->bigText() != digits.back()) digits.push_back(d->bigText());
+            if (d->bigText() != digits.back()) {
+                digits.push_back(d->bigText());
+                auto& heard = soundOf[d->bigText()];
+                const auto fresh = static_cast<std::size_t>(null.oneShotCount() - before);
+                for (auto it = null.oneShots().end() - static_cast<std::ptrdiff_t>(std::min(fresh, null.oneShots().size()));
+                     it != null.oneShots().end(); ++it)
+                    if (*it == ShotName::cutDown1 || *it == ShotName::cutDown2) heard.push_back(*it);
+            }
             if (declineAt < 0 && d->noThanksShown()) declineAt = eng::Time::time - start;
             EXPECT_NEAR(d->ringFill(), DiedViewCtrl::Instance().waitTime / 5, 1e-4f);
         }
@@ -65,7 +80,10 @@ TEST(DeathDialog, CountdownWithoutInputEndsOnTheResults) {
     EXPECT_NEAR(resultsAt, 5.0, 0.05);
     EXPECT_FALSE(Exists(UIView::DiedView));
     EXPECT_TRUE(IsOpen(UIView::AccountsView));
-    for (const char* sound : {"4-1", "1-0"}) EXPECT_TRUE(AudioMgr::Instance().OneShot.count(sound)) << sound;
+    using Sounds = std::vector<std::string>;
+    const std::map<std::string, Sounds> expected{
+        {"4", Sounds{"4-1"}}, {"3", Sounds{"4-1"}}, {"2", Sounds{"4-1"}}, {"1", Sounds{"1-0"}}};
+    EXPECT_EQ(soundOf, expected);
 }
 
 // The mark of the next star to earn animates; those before it stand still, those after it

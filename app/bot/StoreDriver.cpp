@@ -1,4 +1,4 @@
-#include "screens/Equip/StoreDriver.h"
+#include "app/bot/StoreDriver.h"
 
 #include "core/UIManager.h"
 #include "data/CsvTables.h"

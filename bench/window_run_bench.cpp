@@ -1,0 +1,143 @@
+// The game in a window as a player runs it (SDL's offscreen driver and Mesa's software OpenGL,
+// so it runs on any machine; the music on SDL's dummy output):
+// - WindowedRun: a whole song played by the bot on the wall clock with the host's own pacing.
+//   Counters: the presented frame intervals' 99th percentile and maximum (the histogram is
+//   printed), the frames over 34 ms, and the resident memory once the song is over.
+// - StartupToMainMenu: the game started as a process, from its start until the main menu has
+//   been drawn (a script waits for it and writes a dump; the dump's appearance is the end).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/loop.h"
+#include "app/bot/Autoplay.h"
+#include "tests/support/game_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A returning player past the tutorial.
+void Player(const fs::path& data) {
+    fs::create_directories(data / "json");
+    std::ofstream(data / "json/userData.json")
+        << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1,
+               "songDatas": [{"songID": 2016, "Stars": 1, "topScore": 0, "difficultyModle": 0}]})";
+}
+
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+void WindowedRun(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing_support::TempDir data;
+    Player(data.path());
+    testing_support::Game game({.dataDir = data.path(), .window = true, .wallClock = true});
+    if (game.frameHost().headless()) return state.SkipWithError("no offscreen OpenGL");
+    std::vector<double> intervals;
+    for (auto _ : state) {
+        intervals.clear();
+        AutoplayOptions o;
+        o.song = 2016;
+        o.longMode = true;
+        Clock::time_point last{};
+        const auto started = Clock::now();
+        std::string err;
+        const int status = Autoplay::Run(o, [&] {
+            Autoplay::BeforeFrame();
+            const bool more = eng::FrameLoop::Get().Frame();
+            const auto now = Clock::now();
+            // The run's frames only: the song's preparation before it is not play.
+            if (last != Clock::time_point{}) intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            return more && now - started < std::chrono::minutes(4);
+        }, &err);
+        if (status != 0) return state.SkipWithError(err.c_str());
+    }
+    if (intervals.empty()) return state.SkipWithError("no frames");
+    std::vector<double> sorted = intervals;
+    std::sort(sorted.begin(), sorted.end());
+    const double p99 = sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1)];
+    double sum = 0;
+    int over34 = 0;
+    for (double ms : intervals) {
+        sum += ms;
+        over34 += ms > 34;
+    }
+    state.counters["p99IntervalMs"] = p99;
+    state.counters["maxIntervalMs"] = sorted.back();
+    state.counters["medianIntervalMs"] = sorted[sorted.size() / 2];
+    state.counters["framesOver34Ms"] = over34;
+    state.counters["frames"] = static_cast<double>(intervals.size());
+    state.counters["runSeconds"] = sum / 1000;
+    state.counters["rssMb"] = ResidentMb();
+    // Histogram of presented intervals, 2 ms wide.
+    std::vector<int> bins(21, 0);
+    for (double ms : intervals) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(ms / 2))];
+    std::printf("frame intervals of a windowed run (%zu frames):\n", intervals.size());
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        if (!bins[i]) continue;
+        if (i < 20) std::printf("  %2zu-%2zu ms %6d\n", i * 2, i * 2 + 2, bins[i]);
+        else std::printf("  >=40 ms  %6d\n", bins[i]);
+    }
+}
+BENCHMARK(WindowedRun)->Iterations(1)->Unit(benchmark::kSecond);
+
+void StartupToMainMenu(benchmark::State& state) {
+    testing_support::TempDir work;
+    const fs::path data = work.path() / "data", dump = work.path() / "menu.json";
+    Player(data);
+    std::ofstream(work.path() / "settings.json") << "{}";
+    std::ofstream(work.path() / "script.json")
+        << R"([{"wait_for": {"screen": "MainView", "open": true}, "timeout_ms": 10000}, {"dump": ")" << dump.string()
+        << R"("}, {"quit": true}])";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string launcher = testing_support::LauncherPath().string();
+    const std::string settings = (work.path() / "settings.json").string(), script = (work.path() / "script.json").string(),
+                      dataDir = data.string();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        fs::remove(dump);
+        const char* argv[] = {launcher.c_str(), "--data-dir", dataDir.c_str(), "--settings", settings.c_str(),
+                              "--script", script.c_str(), nullptr};
+        const auto t0 = Clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, launcher.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return state.SkipWithError("cannot start the game");
+        // The dump is written the frame after the menu was first drawn.
+        while (!fs::exists(dump) && Clock::now() - t0 < std::chrono::seconds(20)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        int st = 0;
+        waitpid(pid, &st, 0);
+        if (!fs::exists(dump)) return state.SkipWithError("the main menu never showed");
+        state.SetIterationTime(took);
+        ms.push_back(took * 1000);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["startupMs"] = ms[ms.size() / 2];
+}
+BENCHMARK(StartupToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

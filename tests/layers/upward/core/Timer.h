@@ -1,0 +1,3 @@
+#pragma once
+// Points up: the check must refuse it.
+#include "gameplay/Track.h"
