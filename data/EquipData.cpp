@@ -61,13 +61,13 @@ EquipDatas& EquipDataMgr::ReadData(const std::string& file) {
     const auto before = d.equipDatas.size();
     std::erase_if(d.equipDatas, [&](const EquipData& e) {
         if (table.GetSingleData(e.id)) return false;
-        eng::Log::Warning("equip.json: weapon " + std::to_string(e.id) + " is not in the weapon table; dropped");
+        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: weapon " + std::to_string(e.id) + " is not in the weapon table; dropped");
         return true;
     });
     if (!table.GetSingleData(d.equipID)) {
         const auto first = std::find_if(d.equipDatas.begin(), d.equipDatas.end(), [](const EquipData& e) { return e.isGet == 1; });
         const int fallback = first != d.equipDatas.end() ? first->id : EquipDatas{}.equipID;
-        eng::Log::Warning("equip.json: equipped weapon " + std::to_string(d.equipID) + " is not in the weapon table; equipping " +
+        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: equipped weapon " + std::to_string(d.equipID) + " is not in the weapon table; equipping " +
                           std::to_string(fallback));
         if (first == d.equipDatas.end()) d.equipDatas = EquipDatas{}.equipDatas;
         d.equipID = fallback;

@@ -64,7 +64,8 @@ Equip* PreviewEquip::CreateEquip(int _equipID) {
     return e;
 }
 
-void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPos) {
+void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPos, float scale) {
+    showScale_ = scale;
     if (lastEquipID != -1 && lastEquipID != _equipID) {
         if (Equip* last = lastEquip()) {
             last->SetPosition(kParkPos);
@@ -77,8 +78,8 @@ void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPo
     ShowStand(StandPos);
     Equip* e = CreateEquip(_equipID);
     if (!e) return;
-    const eng::Vec3 lift = (_equipID == 2 ? eng::Vec3{0.2f, 0.9f, 0} : eng::Vec3{0, 0.8f, 0}) * showScale;
-    if (e->GameObj) e->GameObj->set_localScale({showScale, showScale, showScale});
+    const eng::Vec3 lift = (_equipID == 2 ? eng::Vec3{0.2f, 0.9f, 0} : eng::Vec3{0, 0.8f, 0}) * showScale_;
+    if (e->GameObj) e->GameObj->set_localScale({showScale_, showScale_, showScale_});
     e->SetPosition(equipPos + lift);
     e->SetRotation(showRoate);
     e->NeedChangeLayer(AppLayers::Effect2DLayer);
@@ -112,7 +113,7 @@ void PreviewEquip::ShowStand(eng::Vec3 _standPos) {
     }
     showStand->set_position(_standPos);
     showStand->set_localEulerAngles(standRotate);
-    showStand->set_localScale({showScale, showScale, showScale});
+    showStand->set_localScale({showScale_, showScale_, showScale_});
     // Drawn with the weapon on it, by the camera of the layer the weapon stands on.
     std::function<void(eng::Node*)> layer = [&](eng::Node* n) {
         n->set_layer(AppLayers::Effect2DLayer);

@@ -278,7 +278,6 @@ void EquipView::InitCommponent() {
     ShowEquip = NodeAt(_ui, kScreen, "ShowEquip");
     // The canvas lies on the UI camera's near side: the stand goes half its depth range ahead.
     if (ShowEquip) ShowEquipPos = ShowEquip->position() + eng::Vec3{0, 0, kStandDepth};
-    PreviewEquip::Instance().showScale = kStandScale;
     if (equipBtn) equipBtn->onClick.AddListener([this] { EquipClick(); });
     if (sceneBtn) sceneBtn->onClick.AddListener([this] { SceneClick(); });
 }
@@ -544,7 +543,7 @@ void EquipViewCtrl::OpenFrom() {
             Opening = true;  // the selection below runs through the open store
             ItemClick(row->realIndex);
         }
-        PreviewEquip::Instance().ShowEquip(equipped, v->ShowEquipPos, v->ShowEquipPos);
+        PreviewEquip::Instance().ShowEquip(equipped, v->ShowEquipPos, v->ShowEquipPos, kStandScale);
         v->EquipClick();
     }
     RefeshEquipList();
@@ -604,7 +603,7 @@ void EquipViewCtrl::ItemClick(int index) {
         MainViewCtrl& menu = MainViewCtrl::Instance();
         if (menu.Play) AudioMgr::Instance().PlayOneShot(e->soundName);
         v->CheckQuality(index, e->quality);
-        PreviewEquip::Instance().ShowEquip(e->id, v->ShowEquipPos, v->ShowEquipPos);
+        PreviewEquip::Instance().ShowEquip(e->id, v->ShowEquipPos, v->ShowEquipPos, kStandScale);
         v->equipRows[index]->ChangeCheckClick();
         v->equipRows[index]->SetTipsColor(false);
         v->Effect();
@@ -670,7 +669,7 @@ void EquipViewCtrl::ADRefesh(int id) {
 void EquipViewCtrl::EquipClick() {
     EquipView* v = view();
     if (!v) return;
-    PreviewEquip::Instance().ShowEquip(EquipDataMgr::Instance().data().equipID, v->ShowEquipPos, v->ShowEquipPos);
+    PreviewEquip::Instance().ShowEquip(EquipDataMgr::Instance().data().equipID, v->ShowEquipPos, v->ShowEquipPos, kStandScale);
     MainViewCtrl::Instance().SetMianSwitch(MainSwitch::Equip);
 }
 
