@@ -49,10 +49,13 @@ struct Session {
     bool claimed = false;         // the day's sign-in gift was claimed on the way
 };
 
-Session& S() {
-    static Session s;
+std::optional<Session>& Slot() {
+    static std::optional<Session> s{std::in_place};
     return s;
 }
+Session& S() { return *Slot(); }
+// Built in place for each run (assigning a temporary made GCC's optimiser warn about it).
+Session& NewSession() { return Slot().emplace(); }
 
 // |hit time − note time| at fraction q of the sorted list (nearest rank).
 double Quantile(std::vector<float> v, double q) {
@@ -290,8 +293,7 @@ nlohmann::json Autoplay::Report() {
 }
 
 int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
-    Session& s = S();
-    s = Session{};
+    Session& s = NewSession();
     s.options = o;
     // The report is written however the run ended.
     auto finish = [&](int status) {
@@ -373,8 +375,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
 }
 
 int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
-    Session& s = S();
-    s = Session{};
+    Session& s = NewSession();
     s.options = o;
     if (!frame()) {
         if (error) *error = "the game quit before the song was prepared";
