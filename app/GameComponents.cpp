@@ -8,6 +8,7 @@
 #include "screens/Account/ResultScreens.h"
 #include "screens/Equip/StoreScreens.h"
 #include "screens/Main/MainView.h"
+#include "screens/Song/ImportView.h"
 #include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
         ViewRegistry::Register<MainView>(UIView::MainView);
         ViewRegistry::Register<SongView>(UIView::SongView);
+        ViewRegistry::Register<ImportView>(UIView::ImportView);
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         RegisterGameRunScreens();
         RegisterResultScreens();

@@ -11,7 +11,10 @@
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
+#include "app/ImportCommand.h"
 #include "app/GameWiring.h"
+#include "app/ResourceRoot.h"
+#include "core/BuildInfo.h"
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
@@ -27,6 +30,7 @@
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +39,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: laneshot [options]\n"
+    "       laneshot import FILE [--title T] [--artist A] [--level easy|normal|hard] [--data-dir D] [--json]\n"
     "  --help                   this text\n"
-    "  --version                print the version\n"
+    "  --version                print the version, the commit and the build type\n"
     "  --headless               run without a window (also the default when no display exists)\n"
     "  --frames N               stop after N frames (headless default without a script: 600)\n"
     "  --fps N                  frame step, frames per second (headless default 60); given with the\n"
@@ -45,7 +50,9 @@ constexpr const char* kUsage =
     "  --seed N                 random seed (default 1)\n"
     "  --data-dir DIR           private storage (default $XDG_DATA_HOME/laneshot)\n"
     "  --settings FILE          settings JSON (default $XDG_CONFIG_HOME/laneshot/settings.json)\n"
-    "  --resources DIR          packed resources root (holds Resources/ and StreamingAssets/)\n"
+    "  --resources DIR          packed resources root (holds Resources/ and StreamingAssets/; default\n"
+    "                           ../share/laneshot/assets or, in the build tree, ../assets beside\n"
+    "                           the executable)\n"
     "  --resources-overlay DIR  a second root searched first, file by file\n"
     "  --script FILE            run a headless script (JSON array of steps)\n"
     "  --dump FILE              write the state dump when the run ends\n"
@@ -71,24 +78,6 @@ bool ParseNumber(const std::string& s, T& out, T min) {
     const char* e = b + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && out >= min;
-}
-
-fs::path ExecutableDir() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
-
-fs::path DefaultResources() {
-    // Beside the build tree's binary first, then where this build put its assets.
-    const fs::path near = ExecutableDir() / ".." / "assets";
-    std::error_code ec;
-    if (fs::is_directory(near / "Resources", ec)) return fs::weakly_canonical(near, ec);
-#ifdef LANESHOT_BUILD_ASSETS
-    return LANESHOT_BUILD_ASSETS;
-#else
-    return near;
-#endif
 }
 
 void Err(const std::string& line) { std::fprintf(stderr, "laneshot: %s\n", line.c_str()); }
@@ -230,6 +219,19 @@ struct Launched {
 // Returns 0, or the exit status of a launch that cannot go on (the message is printed).
 int PrepareLaunch(const LaunchOptions& o, Launched& l) {
     std::string error;
+    // A partial tree would start into a black window or fail mid-run: it stops the launch, before
+    // anything is read or written.
+    const auto res = ResourceRoot::Find(o.resources, &error);
+    if (!res || !ResourceRoot::CheckWhole(*res, &error)) {
+        Err("error: " + error);
+        return 2;
+    }
+    std::error_code ec;
+    if (!o.resourcesOverlay.empty() && !fs::is_directory(o.resourcesOverlay, ec)) {
+        Err("error: resources overlay " + o.resourcesOverlay + " does not exist");
+        return 2;
+    }
+
     // Settings: a missing file means defaults; a broken one stops the launch.
     const fs::path settingsFile = o.settings.empty() ? eng::Settings::DefaultPath() : fs::path(o.settings);
     std::string msg;
@@ -252,18 +254,9 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
     if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
     else eng::Log::SetSink(nullptr);
 
-    const fs::path res = o.resources.empty() ? DefaultResources() : fs::path(o.resources);
-    std::error_code ec;
-    if (!fs::is_directory(res, ec)) {
-        Err("error: resources directory " + res.string() + " does not exist");
-        return 2;
-    }
-    if (!o.resourcesOverlay.empty() && !fs::is_directory(o.resourcesOverlay, ec)) {
-        Err("error: resources overlay " + o.resourcesOverlay + " does not exist");
-        return 2;
-    }
-    eng::Resources::SetRoots(res, o.resourcesOverlay);
+    eng::Resources::SetRoots(*res, o.resourcesOverlay);
 
+    SongServerConfig::CheckSettings();
     if (o.autoplay >= 0 && !Autoplay::KnownSong(o.autoplay)) {
         Err("unknown song " + std::to_string(o.autoplay) + " for --autoplay (not in the song table)");
         return 2;
@@ -397,6 +390,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
 }  // namespace
 
 int RunLaunch(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "import") return RunImport({args.begin() + 1, args.end()});
     std::string error;
     auto parsed = ParseLaunchOptions(args, &error);
     if (!parsed) {
@@ -409,7 +403,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         return 0;
     }
     if (o.version) {
-        std::printf("laneshot %s\n", AppConstant::Version);
+        std::printf("laneshot %s (commit %s, %s build)\n", AppConstant::Version, BuildInfo::Commit, BuildInfo::BuildType);
         return 0;
     }
 

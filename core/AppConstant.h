@@ -3,12 +3,14 @@
 #include <string>
 
 #include "engine/math.h"
+#include "generated/version.h"
 
 class AppConstant {
 public:
     static constexpr float ResolutionWidth = 720;
     static constexpr float ResolutionHeight = 1560;
-    static constexpr const char* Version = "1.0.0";
+    // The project version the build was configured with.
+    static constexpr const char* Version = LANESHOT_VERSION;
     // The identifier the store knows the game by.
     static constexpr const char* ApplicationId = "com.laneshot.game";
 

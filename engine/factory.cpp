@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/url_opener.h"
+#include "engine/worker.h"
 
 #include <SDL.h>
 
@@ -67,6 +68,8 @@ Engine StartEngine(const EngineConfig& config) {
 }
 
 void StopEngine(Engine& e) {
+    // A job still running is waited for; its result is not committed.
+    Workers::Reset();
     Audio::Shutdown();
     Platform::SetVibrator(nullptr);
     if (dynamic_cast<SdlUrlOpener*>(&Urls::opener())) Urls::Reset();  // only the window's own

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Launcher.h"
+#include "app/ResourceRoot.h"
 #include "engine/gfx/picture.h"
 #include "tests/support/game_fixture.h"
 
@@ -55,7 +57,12 @@ TEST(Launcher, BadArgumentsPrintOneLineAndExitTwo) {
 }
 
 TEST(Launcher, VersionAndHelp) {
-    EXPECT_EQ(RunGame("--version").out, "laneshot 1.0.0\n");
+    // The version, the commit (hex, perhaps "-dirty", or "unknown" outside git) and the build type.
+    const Result v = RunGame("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_TRUE(std::regex_match(v.out, std::regex("laneshot 1\\.0\\.0 \\(commit ([0-9a-f]{12}(-dirty)?|unknown), "
+                                                   "(debug|release|relwithdebinfo|minsizerel|unspecified) build\\)\n")))
+        << v.out;
     const Result h = RunGame("--help");
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("--resources-overlay"), std::string::npos);
@@ -97,6 +104,38 @@ TEST(Launcher, TheGameLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
     EXPECT_FALSE(std::filesystem::exists(log.string() + ".3"));
     const Result loud = RunGame(base + " --log");
     EXPECT_NE(loud.out.find(" 设备名  ： "), std::string::npos) << loud.out;
+}
+
+// Settings that cannot be used are named at start, each in one line that says what is wrong
+// and what is used instead; a resources directory that does not exist is a bad argument.
+TEST(Launcher, UnusableSettingsAreNamedAtStart) {
+    TempDir t;
+    const struct {
+        const char* settings;
+        const char* said;
+    } cases[] = {
+        {R"({"songServerBaseUrl": "ftp://songs.example/"})", "songServerBaseUrl \"ftp://songs.example/\" uses \"ftp\""},
+        {R"({"songServerBaseUrl": "songs.example"})", "is not a URL (it needs http:// or https://)"},
+        {R"({"songServerRoot": "/nonexistent/songs"})", "songServerRoot \"/nonexistent/songs\" does not exist"},
+        {R"({"logEnabled": "yes"})", "settings: \"logEnabled\" should be true or false; using its default"},
+    };
+    for (const auto& c : cases) {
+        Write(t.path() / "s.json", c.settings);
+        const Result r = RunGame("--headless --frames 5 --data-dir " + (t.path() / "d").string() + " --settings " +
+                                 (t.path() / "s.json").string());
+        EXPECT_EQ(r.status, 0) << c.settings << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.settings << r.out;
+    }
+    // A broken template is named on the terminal, not only in the log.
+    std::filesystem::create_directories(t.path() / "overlay/Resources/Prefabs/UI/MainUI");
+    Write(t.path() / "overlay/Resources/Prefabs/UI/MainUI/MainView.json", "{\"name\": \"MainView\", ");
+    Write(t.path() / "s.json", "{}");
+    const Result broken = RunGame("--headless --frames 5 --data-dir " + (t.path() / "d").string() + " --settings " +
+                                  (t.path() / "s.json").string() + " --resources-overlay " + (t.path() / "overlay").string());
+    EXPECT_NE(broken.out.find("Prefabs/UI/MainUI/MainView"), std::string::npos) << broken.out;
+    const Result r = RunGame("--headless --frames 5 --resources " + (t.path() / "nowhere").string());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("nowhere does not exist"), std::string::npos) << r.out;
 }
 
 // What ./scripts/play runs where there is no display: a first start, the bot through the
@@ -146,6 +185,56 @@ TEST(Launcher, UnusableDataDirectoryStopsBeforeTheGame) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("data directory"), std::string::npos);
     EXPECT_EQ(r.out.find(" 设备名"), std::string::npos) << "game code ran";
+}
+
+// A missing or partial resource tree stops the launch with one line naming the place, before
+// any game code runs.
+TEST(Launcher, AMissingOrPartialResourceTreeStopsWithOneLine) {
+    TempDir t;
+    const std::string data = " --headless --frames 1 --data-dir " + (t.path() / "d").string();
+    std::filesystem::create_directories(t.path() / "tree" / "Resources" / "csv");
+    Write(t.path() / "tree" / "Resources" / "csv" / "song_list.csv", "x");
+    struct Case {
+        const char* what;
+        std::string manifest;  // "" for none
+        std::string expect;
+    } cases[] = {
+        {"no tree", "-", "resources directory " + (t.path() / "none").string() + " does not exist"},
+        {"no manifest", "", "are incomplete: no manifest"},
+        {"a file missing", "# list\nResources/csv/song_list.csv\nResources/Atlas/ui.png\n",
+         "are incomplete: 1 of 2 files missing, first Resources/Atlas/ui.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(t.path() / "tree" / "manifest");
+        if (!c.manifest.empty() && c.manifest != "-") Write(t.path() / "tree" / "manifest", c.manifest);
+        const std::string root = (t.path() / (c.manifest == "-" ? "none" : "tree")).string();
+        const Result r = RunGame("--resources " + root + data);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(Lines(r.out), 1u) << r.out;
+        EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(root), std::string::npos) << r.out;
+    }
+}
+
+// The places searched from the executable: the installed tree, then the build tree; a copy
+// of the executable with neither beside it names both.
+TEST(Launcher, ResourcesAreFoundFromTheExecutablesOwnPlace) {
+    const auto c = ResourceRoot::Candidates("/opt/game/bin");
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0], "/opt/game/share/laneshot/assets");
+    EXPECT_EQ(c[1], "/opt/game/assets");
+
+    TempDir t;
+    std::filesystem::create_directories(t.path() / "bin");
+    std::filesystem::copy_file(LauncherPath(), t.path() / "bin" / "laneshot");
+    const Result r = testing_support::RunCommand((t.path() / "bin" / "laneshot").string() + " --headless --frames 1 --data-dir " +
+                                                 (t.path() / "d").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.out), 1u) << r.out;
+    EXPECT_NE(r.out.find("searched " + (t.path() / "share/laneshot/assets").string() + " and " + (t.path() / "assets").string()),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(Launcher, ScriptStepsAndDump) {

@@ -38,8 +38,10 @@ TempDir::~TempDir() {
 fs::path AssetsDir() { return LANESHOT_TEST_ASSETS; }
 fs::path LauncherPath() { return LANESHOT_LAUNCHER; }
 
-ProcessResult RunLauncher(const std::string& args) {
-    const std::string cmd = LauncherPath().string() + " " + args + " 2>&1";
+ProcessResult RunLauncher(const std::string& args) { return RunCommand(LauncherPath().string() + " " + args); }
+
+ProcessResult RunCommand(const std::string& command) {
+    const std::string cmd = command + " 2>&1";
     ProcessResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -69,5 +69,7 @@ struct ProcessResult {
 };
 // Runs the laneshot executable with these arguments, as a player would.
 ProcessResult RunLauncher(const std::string& args);
+// Any command line, run by the shell, stderr with stdout.
+ProcessResult RunCommand(const std::string& command);
 
 }  // namespace testing_support

@@ -17,12 +17,16 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
+constexpr const char* kUsage =
+    "usage: laneshot-server --root DIR (--key KEY | --key-file FILE) [--port N] [--host ADDR]\n"
+    "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]\n"
+    "       [--time-delay-ms N] [--time-status N]\n"
+    "Serves a song set (DIR holds mp3/ and mp3/reviewList/, as share/laneshot/songserver) with\n"
+    "signed download links; see laneshot-server(1).\n";
+
 int Usage(const std::string& why) {
     std::fprintf(stderr, "laneshot-server: %s\n", why.c_str());
-    std::fprintf(stderr,
-                 "usage: laneshot-server --root DIR (--key KEY | --key-file FILE) [--port N] [--host ADDR]\n"
-                 "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]\n"
-                 "       [--time-delay-ms N] [--time-status N]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -50,7 +54,10 @@ int main(int argc, char** argv) {
             return value(v) && ToInt(v, out);
         };
         std::string v;
-        if (a == "--root" && value(v)) o.root = v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--root" && value(v)) o.root = v;
         else if (a == "--key" && value(v)) o.key = v;
         else if (a == "--key-file" && value(v)) {
             // Keeps the key out of the process list.

@@ -1,6 +1,8 @@
 // laneshot-artgen: paints the game's pictures and builds its meshes from the packed tables and
 // templates of the source tree, into a resources tree (the build's assets).
 //   laneshot-artgen --source assets/Resources --out build/assets/Resources
+// With --icons DIR it draws only the game's desktop icon there (SVG and PNGs).
+//   laneshot-artgen --icons build/icons
 #include <SDL.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app_icon.h"
 #include "atlas.h"
 #include "tables.h"
 #include "ui_art.h"
@@ -17,18 +20,30 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    fs::path source, out;
+    fs::path source, out, icons;
+    const char* usage = "usage: laneshot-artgen --source RESOURCES_DIR --out RESOURCES_DIR | --icons DIR\n";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--source" && i + 1 < argc) source = argv[++i];
         else if (a == "--out" && i + 1 < argc) out = argv[++i];
+        else if (a == "--icons" && i + 1 < argc) icons = argv[++i];
         else {
-            std::fprintf(stderr, "usage: laneshot-artgen --source RESOURCES_DIR --out RESOURCES_DIR\n");
+            std::fputs(usage, stderr);
             return 2;
         }
     }
+    if (!icons.empty()) {
+        std::string why;
+        std::error_code ec;
+        fs::create_directories(icons, ec);
+        if (!art::WriteAppIcons(icons.string(), &why)) {
+            std::fprintf(stderr, "laneshot-artgen: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (source.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: laneshot-artgen --source RESOURCES_DIR --out RESOURCES_DIR\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

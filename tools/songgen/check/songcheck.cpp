@@ -19,10 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../src/loudness.hpp"
-#include "../src/master.hpp"
-#include "../src/tables.hpp"
-#include "../src/analysis.hpp"
+#include "loudness.hpp"
+#include "master.hpp"
+#include "tables.hpp"
+#include "analysis.hpp"
 #include "beatmap_read.hpp"
 
 namespace {
@@ -280,8 +280,8 @@ std::string fixed(double v, const char* fmt) {
     return buf;
 }
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: laneshot-songcheck --song-list FILE --difficulty FILE --out DIR [--only IDS] [--verbose]\n"
                  "Measures the songs, previews and beat maps under DIR (the generator's --out) and\n"
                  "exits 1 when a rule is broken.\n");
@@ -302,7 +302,10 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--song-list") songList = next();
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--song-list") songList = next();
         else if (a == "--difficulty") difficulty = next();
         else if (a == "--out") out = next();
         else if (a == "--verbose") verbose = true;
