@@ -37,6 +37,8 @@ public:
     virtual void PlayMenuMusic() = 0;
     // A quick second back press: the quit confirmation.
     virtual void OpenQuitDialog() = 0;
+    // Closes the dialog on top (the quit dialog as its "No" does), if one is open.
+    virtual bool CloseTopDialog() = 0;
     // The in-run outfit picker is up (the start guide waits for it).
     virtual bool OutfitPickerOpen() = 0;
     // The main menu's coin counter, when the main menu exists.

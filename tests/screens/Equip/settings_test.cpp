@@ -125,3 +125,25 @@ TEST(Settings, OnlyPlainWebAddressesAreOpened) {
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(IsWebLink(url), ok) << url;
 }
+
+TEST(Settings, TheBackKeyClosesTheDialogOnTopFirst) {
+    MenuGame m;
+    ASSERT_TRUE(m.Tap("MainView:Top/Gold"));
+    m.RunMs(400);
+    ASSERT_TRUE(CoinsViewCtrl::HasInstance() && CoinsViewCtrl::Instance().GetView());
+    eng::Input::QueueBack();
+    m.Frames(2);
+    EXPECT_FALSE(CoinsViewCtrl::HasInstance() && CoinsViewCtrl::Instance().GetView());
+    // A second press right after starts a double press of its own: the quit dialog needs two.
+    eng::Input::QueueBack();
+    m.Frames(1);
+    EXPECT_FALSE(QuitViewCtrl::HasInstance() && QuitViewCtrl::Instance().GetView());
+    eng::Input::QueueBack();
+    m.Frames(1);
+    ASSERT_TRUE(QuitViewCtrl::HasInstance() && QuitViewCtrl::Instance().GetView());
+    m.RunMs(600);
+    eng::Input::QueueBack();  // on the quit dialog: "No"
+    m.Frames(2);
+    EXPECT_FALSE(QuitViewCtrl::HasInstance() && QuitViewCtrl::Instance().GetView());
+    EXPECT_FALSE(eng::FrameLoop::Get().quitRequested());
+}
