@@ -19,6 +19,7 @@
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "screens/Account/ResultScreens.h"
+#include "screens/Equip/StoreScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/ImportView.h"
@@ -124,6 +125,8 @@ nlohmann::json BuildDump() {
         d["import"] = nullptr;
     const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
     for (const auto& [key, value] : resultScreens.items()) d[key] = value;
+    const nlohmann::json storeScreens = StoreScreensDump();  // "store", "signIn", "settings", "audio"
+    for (const auto& [key, value] : storeScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());

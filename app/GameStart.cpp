@@ -22,11 +22,15 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/SongImport.h"
+#include "screens/Equip/EquipView.h"
 #include "screens/GM/GMView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
+#include "screens/Setting/SettingView.h"
+#include "screens/SingIn/SingInView.h"
 #include "screens/Song/ImportView.h"
 #include "services/AnalyticsDelivery.h"
 #include "services/FireBaseRemote.h"
@@ -138,8 +142,12 @@ void GameStart::InitSDK() {
 void GameStart::InitDefaultWind() {
     GameLogic::Instance().SetState(GameState::Wind);
     MainViewCtrl::Instance().OpenFrom();
-    // With the settings screen and the store: open and at once close SettingViewCtrl and
-    // EquipViewCtrl, so both exist, hidden.
+    // Built once, hidden: the settings and the store (which selects the installed scene).
+    SettingViewCtrl::Instance().OpenFrom();
+    SettingViewCtrl::Instance().CloseFrom();
+    EquipViewCtrl::Instance().OpenFrom();
+    EquipViewCtrl::Instance().CloseFrom();
+    AudioMgr::Instance().ApplySoundSetting();
     if (NoviceGuide::IsNoviceGuide()) {
         MainBGViewCtrl::Instance().Close();
         MainViewCtrl::Instance().CloseFrom();
@@ -151,7 +159,7 @@ void GameStart::InitDefaultWind() {
 
 void GameStart::CheckNoviceGuide() {
     if (NoviceGuide::IsNoviceGuide()) NoviceGuide::PlaySong();
-    // With the sign-in screen: otherwise open it when SingInViewCtrl::CanSingIn().
+    else if (SingInViewCtrl::CanSingIn()) SingInViewCtrl::Instance().OpenFrom();
 }
 
 void GameStart::InitScript() {

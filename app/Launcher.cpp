@@ -66,7 +66,11 @@ constexpr const char* kUsage =
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
-    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --buy                    with --autoplay: buy the song (and the --weapon, --scene) first, with\n"
+    "                           coins or videos as the store says\n"
+    "  --weapon ID              with --autoplay: equip that weapon in the store before the run\n"
+    "  --scene ID               with --autoplay: install that scene in the store before the run\n"
+    "  --claim                  with --autoplay: claim the day's sign-in gift instead of closing it\n"
     "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
     "  --triple                 with --autoplay: triple the results' coins by an advertisement\n"
     "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
@@ -178,6 +182,12 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.revive = true;
         } else if (a == "--triple") {
             o.triple = true;
+        } else if (a == "--weapon") {
+            if (!value(v) || !ParseNumber<int>(v, o.weapon, 0)) return fail("--weapon needs a weapon id");
+        } else if (a == "--scene") {
+            if (!value(v) || !ParseNumber<int>(v, o.scene, 0)) return fail("--scene needs a scene id");
+        } else if (a == "--claim") {
+            o.claim = true;
         } else if (a == "--log") {
             o.log = true;
         } else if (!a.empty() && a[0] != '-') {
@@ -186,8 +196,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             return fail("unknown option '" + a + "' (see --help)");
     }
     if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
-    if (o.autoplay < 0 && (!o.report.empty() || o.buy || o.revive || o.triple))
-        return fail("--report, --buy, --revive and --triple go with --autoplay");
+    if (o.autoplay < 0 && (!o.report.empty() || o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
+        return fail("--report, --buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -330,6 +340,9 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.buy = o.buy;
     a.revive = o.revive;
     a.triple = o.triple;
+    a.weapon = o.weapon;
+    a.scene = o.scene;
+    a.claim = o.claim;
     a.seed = o.seed;
     a.report = o.report;
     std::string error;

@@ -13,6 +13,7 @@
 #include "screens/Account/AccountsView.h"
 #include "services/AdsLoadView.h"
 #include "services/HouseAds.h"
+#include "services/FilledAds.h"
 
 // A reward whose owner has registered no payer (a screen not built yet) is skipped with a
 // warning; the rest of the payment (the waiting dialog, the counts) happens.
@@ -34,7 +35,13 @@ std::string UnitOfRow(int key) {
 bool TestUnits() { return CommonComs::MainScript && CommonComs::MainScript->GoogleAdsTest; }
 
 eng::AdService& Service() {
-    if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<HouseAdService>());
+    if (!eng::Ads::service()) {
+        // Scripts and tests may ask for one that always has an advertisement, watched to the end.
+        if (eng::Settings::Get<std::string>("adProvider", "") == FilledAdService::kSettingValue)
+            eng::Ads::SetService(std::make_unique<FilledAdService>());
+        else
+            eng::Ads::SetService(std::make_unique<HouseAdService>());
+    }
     return *eng::Ads::service();
 }
 

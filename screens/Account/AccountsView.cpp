@@ -32,7 +32,9 @@
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
+#include "screens/common/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/Grade/GradeView.h"
 #include "screens/Main/MainView.h"
@@ -208,7 +210,7 @@ void AccountViewCtrl::ProcessEvent(MessageBody& message) {
             break;
         case Id(AccountMes::ClickAuthor):
             AudioMgr::Instance().BtnSoun();
-            // With the small dialogs: SongInforViewCtrl opens here for the song just played.
+            SongInforViewCtrl::Instance().OpenFrom();
             break;
         case Id(AccountMes::RewardClick):
             BackClick();
@@ -373,7 +375,7 @@ void AccountViewCtrl::BackMain() {
     const bool tutorial = tutorialRun_;
     DisposeFrom();
     if (tutorial) {
-        // With the daily sign-in: SingInViewCtrl opens here.
+        SingInViewCtrl::Instance().OpenFrom();
     } else if (GradeViewCtrl::ShouldAsk()) {
         GradeViewCtrl::Instance().OpenFrom();
     }

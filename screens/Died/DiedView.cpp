@@ -19,9 +19,9 @@
 #include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
-#include "screens/Died/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/common/AdRequests.h"
+#include "screens/common/ViewNodes.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
 #include "data/LogEventData.h"
+#include "data/SingInData.h"
 #include "data/ABTestCtrl.h"
 #include "data/AccountSongData.h"
 #include "data/AppSetData.h"
@@ -29,7 +30,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/GoldLogic.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/common/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 
 namespace {
@@ -191,7 +192,7 @@ void GMViewCtrl::ClearData() {
     EquipDataMgr::Instance().ClearData();
     GradeDataCtrl::Instance().ClearData();
     LogEventDataCtrl::Instance().ClearData();
-    // With the sign-in: SingInDataCtrl's record too.
+    SingInDataCtrl::Instance().ClearData();
     SceneDataCtrl::Instance().ClearData();
     UserDataCtrl::Instance().ClearData();
     AccountSongDataCtrl::Instance().ClearData();

@@ -1,3 +1,4 @@
+#include "screens/Equip/SceneEquipView.h"
 #include "screens/GameRun/GameRunView.h"
 
 #include <algorithm>
@@ -329,7 +330,7 @@ void GameRunViewCtrl::CloseFrom() {
     track.ClearBlock();
     if (GameRunView* v = view()) v->SetKX_UIEffect_Bar_001(false);
     ViewCtrl::CloseFrom();
-    // With the outfit picker: SceneEquipViewCtrl is disposed here.
+    if (SceneEquipViewCtrl::HasInstance()) SceneEquipViewCtrl::Instance().DisposeFrom();
     LogEventDataCtrl::Instance().WriteData();
 }
 
@@ -361,10 +362,8 @@ void GameRunViewCtrl::ENDClick() {
 }
 
 void GameRunViewCtrl::SceneEquip() {
-    // With the outfit picker: SceneEquipViewCtrl opens here and both mode pickers close
-    // (ClosePatternPickers). Until it exists the mode picker stays, so the choice can still
-    // be made.
-    eng::Log::Info("outfit picker: not available in this version");
+    SceneEquipViewCtrl::Instance().OpenFrom();
+    ClosePatternPickers();
 }
 
 void GameRunViewCtrl::GameStart() {

@@ -43,6 +43,12 @@ void BackFromResults(json& steps, bool ratePrompt) {
 json FirstLeg() {
     json s = {WaitState("RunWait", 30000), {{"autoplay", true}}};
     BackFromResults(s, false);
+    // Leaving the tutorial's results offers the day's gift: the player claims it.
+    s.push_back(WaitScreen("SingInView", 5000));
+    s.push_back(WaitMs(500));
+    s.push_back(Tap("SingInView:Claim"));
+    s.push_back({{"wait_for", {{"screen", "SingInView"}, {"open", false}}}, {"timeout_ms", 5000}});
+    s.push_back(WaitMs(500));
     for (int run = 0; run < 2; ++run) {
         s.push_back(Tap(kList + "#1/PlayBtn"));
         s.push_back(WaitState("RunWait", 30000));

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "app/StartupScene.h"
+#include "core/TimeTool.h"
+#include "data/SingInData.h"
 #include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
@@ -83,7 +85,15 @@ Game::Game(GameOptions o) {
         if (window_.host) eng::FrameLoop::Get().SetHost(window_.host.get());
     }
     BuildStartupScene();
-    if (!o.firstRun) UserDataCtrl::Instance().data().FirstLogic = 1;
+    if (!o.firstRun) {
+        UserDataCtrl::Instance().data().FirstLogic = 1;
+        // A returning player who has had today's gift: no sign-in dialog over the menu.
+        if (!o.signInDue) {
+            SingInData& sign = SingInDataCtrl::Instance().data();
+            sign.day = 1;
+            sign.lastSingInTime = TimeTool::ToTimestamp();
+        }
+    }
 }
 
 Game::~Game() {

@@ -35,6 +35,7 @@ struct GameOptions {
     // A player's very first launch starts the tutorial run at start-up; most tests want the
     // menus of a player who has finished it (the record is not marked, so nothing is written).
     bool firstRun = false;
+    bool signInDue = false;  // a returning player whose daily gift is still to claim (the dialog opens)
 };
 
 // Boots the start-up scene (phase 1 runs at once, phase 2 with the first frame).
