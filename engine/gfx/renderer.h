@@ -1,6 +1,8 @@
 #pragma once
 // What a host with pixels draws with. Each frame the renderer's frame builder walks the
 // world into one draw list, which the backend submits (engine/backend/sdl: OpenGL).
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,13 @@
 #include "engine/gfx/frame_builder.h"
 #include "engine/gfx/glyphs.h"
 #include "engine/gfx/texture_registry.h"
+#include "engine/math.h"
+
+namespace eng {
+class Camera;
+class Mesh;
+struct Material;
+}  // namespace eng
 
 namespace eng::gfx {
 
@@ -35,9 +44,23 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     // Builds this frame's draw list from the world and draws it.
+    // Builds this frame's draw list from the world and draws it, then tells the post-render
+    // listeners.
     void RenderFrame() {
         builder_.Build(list_, textures_, glyphs());
         Draw(list_);
+        RunPostRender();
+    }
+    // Told after every frame the renderer draws; a listener that returns false is dropped.
+    void AddPostRender(std::function<bool(Renderer&)> f) { postRender_.push_back(std::move(f)); }
+    std::size_t postRenderCount() const { return postRender_.size(); }
+
+    // Draws a mesh with a material at once, outside the frame's list: `times` draw calls of it,
+    // placed by model and seen through cam, over what the last frame drew. Returns the number
+    // made; 0 when this renderer cannot draw on demand. For measuring how fast a device draws.
+    virtual int DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& model, const Camera& cam, int times) {
+        (void)mesh, (void)mat, (void)model, (void)cam, (void)times;
+        return 0;
     }
     TextureRegistry& textures() { return textures_; }
     // The list of the last frame drawn (draw calls, state changes).
@@ -58,6 +81,16 @@ protected:
     TextureRegistry textures_;
 
 private:
+    void RunPostRender() {
+        // A listener may add another; each runs from its own copy, so the list may grow.
+        for (std::size_t i = 0; i < postRender_.size();) {
+            auto f = postRender_[i];
+            if (f(*this)) ++i;
+            else postRender_.erase(postRender_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    std::vector<std::function<bool(Renderer&)>> postRender_;
     PassTimes noTimes_;
     FrameBuilder builder_;
     DrawList list_;

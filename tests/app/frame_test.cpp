@@ -3,9 +3,13 @@
 // the frame read back and checked where the rect transforms place its parts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "core/AppSet.h"
 #include "core/CommonComs.h"
+#include "core/Performance.h"
+#include "engine/camera.h"
 #include "engine/gfx/picture.h"
 #include "engine/res/assets.h"
 #include "engine/screen.h"
@@ -49,4 +53,35 @@ TEST(ScreenFrames, TheSongLoadingDialogShowsItsTextAndPanelWhereTheirRectsAre) {
     const int ox = static_cast<int>(panel.x) / 2, oy = static_cast<int>(panel.y + panel.height / 2);
     const auto sum = [](eng::Color k) { return k.r + k.g + k.b; };
     EXPECT_NEAR(sum(p.At(ox, oy)), 0.35f * sum(before.At(ox, oy)), 0.06f);
+}
+
+TEST(ScreenFrames, TheDrawSpeedProbeMeasuresElevenFramesAndShowsNothing) {
+    testing_support::Game game({.window = true});
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    game.Frames(2);
+    std::string err;
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_TRUE(cam);
+    AppSet::Score = 0;
+    cam->node()->AddComponent<Performance>();
+    game.Frames(10);
+    ASSERT_TRUE(cam->node()->GetComponent<Performance>());
+    EXPECT_EQ(AppSet::Score, 0);
+    // The mesh lies far behind the far plane: the frame it was drawn over is the same as the
+    // scene drawn again without it.
+    eng::gfx::Picture during, before;
+    ASSERT_TRUE(game.frameHost().LastFrame(during, &err)) << err;
+    ASSERT_TRUE(game.frameHost().CaptureFrame(before, &err)) << err;
+    ASSERT_EQ(during.width, before.width);
+    int differing = 0;
+    for (int y = 0; y < during.height; y += 8)
+        for (int x = 0; x < during.width; x += 8) {
+            const eng::Color a = during.At(x, y), b = before.At(x, y);
+            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.05f;
+        }
+    EXPECT_EQ(differing, 0);
+    game.Frames(1);
+    EXPECT_FALSE(cam->node()->GetComponent<Performance>());
+    EXPECT_GT(AppSet::Score, 0);
+    RecordProperty("drawsPerMs", std::to_string(AppSet::Score));
 }

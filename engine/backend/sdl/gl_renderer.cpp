@@ -10,7 +10,11 @@
 #include <future>
 #include <string>
 
+#include "engine/camera.h"
+#include "engine/gfx/frame_builder.h"
 #include "engine/log.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/screen.h"
 
 namespace eng {
@@ -572,6 +576,59 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     glBindVertexArray(0);
     // An atlas that filled up during this frame starts over before the next one is built.
     glyphs_.BeginFrame();
+}
+
+int GlRenderer::DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& model, const Camera& cam, int times) {
+    // Only over a frame already drawn: the targets and the white texture exist by then.
+    if (times <= 0 || mesh.indices.empty() || !sceneFbo_ || textures_gl_.empty()) return 0;
+    const auto byte = [](float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    nowVertices_.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const MeshVertex& m = mesh.vertices[i];
+        const Vec3 p = model.MultiplyPoint(m.position), n = model.MultiplyVector(m.normal);
+        nowVertices_[i] = {p.x, p.y, p.z, m.uv.x, m.uv.y, n.x, n.y, n.z,
+                           byte(mat.color.r), byte(mat.color.g), byte(mat.color.b), byte(mat.color.a), mat.emission};
+    }
+    // The frame's buffers are free once it is drawn; a capture builds them anew.
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, width_, height_);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, both);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nowVertices_.size() * sizeof(gfx::Vertex)),
+                 nowVertices_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STREAM_DRAW);
+    glUseProgram(program_);
+    const Mat4 viewProj = gfx::CameraViewProjection(cam);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
+    glUniform3f(uLight_, 0.3f, -0.8f, 0.5f);
+    glUniform2f(uUVScale_, 1, 1);
+    glUniform1f(uLit_, mat.kind == ShaderKind::Lit ? 1.0f : 0.0f);
+    glUniform1i(uTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, Texture(gfx::kWhiteTexture));
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (mat.blended()) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        if (mat.kind == ShaderKind::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    const auto count = static_cast<GLsizei>(mesh.indices.size());
+    for (int i = 0; i < times; ++i) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBindVertexArray(0);
+    return times;
 }
 
 void GlRenderer::Bloom() {

@@ -24,6 +24,7 @@ public:
     gfx::GlyphSource* glyphs() override { return &glyphs_; }
     void Draw(const gfx::DrawList& list) override;
     void Finish() override;
+    int DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& model, const Camera& cam, int times) override;
     void SetPassTiming(bool on) override;
     const gfx::PassTimes& passTimes() const override { return times_; }
 
@@ -62,6 +63,7 @@ private:
     unsigned sceneFbo_ = 0, sceneColor_ = 0, glowColor_ = 0, depth_ = 0;
     unsigned blurFbo_[2] = {0, 0}, blurTex_[2] = {0, 0};
     int blurW_ = 0, blurH_ = 0;
+    std::vector<gfx::Vertex> nowVertices_;  // DrawMeshNow's mesh, placed in the world
     std::vector<unsigned> textures_gl_;  // by texture id
     std::vector<std::pair<int, int>> sizes_;
 
