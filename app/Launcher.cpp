@@ -331,7 +331,7 @@ int RunScript(const LaunchOptions& o, Launched& l) {
     hooks.autoplay = [bot = BotOf(o), seed = o.seed] { Autoplay::HandOver(bot, seed); };
     ScriptSupport::Install(hooks);
     hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
-    const int status = l.script.Run(hooks, l.FrameStep());
+    const int status = l.script.Run(hooks, l.host->clock(), l.FrameStep());
     if (status != 0) Err(l.script.failure());
     return status;
 }
