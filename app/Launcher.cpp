@@ -303,7 +303,7 @@ int RunToSong(const LaunchOptions& o, Launched& l) {
     a.expert = o.expert;
     a.seed = o.seed;
     std::string error;
-    const int status = Autoplay::StartRun(a, l.FrameStep(), &error);
+    const int status = Autoplay::StartRun(a, l.host->clock(), l.FrameStep(), &error);
     if (status != 0) Err(error);
     return status;
 }
@@ -319,7 +319,7 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.seed = o.seed;
     a.report = o.report;
     std::string error;
-    const int status = Autoplay::Run(a, l.FrameStep(), &error);
+    const int status = Autoplay::Run(a, l.host->clock(), l.FrameStep(), &error);
     if (status != 0) Err(error);
     return status;
 }
@@ -328,7 +328,7 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
 int RunScript(const LaunchOptions& o, Launched& l) {
     eng::ScriptHooks hooks;
     hooks.dump = [] { return BuildDump(); };
-    hooks.autoplay = [bot = BotOf(o), seed = o.seed] { Autoplay::HandOver(bot, seed); };
+    hooks.autoplay = [bot = BotOf(o), seed = o.seed, host = l.host] { Autoplay::HandOver(bot, seed, host->clock()); };
     ScriptSupport::Install(hooks);
     hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
     const int status = l.script.Run(hooks, l.host->clock(), l.FrameStep());
