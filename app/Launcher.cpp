@@ -28,7 +28,6 @@
 #include "engine/script.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
-#include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
 #include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
@@ -99,8 +98,8 @@ std::string WhereItStands(const nlohmann::json& d) {
 // What a headless run did, for a person reading the terminal.
 void PrintSummary() {
     const nlohmann::json d = BuildDump();
-    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount),
-                eng::Time::time);
+    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
+    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()), clock.time());
     std::string screens;
     for (const auto& s : d.value("screens", nlohmann::json::array()))
         screens += " " + s.value("name", std::string("?")) + (s.value("open", false) ? " (open)" : " (closed)");
