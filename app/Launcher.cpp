@@ -18,8 +18,10 @@
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
+#include "services/AnalyticsDelivery.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
@@ -37,7 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: laneshot [options]\n"
+    "usage: laneshot [options] [FILE...]   (audio files are imported as songs once the game is up)\n"
     "       laneshot import FILE [--title T] [--artist A] [--level easy|normal|hard] [--data-dir D] [--json]\n"
     "  --help                   this text\n"
     "  --version                print the version, the commit and the build type\n"
@@ -63,7 +65,13 @@ constexpr const char* kUsage =
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
-    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --buy                    with --autoplay: buy the song (and the --weapon, --scene) first, with\n"
+    "                           coins or videos as the store says\n"
+    "  --weapon ID              with --autoplay: equip that weapon in the store before the run\n"
+    "  --scene ID               with --autoplay: install that scene in the store before the run\n"
+    "  --claim                  with --autoplay: claim the day's sign-in gift instead of closing it\n"
+    "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
+    "  --triple                 with --autoplay: triple the results' coins by an advertisement\n"
     "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
     "                           it is always written to laneshot.log in the data directory\n";
 
@@ -169,13 +177,26 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.expert = true;
         } else if (a == "--buy") {
             o.buy = true;
+        } else if (a == "--revive") {
+            o.revive = true;
+        } else if (a == "--triple") {
+            o.triple = true;
+        } else if (a == "--weapon") {
+            if (!value(v) || !ParseNumber<int>(v, o.weapon, 0)) return fail("--weapon needs a weapon id");
+        } else if (a == "--scene") {
+            if (!value(v) || !ParseNumber<int>(v, o.scene, 0)) return fail("--scene needs a scene id");
+        } else if (a == "--claim") {
+            o.claim = true;
         } else if (a == "--log") {
             o.log = true;
+        } else if (!a.empty() && a[0] != '-') {
+            o.files.push_back(a);
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
     if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
-    if (o.autoplay < 0 && (!o.report.empty() || o.buy)) return fail("--report and --buy go with --autoplay");
+    if (o.autoplay < 0 && (!o.report.empty() || o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
+        return fail("--report, --buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -288,6 +309,7 @@ int StartGame(const LaunchOptions& o, Launched& l) {
     // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
     loop.drivers = [] { Autoplay::BeforeFrame(); };
     BuildStartupScene();
+    for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
     return 0;
 }
@@ -315,6 +337,11 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.longMode = o.mode == "long";
     a.expert = o.expert;
     a.buy = o.buy;
+    a.revive = o.revive;
+    a.triple = o.triple;
+    a.weapon = o.weapon;
+    a.scene = o.scene;
+    a.claim = o.claim;
     a.seed = o.seed;
     a.report = o.report;
     std::string error;
@@ -348,6 +375,9 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     std::string error;
     eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
+    // Queued analytics get a last short chance to reach the collector; the rest stays queued
+    // for the next start.
+    AnalyticsSetup::DeliverBeforeExit(2000);
     if (!o.screenshot.empty()) {
         if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");

@@ -20,7 +20,15 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    bool revive = false;
+    bool triple = false;
+    int weapon = -1;
+    int scene = -1;
+    bool claim = false;
     bool log = false;  // --log: the game's log on, and shown on the terminal
+    // Audio files named on the command line (a file manager's "open with"): imported once the
+    // game is up, as if dropped on the window.
+    std::vector<std::string> files;
 };
 
 // nullopt with a one-line message on bad arguments.

@@ -2,6 +2,7 @@
 
 #include "data/AccountSongData.h"
 #include "data/EquipData.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 
@@ -19,6 +20,14 @@ void WriteCollection() {
 }
 }  // namespace
 
-void DataSave::Background() { WriteCollection(); }
+void DataSave::Background() {
+    WriteCollection();
+    WriteIfUsed<LogEventDataCtrl>();
+}
 
-void DataSave::Quit() { WriteCollection(); }
+void DataSave::Quit() {
+    WriteCollection();
+    // A desktop window can close mid-run, without going to the background first: the play
+    // counted at the run's preparation must not be lost.
+    WriteIfUsed<LogEventDataCtrl>();
+}

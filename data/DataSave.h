@@ -4,9 +4,9 @@
 // to write and is not created for it.
 class DataSave {
 public:
-    // The application goes to the background: player, weapons, scenes, recommendations; the
-    // analytics record (LogEventDataCtrl) joins them once it exists.
+    // The application goes to the background: player, weapons, scenes, recommendations and
+    // the analytics record.
     static void Background();
-    // The player quits: player, weapons, scenes, recommendations.
+    // The player quits: player, weapons, scenes, recommendations and the analytics record.
     static void Quit();
 };

@@ -1,5 +1,7 @@
 #include "services/AdsLoadView.h"
 
+#include "data/LogEventData.h"
+#include "core/Notice.h"
 #include "engine/log.h"
 #include "gameplay/GameLogic.h"
 #include "music/IEnumeratorMgr.h"
@@ -9,6 +11,20 @@
 namespace {
 // Openings across controllers, so the timer of an earlier opening never fails a later one.
 int openings = 0;
+
+// Gives up after closeTime of game time. While an advertisement is on screen the wait is over
+// and the player is watching: the game's clock runs on under our own advertisement pages (a
+// phone's would stop), so the timer waits for the page to go first.
+void ArmTimer(int n) {
+    if (!IEnumeratorMgr::Instance) return;
+    IEnumeratorMgr::Instance->InvokeCall(AdsLoadViewCtrl::closeTime, [n] {
+        AdsLoadViewCtrl* c = AdsLoadViewCtrl::InstanceOrNull();
+        if (!c || !c->ISLoading || c->opened() != n) return;
+        const GoogleAdsMgr* ads = GoogleAdsMgr::InstanceOrNull();
+        if (ads && ads->stimulate == GoogleAdsMgr::AdsState::IsShown) return ArmTimer(n);
+        c->LoadFail();
+    });
+}
 }  // namespace
 
 void AdsLoadViewCtrl::OpenFrom() {
@@ -16,11 +32,7 @@ void AdsLoadViewCtrl::OpenFrom() {
     ViewCtrl::OpenFrom();
     ISLoading = true;
     opened_ = ++openings;
-    if (IEnumeratorMgr::Instance)
-        IEnumeratorMgr::Instance->InvokeCall(closeTime, [n = opened_] {
-            AdsLoadViewCtrl* c = AdsLoadViewCtrl::InstanceOrNull();
-            if (c && c->ISLoading && c->opened_ == n) c->LoadFail();
-        });
+    ArmTimer(opened_);
 }
 
 void AdsLoadViewCtrl::LoadFail() {
@@ -28,8 +40,8 @@ void AdsLoadViewCtrl::LoadFail() {
     ISLoading = false;
     const GameState s = GameLogic::Instance().State();
     if (s != GameState::Wind && s != GameState::Died && s != GameState::Account && s != GameState::RunWait) return;
-    // With the tips dialog: TipsViewViewCtrl::SetDes shows this; with analytics: FailAdCount().
-    eng::Log::Info("Failed to load the AD");
+    Notice::Tip("Failed to load the AD");
+    LogEventDataCtrl::Instance().FailAdCount();
     DisposeFrom();
 }
 

@@ -9,6 +9,8 @@
 #include "core/ScriptSupport.h"
 #include "core/UIManager.h"
 #include "data/CsvTables.h"
+#include "data/EquipData.h"
+#include "data/SceneData.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -23,8 +25,12 @@
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
+#include "app/bot/StoreDriver.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
+#include "services/AdsLoadView.h"
+#include "services/FireBaseRemote.h"
+#include "services/HouseAds.h"
 
 namespace {
 
@@ -43,13 +49,19 @@ struct Session {
     bool ended = false;
     bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
     bool resultsPaid = false;     // the run ended on the results screen, which paid it
+    bool revived = false;         // an advertisement revived the run
+    bool tripled = false;         // an advertisement tripled the results' coins
+    bool claimed = false;         // the day's sign-in gift was claimed on the way
     const eng::FrameClock* clock = nullptr;  // the clock the run's frames move
 };
 
-Session& S() {
-    static Session s;
+std::optional<Session>& Slot() {
+    static std::optional<Session> s{std::in_place};
     return s;
 }
+Session& S() { return *Slot(); }
+// Built in place for each run (assigning a temporary made GCC's optimiser warn about it).
+Session& NewSession() { return Slot().emplace(); }
 
 // Before a run or a hand-over names its clock (a report asked for early), the loop's.
 const eng::FrameClock& Clk() { return S().clock ? *S().clock : eng::FrameLoop::Get().clock(); }
@@ -124,6 +136,46 @@ bool WaitForResults(const std::function<bool()>& frame) {
         if (!frame()) return false;
     }
     return false;
+}
+
+// The house advertisement's close button, as a scene path from the root.
+constexpr const char* kAdClose = "MainScript/UICamera/Canvas/TripleUIRoot/HouseAd/Close";
+
+// After a reward button: the advertisement is watched to its end and closed as a player would.
+// False with the reason when none came (no fill, or the service is not ours).
+bool WatchAdvertisement(const std::function<bool()>& frame, std::string* why) {
+    const double until = Clk().time() + AdsLoadViewCtrl::closeTime + 1;
+    HouseAdService* house = HouseAdService::Installed();
+    while (!(house && !house->showing().empty())) {
+        const AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
+        if (!(wait && wait->ISLoading) || Clk().time() > until) {
+            *why = "no advertisement came";
+            return false;
+        }
+        if (!frame()) return false;
+        house = HouseAdService::Installed();
+    }
+    const double shown = Clk().time() + HouseAdService::Config::FromSettings().seconds + 2;
+    while (house->secondsLeft() > 0 || !house->page() || !house->page()->Find("Close")->activeSelf()) {
+        if (Clk().time() > shown || house->showing().empty()) {
+            *why = "the advertisement did not finish";
+            return false;
+        }
+        if (!frame()) return false;
+    }
+    if (!WaitSeconds(kPromptPopIn, frame)) return false;
+    return Tap(kAdClose, frame, why);
+}
+
+// The remote values are fetched at start-up; a run waits for their answer (in wall time, as
+// long as the fetch may take, without running frames), so that the groups they make decide
+// the run whatever the machine's speed. The next frame applies them.
+void WaitForRemoteValues() {
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (FireBaseRemote::HasInstance() && !FireBaseRemote::Instance().FetchSettled() && Clock::now() < until) {
+        eng::net::Http::Wait(5);
+        eng::net::Http::Pump();
+    }
 }
 
 // The mode picker on screen, with its screen name; null when none is open.
@@ -222,6 +274,21 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
     return PickMode(o, frame, why);
 }
 
+// What a player does on the menu before choosing the song: closes what opened by itself (or
+// claims the day's gift) and, for a run that asks for them, outfits it in the store.
+bool BeforeTheList(const AutoplayOptions& o, bool outfit, const std::function<bool()>& frame, std::string* why,
+                   bool* claimed) {
+    const bool tutorial = NoviceGuide::IsNoviceGuide();
+    if (tutorial && outfit && (o.weapon >= 0 || o.scene >= 0)) {
+        *why = "the first launch's tutorial holds the menus: no store before it";
+        return false;
+    }
+    if (tutorial) return true;
+    const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+    if (!StoreDriver::CloseMenuDialogs(outfit && o.claim, frame, tap, why, claimed)) return false;
+    return !outfit || StoreDriver::Outfit(o.weapon, o.scene, o.buy, frame, tap, why);
+}
+
 }  // namespace
 
 bool Autoplay::KnownSong(int song) { return SongListMgr::Instance().GetSong(song) != nullptr; }
@@ -237,6 +304,9 @@ nlohmann::json Autoplay::Report() {
     const auto wallEnd = s.ended ? s.endWall : Clock::now();
     const double sim = s.readyAt ? simEnd - *s.readyAt : 0;
     const double wall = s.readyAt ? std::chrono::duration<double>(wallEnd - s.readyWall).count() : 0;
+    const int weapon = EquipDataMgr::HasInstance() ? EquipDataMgr::Instance().data().equipID : 0;
+    int scene = SceneDataCtrl::HasInstance() ? SceneDataCtrl::Instance().data().sceneID : 0;
+    if (scene == 6) scene = track.RandomSceneID;  // what the run used
     return {
         {"song", s.options.song},
         {"mode", s.options.longMode ? "long" : "short"},
@@ -262,16 +332,20 @@ nlohmann::json Autoplay::Report() {
         // What the results screen paid; before it opens, what the run would pay.
         {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
         {"results", s.resultsPaid},
+        {"revived", s.revived},
+        {"tripled", s.tripled},
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
+        {"weapon", weapon},
+        {"scene", scene},
+        {"claimed", s.claimed},
     };
 }
 
 int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
                   std::string* error) {
-    Session& s = S();
-    s = Session{};
+    Session& s = NewSession();
     s.options = o;
     s.clock = &clock;
     // The report is written however the run ended.
@@ -291,9 +365,11 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
     };
     // Start-up finishes on the first frame.
     if (!frame()) return fail("the game quit before the song was prepared");
+    WaitForRemoteValues();
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
+    if (!BeforeTheList(o, true, frame, &why, &s.claimed)) return fail(why);
     if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
     BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
@@ -314,7 +390,27 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
     bool exitSeen = false;
     for (;;) {
         const GameState st = GameLogic::Instance().State();
-        if (st == GameState::Died) {
+        if (st == GameState::Died && o.revive && !s.revived) {
+            // Continue on the death dialog, once it has popped in, and watch the advertisement;
+            // the revive waits for a touch, which the bot gives as a player would.
+            bot.Release();
+            std::string adWhy;
+            if (!WaitSeconds(kPromptPopIn, frame) || !Tap("DiedView:ContinueAdBtn", frame, &adWhy))
+                return fail(adWhy.empty() ? "the game quit on the death dialog" : adWhy);
+            if (WatchAdvertisement(frame, &adWhy)) {
+                const double until = Clk().time() + 2;
+                while (GameLogic::Instance().State() == GameState::Died && Clk().time() < until)
+                    if (!frame()) return fail("the game quit during the revive");
+            } else {
+                eng::Log::Info("autoplay: no revive (" + adWhy + ")");
+            }
+            if (GameLogic::Instance().State() == GameState::AdsWait) {
+                s.revived = true;
+                if (!Tap(kStartArea, frame, &adWhy)) return fail(adWhy);
+                continue;
+            }
+        }
+        if (GameLogic::Instance().State() == GameState::Died) {
             MarkEnd("died");
             break;
         }
@@ -349,13 +445,25 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
         return fail("the results screen did not open after the run");
     }
     s.resultsPaid = true;
+    if (o.triple) {
+        // The results' advertisement button triples the coins the screen paid.
+        std::string adWhy;
+        if (!Tap("AccountsView:DoubleBtn", frame, &adWhy)) return fail(adWhy);
+        if (WatchAdvertisement(frame, &adWhy)) {
+            const double until = Clk().time() + 2;
+            while (!AccountViewCtrl::Instance().tripled() && Clk().time() < until)
+                if (!frame()) return fail("the game quit while the coins were tripled");
+            s.tripled = AccountViewCtrl::Instance().tripled();
+        } else {
+            eng::Log::Info("autoplay: the coins were not tripled (" + adWhy + ")");
+        }
+    }
     return finish(0);
 }
 
 int Autoplay::StartRun(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
                        std::string* error) {
-    Session& s = S();
-    s = Session{};
+    Session& s = NewSession();
     s.options = o;
     s.clock = &clock;
     if (!frame()) {
@@ -365,6 +473,10 @@ int Autoplay::StartRun(const AutoplayOptions& o, const eng::FrameClock& clock, c
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
+    if (!BeforeTheList(o, false, frame, &why, &s.claimed)) {
+        if (error) *error = why;
+        return 1;
+    }
     if (!PrepareRun(o, /*fromList=*/false, frame, &why, &arrived)) {
         if (error) *error = why;
         return 1;

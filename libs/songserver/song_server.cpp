@@ -245,6 +245,7 @@ void SongServer::Routes() {
         tPlannedBytes = 0;
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    if (options_.serverRoutes) options_.serverRoutes(im.http);
     // Each request is logged before its answer goes out, so a client that has its answer
     // always finds its request in the log.
     const auto record = [this](const httplib::Request& req, const httplib::Response& res) {
@@ -359,6 +360,15 @@ void SongServer::Routes() {
         timeHandler(req, res);
         record(req, res);
     });
+    for (const auto& entry : options_.routes) {
+        const Route& route = entry.second;
+        im.http.Get(entry.first, [route, record](const httplib::Request& req, httplib::Response& res) {
+            const Reply r = route(req.params);
+            res.status = r.status;
+            res.set_content(r.body, r.contentType);
+            record(req, res);
+        });
+    }
     im.http.Get(".*", [fileHandler, record](const httplib::Request& req, httplib::Response& res) {
         fileHandler(req, res);
         record(req, res);

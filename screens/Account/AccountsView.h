@@ -74,6 +74,8 @@ public:
 
 class AccountViewCtrl : public ViewCtrl<AccountViewCtrl> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     static constexpr int kOtherRewardExtra = 350;  // logged with the other-reward request
     static constexpr int kGiftMin = 150, kGiftMax = 250;
 
@@ -112,6 +114,8 @@ public:
 
 private:
     void PalyedSong();
+    // The results events of a run, sent with its payment.
+    void LogResults(int stars);
     void Update(float ms);
     bool tutorialRun_ = false;  // this screen closes the tutorial run
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/AdRewards.h"
 #include "core/LoadMgr.h"
 #include "data/SceneData.h"
 #include "data/UserSongs.h"
@@ -17,6 +18,7 @@
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Setting/SmallDialogs.h"
 #include "screens/Song/SongItemView.h"
 #include "screens/common/M_VerticalScrollRect.h"
 #include "screens/common/AdRequests.h"
@@ -394,8 +396,8 @@ void SongViewCtrl::GoldBuy(int id) {
         }
         if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->RefeshList(id);
     } else {
-        // With the coin dialog: CoinsViewCtrl::OpenFrom().
-        eng::Log::Info("song list: not enough coins for song " + std::to_string(id) + "; the coin dialog is not built yet");
+        eng::Log::Info("song list: not enough coins for song " + std::to_string(id));
+        CoinsViewCtrl::Instance().OpenFrom();
     }
     StopAudition(id);
 }
@@ -481,4 +483,14 @@ SongItemView* SongViewCtrl::GetSongItemByID(int id) const {
 SongItemView* SongViewCtrl::GetNewSongItemByID(int id) const {
     const SongView* v = view();
     return v ? v->GetNewSongItemByID(id) : nullptr;
+}
+
+void SongViewCtrl::RegisterAdRewards() {
+    // A song unlocked by an advertisement starts at once, unless the player had it already.
+    AdRewards::Register(ADRewardType::Song, [](int songId) {
+        if (!UserDataCtrl::Instance().AdGetSong(songId)) return;
+        eng::Log::Error(" 激励广告添加 歌曲 成功 !!! ");
+        SongViewCtrl::Instance().ADrefesh(songId);
+        BlockLogic::Instance().PrepareBlockAndSong(songId);
+    });
 }
