@@ -9,9 +9,9 @@
 #include "data/UserData.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/loop.h"
 #include "engine/res/scene.h"
 #include "engine/storage.h"
-#include "engine/time.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
@@ -113,8 +113,9 @@ nlohmann::json BuildDump() {
                      {"difficultyModel", DifficultyModelName(track->m_DifficultyModel)},
                      {"picker", picker}};
     }
-    d["frames"] = eng::Time::frameCount;
-    d["timeMs"] = static_cast<long long>(eng::Time::time * 1000.0);
+    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
+    d["frames"] = clock.frameCount();
+    d["timeMs"] = static_cast<long long>(clock.ms());
     d["screens"] = ScriptSupport::Screens();
     // The main menu and the song list: what they show.
     d["menu"] = SongListDriver::Dump();

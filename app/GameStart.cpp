@@ -52,7 +52,7 @@ void GameStart::AddScripts() {
     if (!CommonComs::MainObj) return;
     CommonComs::MainObj->AddComponent<DontDestoryOnLoadScript>();
     CommonComs::MainObj->AddComponent<IEnumeratorMgr>();
-    CommonComs::MainObj->AddComponent<TimeMgr>();
+    CommonComs::MainObj->AddComponent<TimeMgr>()->RunOn(eng::FrameLoop::Get().clock());
 }
 
 void GameStart::Phase2() {

@@ -30,7 +30,6 @@
 #include "engine/script.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
-#include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
 #include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
@@ -107,8 +106,8 @@ std::string WhereItStands(const nlohmann::json& d) {
 // What a headless run did, for a person reading the terminal.
 void PrintSummary() {
     const nlohmann::json d = BuildDump();
-    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(eng::Time::frameCount),
-                eng::Time::time);
+    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
+    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()), clock.time());
     std::string screens;
     for (const auto& s : d.value("screens", nlohmann::json::array()))
         screens += " " + s.value("name", std::string("?")) + (s.value("open", false) ? " (open)" : " (closed)");
@@ -325,7 +324,7 @@ int RunToSong(const LaunchOptions& o, Launched& l) {
     a.expert = o.expert;
     a.seed = o.seed;
     std::string error;
-    const int status = Autoplay::StartRun(a, l.FrameStep(), &error);
+    const int status = Autoplay::StartRun(a, l.host->clock(), l.FrameStep(), &error);
     if (status != 0) Err(error);
     return status;
 }
@@ -346,7 +345,7 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.seed = o.seed;
     a.report = o.report;
     std::string error;
-    const int status = Autoplay::Run(a, l.FrameStep(), &error);
+    const int status = Autoplay::Run(a, l.host->clock(), l.FrameStep(), &error);
     if (status != 0) Err(error);
     return status;
 }
@@ -355,10 +354,10 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
 int RunScript(const LaunchOptions& o, Launched& l) {
     eng::ScriptHooks hooks;
     hooks.dump = [] { return BuildDump(); };
-    hooks.autoplay = [bot = BotOf(o), seed = o.seed] { Autoplay::HandOver(bot, seed); };
+    hooks.autoplay = [bot = BotOf(o), seed = o.seed, host = l.host] { Autoplay::HandOver(bot, seed, host->clock()); };
     ScriptSupport::Install(hooks);
     hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
-    const int status = l.script.Run(hooks, l.FrameStep());
+    const int status = l.script.Run(hooks, l.host->clock(), l.FrameStep());
     if (status != 0) Err(l.script.failure());
     return status;
 }

@@ -55,8 +55,8 @@ struct BusyRun {
         o.song = 2016;
         o.longMode = true;
         o.expert = true;
-        if (Autoplay::StartRun(o, [&] { game->Frames(1); return true; }, &error) != 0) return;
-        Autoplay::HandOver(BotLevel::Perfect, 1);
+        if (Autoplay::StartRun(o, eng::FrameLoop::Get().clock(), [&] { game->Frames(1); return true; }, &error) != 0) return;
+        Autoplay::HandOver(BotLevel::Perfect, 1, eng::FrameLoop::Get().clock());
         const BlockLogic& track = BlockLogic::Instance();
         auto busy = [&] { return track.Blocks.size() >= 20 && !track.Bombs.empty(); };
         for (int i = 0; i < 6000 && !busy(); ++i) Frame();

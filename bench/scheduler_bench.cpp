@@ -4,10 +4,11 @@
 #include "core/TimeMgr.h"
 #include "engine/node.h"
 #include "engine/reset.h"
-#include "engine/time.h"
 
 static void BM_DispatchThirtyCallbacks(benchmark::State& state) {
     TimeMgr* mgr = eng::Node::Create("root")->AddComponent<TimeMgr>();
+    eng::FrameClock clock;
+    mgr->RunOn(clock);
     long long sink = 0;
     // As in a run: three on Float, the rest on Share.
     for (int i = 0; i < 30; ++i)
@@ -15,7 +16,7 @@ static void BM_DispatchThirtyCallbacks(benchmark::State& state) {
     double ms = 0;
     for (auto _ : state) {
         ms += 16.667;
-        eng::Time::time = ms / 1000.0;
+        clock.BeginFrame(ms / 1000.0, 0.016667);
         mgr->Tick();
     }
     benchmark::DoNotOptimize(sink);
@@ -26,10 +27,12 @@ BENCHMARK(BM_DispatchThirtyCallbacks);
 
 static void BM_DispatchEmpty(benchmark::State& state) {
     TimeMgr* mgr = eng::Node::Create("root")->AddComponent<TimeMgr>();
+    eng::FrameClock clock;
+    mgr->RunOn(clock);
     double ms = 0;
     for (auto _ : state) {
         ms += 16.667;
-        eng::Time::time = ms / 1000.0;
+        clock.BeginFrame(ms / 1000.0, 0.016667);
         mgr->Tick();
     }
     state.SetLabel("per frame, sentinel only");

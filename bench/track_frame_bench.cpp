@@ -97,7 +97,7 @@ struct StressRun {
         UserDataCtrl::Instance().data().ExpertMd = 1;
         // A player who has seen the first expert offer: its explanation would cover the start area.
         UserDataCtrl::Instance().data().FirstDifficulty = 1;
-        bot = std::make_unique<AutoplayBot>(BotLevel::Perfect, 1);
+        bot = std::make_unique<AutoplayBot>(BotLevel::Perfect, 1, eng::FrameLoop::Get().clock());
     }
     ~StressRun() {
         bot.reset();

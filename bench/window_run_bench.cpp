@@ -64,7 +64,7 @@ void WindowedRun(benchmark::State& state) {
         Clock::time_point last{};
         const auto started = Clock::now();
         std::string err;
-        const int status = Autoplay::Run(o, [&] {
+        const int status = Autoplay::Run(o, eng::FrameLoop::Get().clock(), [&] {
             Autoplay::BeforeFrame();
             const bool more = eng::FrameLoop::Get().Frame();
             const auto now = Clock::now();

@@ -3,24 +3,24 @@
 #include <cmath>
 
 #include "engine/loop.h"
-#include "engine/time.h"
 
 TimeMgr* TimeMgr::Instance = nullptr;
 std::int64_t TimeMgr::MsTime = 0;
 
-static double ClockNow() { return eng::Time::time * 1000.0; }
+// Without a scheduler, the frame clock's time now.
+static double NowMs() { return TimeMgr::Instance ? TimeMgr::Instance->currentTime() : eng::FrameLoop::Get().clock().ms(); }
 
 void TimeEvent::Recovery() {
     Interval = oldInterval;
-    LastTime = TimeMgr::Instance ? TimeMgr::Instance->currentTime() : ClockNow();
+    LastTime = NowMs();
 }
 
 void TimeEvent::Resetting(int inter) {
     Interval = oldInterval = inter;
-    LastTime = TimeMgr::Instance ? TimeMgr::Instance->currentTime() : ClockNow();
+    LastTime = NowMs();
 }
 
-TimeMgr::TimeMgr() {
+TimeMgr::TimeMgr() : clock_(&eng::FrameLoop::Get().clock()) {
     Instance = this;
     SetTimesTamp(0);
     // The permanent InterTimer head: no callback, never due in practice, never unlinked.

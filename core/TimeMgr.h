@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/node.h"
 
 enum class TimeState : std::uint8_t { InterTimer = 1, Index = 16, Float = 32, Share = 64 };
@@ -57,6 +58,11 @@ public:
     ~TimeMgr() override;
     void OnDestroy() override;
 
+    // The frame clock the scheduler measures (the loop's until the start-up hands it the
+    // host's).
+    void RunOn(const eng::FrameClock& clock) { clock_ = &clock; }
+    const eng::FrameClock& clock() const { return *clock_; }
+
     void AddEvent(TimeState inter, CallBackIntFloat callback);
     static TimeEvent* AddInterEvent(CallBackIntFloat callback, int interTime, int loop);
     void SetTimesTamp() { SetTimesTamp(0); }
@@ -77,6 +83,9 @@ private:
     TimeEvent* Append(TimeEvent* e);
     void RunChain(TimeEvent* head, int t1, float t2);
 
+    double ClockNow() const { return clock_->ms(); }
+
+    const eng::FrameClock* clock_;
     std::vector<TimeEvent*> _mgr;
     // Every entry ever made; callers of AddInterEvent keep pointers to theirs.
     std::vector<std::unique_ptr<TimeEvent>> entries_;

@@ -4,6 +4,8 @@
 // OpenGL renderer. Hosts are made by the engine factory (engine/factory.h).
 #include <string>
 
+#include "engine/clock.h"
+
 namespace eng {
 
 namespace gfx {
@@ -20,7 +22,9 @@ struct HostEvents {
 class Host {
 public:
     virtual ~Host() = default;
-    // Advances the clock and polls input for the next frame; fills Time and Input.
+    // The frame clock: it moves when BeginFrame starts a frame, and only then.
+    const FrameClock& clock() const { return clock_; }
+    // Advances the clock and polls input for the next frame; fills Input.
     virtual HostEvents BeginFrame() = 0;
     // Presents what the renderer drew (if any) and paces the frame.
     virtual void EndFrame() = 0;
@@ -47,6 +51,9 @@ public:
     }
     // A short shake of the picture, the window's stand-in for a vibration motor.
     virtual void Shake(int ms) { (void)ms; }
+
+protected:
+    FrameClock clock_;
 };
 
 }  // namespace eng

@@ -3,7 +3,6 @@
 #include "engine/gfx/renderer.h"
 #include "engine/input.h"
 #include "engine/net/http.h"
-#include "engine/time.h"
 #include "engine/worker.h"
 #include "engine/tween/tween.h"
 #include "engine/world.h"
@@ -30,6 +29,11 @@ const char* FramePhaseName(FramePhase p) {
 FrameLoop& FrameLoop::Get() {
     static FrameLoop loop;
     return loop;
+}
+
+const FrameClock& FrameLoop::clock() const {
+    static const FrameClock idle;
+    return host_ ? host_->clock() : idle;
 }
 
 bool FrameLoop::Frame() {
@@ -60,11 +64,12 @@ bool FrameLoop::Frame() {
     Enter(FramePhase::Scheduler);
     if (scheduler) scheduler();
     Enter(FramePhase::Engine);
-    world.RunUpdatables(Time::deltaTime);
+    const float dt = host_->clock().deltaTime();
+    world.RunUpdatables(dt);
     Enter(FramePhase::Tweens);
-    Tweens::Update(Time::deltaTime);
+    Tweens::Update(dt);
     Enter(FramePhase::Late);
-    world.RunLateUpdates(Time::deltaTime);
+    world.RunLateUpdates(dt);
     Enter(FramePhase::Destroy);
     world.FlushDestroyed();
     Enter(FramePhase::Draw);

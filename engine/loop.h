@@ -22,6 +22,9 @@ public:
 
     void SetHost(Host* h) { host_ = h; }
     Host* host() const { return host_; }
+    // The clock of the host the loop runs on (one that stands still at zero before a host is
+    // set): what game code that runs in frames reads time from.
+    const FrameClock& clock() const;
 
     // Game hooks.
     std::function<void()> drivers;              // the bot's or the script's step, before the host polls

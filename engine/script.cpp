@@ -4,7 +4,6 @@
 #include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/storage.h"
-#include "engine/time.h"
 
 namespace eng {
 
@@ -112,15 +111,16 @@ static Vec2 Point(const json& v) { return {*JsonNumber<float>(v[0]), *JsonNumber
 namespace {
 
 // One step; false (why set) when it failed. alive turns false when the game quit meanwhile.
-bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()>& frame, bool* alive, std::string* why) {
+bool RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& clock, const std::function<bool()>& frame, bool* alive,
+             std::string* why) {
     auto fail = [&](const std::string& w) {
         *why = w;
         return false;
     };
     // Advances frames until `ms` of game time have passed (at least one frame when ms > 0).
     auto waitMs = [&](double ms) {
-        const double until = Time::time + ms / 1000.0;
-        while (!Time::Reached(until))
+        const double until = clock.time() + ms / 1000.0;
+        while (!clock.Reached(until))
             if (!frame()) return false;
         return true;
     };
@@ -159,13 +159,13 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()
     } else if (s.contains("wait_for")) {
         if (!hooks.condition) return fail("conditions are not available");
         const double timeoutMs = s.value("timeout_ms", 10000.0);
-        const double deadline = Time::time + timeoutMs / 1000.0;
+        const double deadline = clock.time() + timeoutMs / 1000.0;
         for (;;) {
             std::string err;
             auto met = hooks.condition(s["wait_for"], &err);
             if (!met) return fail(err);
             if (*met) return true;
-            if (Time::time >= deadline)
+            if (clock.time() >= deadline)
                 return fail("condition not met within " + (s.contains("timeout_ms") ? s["timeout_ms"].dump() : "10000") + " ms");
             // A wait that the game's end cut short did not hold.
             if (!frame()) return fail("the game ended before the condition held");
@@ -189,13 +189,13 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()
 
 }  // namespace
 
-int ScriptRunner::Run(const ScriptHooks& hooks, const std::function<bool()>& frame) {
+int ScriptRunner::Run(const ScriptHooks& hooks, const FrameClock& clock, const std::function<bool()>& frame) {
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         bool alive = true;
         std::string why;
         bool ok = false;
         try {
-            ok = RunStep(steps_[i], hooks, frame, &alive, &why);
+            ok = RunStep(steps_[i], hooks, clock, frame, &alive, &why);
         } catch (const std::exception& e) {
             why = e.what();  // a hook that could not handle the step's values
         }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/clock.h"
 #include "engine/math.h"
 
 namespace eng {
@@ -38,7 +39,8 @@ public:
     // Runs every step. frame() runs one frame and returns false when the game quit.
     // Returns 0 when the script ran to its end or quit, 1 when a step failed; a wait_for
     // that the game's end cut short did not hold, so it fails too.
-    int Run(const ScriptHooks& hooks, const std::function<bool()>& frame);
+    // Waits are measured on clock, the frame clock the game runs on.
+    int Run(const ScriptHooks& hooks, const FrameClock& clock, const std::function<bool()>& frame);
     // Why the run failed, naming the step.
     const std::string& failure() const { return failure_; }
 

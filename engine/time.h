@@ -1,5 +1,6 @@
 #pragma once
-// Game time as the host measured it for the current frame.
+// The storage behind FrameClock (engine/clock.h): game code reads time from the clock it is
+// handed, never from here.
 #include <cstdint>
 
 namespace eng {

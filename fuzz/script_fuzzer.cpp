@@ -4,7 +4,6 @@
 
 #include "core/ScriptSupport.h"
 #include "engine/script.h"
-#include "engine/time.h"
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks.tapTarget = &ScriptSupport::TapTarget;
     hooks.autoplay = [] {};
     hooks.longFrame = [](double) {};
-    eng::Time::Reset();
+    eng::FrameClock clock;
+    clock.Reset();
     int frames = 0;
-    runner.Run(hooks, [&] {
-        eng::Time::time += 1.0 / 60;
-        ++eng::Time::frameCount;
-        return ++frames < 600;
+    runner.Run(hooks, clock, [&] {
+        ++frames;
+        clock.BeginFrame(frames / 60.0, 1.0 / 60);
+        return frames < 600;
     });
     return 0;
 }

@@ -226,6 +226,7 @@ void BlockLogic::GameStart() {
     if (!tutorial) ++playCount;
     NativeAudioMgr& player = NativeAudioMgr::Instance();
     player.Play();
+    runClock.Follow(player.HeardClock());
     if (tutorial) {
         audioLenth = NoviceGuide::Seconds - 500;
     } else {
@@ -258,7 +259,7 @@ void BlockLogic::GameStart() {
 void BlockLogic::Update(int, float t2) {
     const GameState s = GameLogic::Instance().State();
     if (s != GameState::BlockRun && s != GameState::GoldRun) return;
-    blockPlayTime += static_cast<int>(t2);
+    runClock.Advance(t2);
     EndChick();
     UpdateProgress();
     const float dt = t2 / 1000.0f;
@@ -370,8 +371,7 @@ void BlockLogic::CreateABlock() {
             const bool last = ISLastBlock();
             if (last) End = true;
             static_cast<Block*>(block)->IsEnd = last;
-            const int pos = NativeAudioMgr::Instance().getCurrentPosition();
-            blockPlayTime = pos;
+            const int pos = runClock.Resync();
             const float z = SceneConst::PanDingXianZ() + speed * (songPlayTime - static_cast<float>(pos) / 1000.0f);
             const float x = SetDifficulty();
             float endPos = 0;
@@ -651,7 +651,7 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
 void BlockLogic::Reset() {
     currentIndex = 0;
     lastcurrentIndex = 0;
-    blockPlayTime = 0;
+    runClock.Reset();
     songPlayTime = 0;
     End = false;
     createBlockCount = 0;

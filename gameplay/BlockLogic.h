@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "gameplay/RunClock.h"
 #include "music/Mp3DataMgr.h"
 
 namespace lanes {
@@ -56,7 +57,8 @@ public:
     int lastcurrentIndex = 0;  // next entry whose duration is not yet in songPlayTime
     float timeScale = 0;       // duration units per second
     float songPlayTime = 0;    // s, song time at which entry currentIndex starts
-    int blockPlayTime = 0;     // ms, the run clock
+    int blockPlayTime = 0;     // ms, the run clock's reading
+    RunClock runClock{blockPlayTime};
     int audioLenth = 0;        // ms, run length
     float m_heightScale = 0;   // world units per beat
     float startBockSpeed = 0;  // world units per second

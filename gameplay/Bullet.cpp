@@ -8,9 +8,9 @@
 #include "data/CsvTables.h"
 #include "data/EquipData.h"
 #include "engine/log.h"
+#include "engine/loop.h"
 #include "engine/node.h"
 #include "engine/random.h"
-#include "engine/time.h"
 #include "gameplay/CameraLogic.h"
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
@@ -242,7 +242,7 @@ void Bullet::BulletEnd() {
                          .SetLink(root)
                          .OnStart([this] { timer = 0; })
                          .OnUpdate([this] {
-                             timer += eng::Time::deltaTime;
+                             timer += eng::FrameLoop::Get().clock().deltaTime();
                              if (timer >= time) {
                                  timer = -1000;
                                  GameLogic::Instance().RewardEnd();

@@ -81,7 +81,7 @@ void NativeAudioMgr::ContinueAudio(int times) {
                     std::to_string(getCurrentPosition()));
 }
 
-int NativeAudioMgr::getCurrentPosition() const { return static_cast<int>(eng::MusicPlayer::PositionMs(MusicID())); }
+int NativeAudioMgr::getCurrentPosition() const { return static_cast<int>(HeardClock().PositionMs()); }
 
 void NativeAudioMgr::AudioEnd() {
     if (Destory) return;

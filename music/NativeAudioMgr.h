@@ -35,6 +35,8 @@ public:
     void StopAudio() { Pause(); }
     void ContinueAudio(int times);
     int getCurrentPosition() const;
+    // The heard position of the run's requested song, as a clock to hand to the track.
+    eng::MusicClock HeardClock() const { return eng::MusicClock(MusicID()); }
     void SlowStop() { slowStopping = true; }
     void AudioEnd();
     // The sound switch: silences the song (its clock runs on) or gives it its volume back.

@@ -13,10 +13,10 @@
 #include "data/SceneData.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/loop.h"
 #include "engine/net/http.h"
 #include "engine/random.h"
 #include "engine/script.h"
-#include "engine/time.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
@@ -52,6 +52,7 @@ struct Session {
     bool revived = false;         // an advertisement revived the run
     bool tripled = false;         // an advertisement tripled the results' coins
     bool claimed = false;         // the day's sign-in gift was claimed on the way
+    const eng::FrameClock* clock = nullptr;  // the clock the run's frames move
 };
 
 std::optional<Session>& Slot() {
@@ -61,6 +62,9 @@ std::optional<Session>& Slot() {
 Session& S() { return *Slot(); }
 // Built in place for each run (assigning a temporary made GCC's optimiser warn about it).
 Session& NewSession() { return Slot().emplace(); }
+
+// Before a run or a hand-over names its clock (a report asked for early), the loop's.
+const eng::FrameClock& Clk() { return S().clock ? *S().clock : eng::FrameLoop::Get().clock(); }
 
 // |hit time − note time| at fraction q of the sorted list (nearest rank).
 double Quantile(std::vector<float> v, double q) {
@@ -75,7 +79,7 @@ double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 void MarkReady() {
     Session& s = S();
     if (s.readyAt) return;
-    s.readyAt = eng::Time::time;
+    s.readyAt = Clk().time();
     s.readyWall = Clock::now();
 }
 
@@ -83,7 +87,7 @@ void MarkEnd(const char* result) {
     Session& s = S();
     s.result = result;
     s.ended = true;
-    s.endAt = eng::Time::time;
+    s.endAt = Clk().time();
     s.endWall = Clock::now();
 }
 
@@ -102,12 +106,12 @@ constexpr double kStartAfterArrival = 1.0;
 
 // Frames until game time reaches `at`; false when the game quit meanwhile.
 bool WaitUntil(double at, const std::function<bool()>& frame) {
-    while (!eng::Time::Reached(at))
+    while (!Clk().Reached(at))
         if (!frame()) return false;
     return true;
 }
 
-bool WaitSeconds(double seconds, const std::function<bool()>& frame) { return WaitUntil(eng::Time::time + seconds, frame); }
+bool WaitSeconds(double seconds, const std::function<bool()>& frame) { return WaitUntil(Clk().time() + seconds, frame); }
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
 bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
@@ -125,8 +129,8 @@ bool Tap(const std::string& path, const std::function<bool()>& frame, std::strin
 // runs out (nobody declines or revives). Waits until the screen has paid the run and its coins
 // have landed; false when it did not open in time.
 bool WaitForResults(const std::function<bool()>& frame) {
-    const double until = eng::Time::time + kResultsLimit;
-    while (eng::Time::time < until) {
+    const double until = Clk().time() + kResultsLimit;
+    while (Clk().time() < until) {
         const ViewBase* results = UIManager::Instance().GetView(UIView::AccountsView);
         if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) return true;
         if (!frame()) return false;
@@ -140,20 +144,20 @@ constexpr const char* kAdClose = "MainScript/UICamera/Canvas/TripleUIRoot/HouseA
 // After a reward button: the advertisement is watched to its end and closed as a player would.
 // False with the reason when none came (no fill, or the service is not ours).
 bool WatchAdvertisement(const std::function<bool()>& frame, std::string* why) {
-    const double until = eng::Time::time + AdsLoadViewCtrl::closeTime + 1;
+    const double until = Clk().time() + AdsLoadViewCtrl::closeTime + 1;
     HouseAdService* house = HouseAdService::Installed();
     while (!(house && !house->showing().empty())) {
         const AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
-        if (!(wait && wait->ISLoading) || eng::Time::time > until) {
+        if (!(wait && wait->ISLoading) || Clk().time() > until) {
             *why = "no advertisement came";
             return false;
         }
         if (!frame()) return false;
         house = HouseAdService::Installed();
     }
-    const double shown = eng::Time::time + HouseAdService::Config::FromSettings().seconds + 2;
+    const double shown = Clk().time() + HouseAdService::Config::FromSettings().seconds + 2;
     while (house->secondsLeft() > 0 || !house->page() || !house->page()->Find("Close")->activeSelf()) {
-        if (eng::Time::time > shown || house->showing().empty()) {
+        if (Clk().time() > shown || house->showing().empty()) {
             *why = "the advertisement did not finish";
             return false;
         }
@@ -242,7 +246,7 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
     constexpr double kPrepareLimit = 180;  // s of game time
-    const double prepareStart = eng::Time::time;
+    const double prepareStart = Clk().time();
     while (GameLogic::Instance().State() != GameState::RunWait) {
         if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
         if (!track.mapError.empty()) {
@@ -253,7 +257,7 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
             *why = "song " + std::to_string(o.song) + ": the music could not be loaded";
             return false;
         }
-        if (eng::Time::time - prepareStart > kPrepareLimit) {
+        if (Clk().time() - prepareStart > kPrepareLimit) {
             *why = "song " + std::to_string(o.song) + " did not become ready";
             return false;
         }
@@ -266,7 +270,7 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
         eng::net::Http::Wait(1000 / 60);
     }
     MarkReady();
-    *arrived = eng::Time::time;
+    *arrived = Clk().time();
     return PickMode(o, frame, why);
 }
 
@@ -296,7 +300,7 @@ nlohmann::json Autoplay::Report() {
     const GameRunData& run = GameRunData::Instance();
     nlohmann::json states = nlohmann::json::array();
     for (GameState st : GameLogic::Instance().stateHistory()) states.push_back(GameStateName(st));
-    const double simEnd = s.ended ? s.endAt : eng::Time::time;
+    const double simEnd = s.ended ? s.endAt : Clk().time();
     const auto wallEnd = s.ended ? s.endWall : Clock::now();
     const double sim = s.readyAt ? simEnd - *s.readyAt : 0;
     const double wall = s.readyAt ? std::chrono::duration<double>(wallEnd - s.readyWall).count() : 0;
@@ -339,9 +343,11 @@ nlohmann::json Autoplay::Report() {
     };
 }
 
-int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
+int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
+                  std::string* error) {
     Session& s = NewSession();
     s.options = o;
+    s.clock = &clock;
     // The report is written however the run ended.
     auto finish = [&](int status) {
         if (o.report.empty()) return status;
@@ -377,8 +383,8 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     if (!Tap(kStartArea, frame, &why)) return fail(why);
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
 
-    AutoplayBot bot(o.bot, o.seed);
-    const double runStart = eng::Time::time;
+    AutoplayBot bot(o.bot, o.seed, clock);
+    const double runStart = Clk().time();
     const double limit = track.audioLenth / 1000.0 + 120;  // the song, the coin run and the exit, with room
     Bullet* gun = PlayerLogic::Instance().bullet();
     bool exitSeen = false;
@@ -392,8 +398,8 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
             if (!WaitSeconds(kPromptPopIn, frame) || !Tap("DiedView:ContinueAdBtn", frame, &adWhy))
                 return fail(adWhy.empty() ? "the game quit on the death dialog" : adWhy);
             if (WatchAdvertisement(frame, &adWhy)) {
-                const double until = eng::Time::time + 2;
-                while (GameLogic::Instance().State() == GameState::Died && eng::Time::time < until)
+                const double until = Clk().time() + 2;
+                while (GameLogic::Instance().State() == GameState::Died && Clk().time() < until)
                     if (!frame()) return fail("the game quit during the revive");
             } else {
                 eng::Log::Info("autoplay: no revive (" + adWhy + ")");
@@ -429,7 +435,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
             MarkEnd("finished");
             break;
         }
-        if (eng::Time::time - runStart > limit) return fail("the run did not end in time");
+        if (Clk().time() - runStart > limit) return fail("the run did not end in time");
         bot.BeforeFrame();
         if (!frame()) return fail("the game quit during the run");
     }
@@ -444,8 +450,8 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         std::string adWhy;
         if (!Tap("AccountsView:DoubleBtn", frame, &adWhy)) return fail(adWhy);
         if (WatchAdvertisement(frame, &adWhy)) {
-            const double until = eng::Time::time + 2;
-            while (!AccountViewCtrl::Instance().tripled() && eng::Time::time < until)
+            const double until = Clk().time() + 2;
+            while (!AccountViewCtrl::Instance().tripled() && Clk().time() < until)
                 if (!frame()) return fail("the game quit while the coins were tripled");
             s.tripled = AccountViewCtrl::Instance().tripled();
         } else {
@@ -455,9 +461,11 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     return finish(0);
 }
 
-int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
+int Autoplay::StartRun(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
+                       std::string* error) {
     Session& s = NewSession();
     s.options = o;
+    s.clock = &clock;
     if (!frame()) {
         if (error) *error = "the game quit before the song was prepared";
         return 1;
@@ -478,11 +486,12 @@ int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& fr
     return 0;
 }
 
-void Autoplay::HandOver(BotLevel level, std::uint64_t seed) {
+void Autoplay::HandOver(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock) {
     Session& s = S();
     s.options.bot = level;
     s.options.seed = seed;
-    s.bot = std::make_unique<AutoplayBot>(level, seed);
+    s.clock = &clock;
+    s.bot = std::make_unique<AutoplayBot>(level, seed, clock);
 }
 
 void Autoplay::BeforeFrame() {

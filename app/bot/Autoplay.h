@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/bot/AutoplayBot.h"
+#include "engine/clock.h"
 
 struct AutoplayOptions {
     int song = 0;
@@ -29,19 +30,22 @@ class Autoplay {
 public:
     // Whether the song table knows the song.
     static bool KnownSong(int song);
-    // Runs the whole run; frame() runs one frame (false when the game quit). Returns the exit
-    // status: 0 finished or died, 1 failed (no music, or the run did not end).
-    static int Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error);
+    // Runs the whole run; frame() runs one frame (false when the game quit), clock is the frame
+    // clock those frames move. Returns the exit status: 0 finished or died, 1 failed (no music,
+    // or the run did not end).
+    static int Run(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
+                   std::string* error);
     // `laneshot --song SONG`: prepares the song straight away (not through the song list),
     // waits until its run waits for the start touch and chooses the mode on the picker; the
     // player takes it from there. Returns the exit status: 0 ready, 1 failed (error set).
-    static int StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error);
+    static int StartRun(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
+                        std::string* error);
     // The report of the run so far.
     static nlohmann::json Report();
 
     // The script step {"autoplay": true}: the bot plays the run in progress from here, before
     // every following frame (a run that waits for its start tap is started first).
-    static void HandOver(BotLevel level, std::uint64_t seed);
+    static void HandOver(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock);
     // Called before each frame while a bot plays (the launcher's frame wrapper).
     static void BeforeFrame();
 };

@@ -6,7 +6,6 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/screen.h"
-#include "engine/time.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/GameLogic.h"
@@ -67,7 +66,8 @@ std::optional<BotLevel> BotLevelFromName(std::string_view name) {
     return std::nullopt;
 }
 
-AutoplayBot::AutoplayBot(BotLevel level, std::uint64_t seed) : level_(level), rng_(seed ^ 0x5eedb07ULL) {}
+AutoplayBot::AutoplayBot(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock)
+    : level_(level), clock_(clock), rng_(seed ^ 0x5eedb07ULL) {}
 
 float AutoplayBot::Draw01() { return static_cast<float>(static_cast<double>(rng_() >> 11) * (1.0 / 9007199254740992.0)); }
 
@@ -151,7 +151,7 @@ void AutoplayBot::BeforeFrame() {
 
 float AutoplayBot::TargetTipX(float tipZ, float tipNow) {
     const GameState s = GameLogic::Instance().State();
-    const float dt = std::max(eng::Time::deltaTime, 1.0f / 240.0f);
+    const float dt = std::max(clock_.deltaTime(), 1.0f / 240.0f);
     ++frame_;
     hazards_.clear();
     std::optional<float> target;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/math.h"
 
 // Reckless plays well but takes every bomb it meets (runs that must end on a bomb).
@@ -22,7 +23,8 @@ std::optional<BotLevel> BotLevelFromName(std::string_view name);
 
 class AutoplayBot {
 public:
-    AutoplayBot(BotLevel level, std::uint64_t seed);
+    // clock: the frame clock of the frames it plays in.
+    AutoplayBot(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock);
 
     // Looks at the run and queues this frame's touch input; call before each frame.
     void BeforeFrame();
@@ -55,6 +57,7 @@ private:
     float Draw01();
 
     BotLevel level_;
+    const eng::FrameClock& clock_;
     std::mt19937_64 rng_;
     bool touching_ = false;
     eng::Vec2 finger_{};

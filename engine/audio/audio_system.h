@@ -67,4 +67,18 @@ public:
     static bool IsReady(MusicHandle h);
 };
 
+// The heard position of one song: what the listener hears of it, the audio offset taken off
+// (PositionMs). The backend keeps it smooth between its updates and never steps it back while
+// the song plays (the SDL backend through its PositionClock); a clock of no song reads 0.
+class MusicClock {
+public:
+    MusicClock() = default;
+    explicit MusicClock(MusicHandle h) : handle_(h) {}
+    MusicHandle handle() const { return handle_; }
+    double PositionMs() const { return MusicPlayer::PositionMs(handle_); }
+
+private:
+    MusicHandle handle_ = 0;
+};
+
 }  // namespace eng

@@ -101,7 +101,7 @@ bool StartRun(testing_support::Game& game, int song) {
     AutoplayOptions o;
     o.song = song;
     std::string err;
-    const int status = Autoplay::StartRun(o, [&] {
+    const int status = Autoplay::StartRun(o, eng::FrameLoop::Get().clock(), [&] {
         game.Frames(1);
         return true;
     }, &err);
@@ -133,7 +133,7 @@ TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
     ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
     ASSERT_TRUE(StartRun(game, 2016));
     // The bot plays from the start area on, through the real input path.
-    Autoplay::HandOver(BotLevel::Perfect, 1);
+    Autoplay::HandOver(BotLevel::Perfect, 1, eng::FrameLoop::Get().clock());
     const BlockBase* block = nullptr;
     for (int i = 0; i < 2000 && !block; ++i) {
         Autoplay::BeforeFrame();
@@ -228,7 +228,7 @@ TEST(RunFrames, TheOuterSpaceSkyEndsInItsHorizonWhereTheVoidMeetsIt) {
         seen.push_back(scene);
         SCOPED_TRACE(scene);
         // Seen as a player sees it: the run under way, the camera at its place behind the gun.
-        Autoplay::HandOver(BotLevel::Perfect, 1);
+        Autoplay::HandOver(BotLevel::Perfect, 1, eng::FrameLoop::Get().clock());
         for (int i = 0; i < 600 && !Running(GameLogic::Instance().State()); ++i) {
             Autoplay::BeforeFrame();
             game.Frames(1);

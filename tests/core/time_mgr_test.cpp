@@ -7,16 +7,19 @@
 #include "core/TimeMgr.h"
 #include "engine/node.h"
 #include "engine/reset.h"
-#include "engine/time.h"
 
 namespace {
 
-// A scheduler on its own node, driven by setting the game clock by hand.
+// A scheduler on its own node, on a frame clock of its own moved by hand.
 struct Scheduler {
     TimeMgr* mgr;
-    Scheduler() { mgr = eng::Node::Create("root")->AddComponent<TimeMgr>(); }
+    eng::FrameClock clock;
+    Scheduler() {
+        mgr = eng::Node::Create("root")->AddComponent<TimeMgr>();
+        mgr->RunOn(clock);
+    }
     void At(double ms) {
-        eng::Time::time = ms / 1000.0;
+        clock.BeginFrame(ms / 1000.0, 0);
         mgr->Tick();
     }
 };
@@ -209,7 +212,7 @@ TEST(TimeMgr, ChainedEntryRegisteringOnItsLaneRunsItInTheSamePass) {
 
 TEST(TimeMgr, AlignedTimestamp) {
     Scheduler s;
-    eng::Time::time = 2.0;
+    s.clock.BeginFrame(2.0, 0);
     s.mgr->SetTimesTamp(1700000000000.4);
     s.At(3500);
     EXPECT_DOUBLE_EQ(s.mgr->msTimestamp(), 1700000001500.0);

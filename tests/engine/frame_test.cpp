@@ -569,3 +569,23 @@ TEST_F(Render, AVibrationShakesTheWindow) {
     EXPECT_EQ(window->lastShake().x, 0);
     EXPECT_EQ(window->lastShake().y, 0);
 }
+
+// The window host's frame clock runs on the wall clock: it never goes back, a frame's step is
+// the time that passed since the last (a long frame counts in full), and it moves by frames.
+TEST_F(Render, TheWindowsFrameClockFollowsTheWallClockForward) {
+    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
+    eng::FrameLoop::Get().Frame();
+    double last = clock.time();
+    std::int64_t frames = clock.frameCount();
+    for (int i = 0; i < 12; ++i) {
+        if (i == 5) engine_.host->InjectLongFrame(300);
+        eng::FrameLoop::Get().Frame();
+        EXPECT_GE(clock.time(), last) << "frame " << i;
+        EXPECT_NEAR(clock.time() - last, clock.deltaTime(), 1e-4) << "frame " << i;
+        if (i == 5) {
+            EXPECT_GE(clock.deltaTime(), 0.3f - 1e-4f);
+        }
+        EXPECT_EQ(clock.frameCount(), ++frames);
+        last = clock.time();
+    }
+}

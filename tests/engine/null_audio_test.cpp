@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio.h"
 #include "engine/audio/audio_file.h"
 #include "engine/audio/null_audio.h"
@@ -261,4 +263,32 @@ TEST_F(NullAudio, SourcesPlayForTheirClipsLength) {
     ASSERT_NE(null, nullptr);
     EXPECT_EQ(null->oneShotCount(), 1);
     EXPECT_EQ(null->oneShots().back(), "btn1");
+}
+
+// The heard-music clock of a song keeps to its budget through long frames, a pause and an
+// audio offset: never backwards, and within 5 ms of what the listener hears (the time the song
+// has played, less the offset).
+TEST_F(NullAudio, HeardClockStaysWithinItsBudget) {
+    eng::Settings::Set("audioOffsetMs", 30.0);
+    const MusicHandle h = LoadReady("mp3/7.mp3", AudioRoot::Streaming);
+    const eng::MusicClock heard(h);
+    EXPECT_EQ(heard.handle(), h);
+    MusicPlayer::Play(h);
+    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
+    double played = 0, prev = heard.PositionMs();
+    for (int i = 0; i < 100; ++i) {
+        const bool pause = i == 40, resume = i == 60;
+        if (pause) MusicPlayer::Pause(h);
+        if (resume) MusicPlayer::Play(h);
+        if (i % 17 == 0) host_.InjectLongFrame(120);
+        const double before = clock.time();
+        Frames(1);
+        if (!(i >= 40 && i < 60)) played += (clock.time() - before) * 1000;
+        const double now = heard.PositionMs();
+        EXPECT_GE(now, prev) << "frame " << i;
+        EXPECT_NEAR(now, std::clamp(played - 30.0, 0.0, SongMs()), 5.0) << "frame " << i;
+        prev = now;
+    }
+    EXPECT_GT(prev, 1000);
+    EXPECT_EQ(eng::MusicClock().PositionMs(), 0) << "a clock of no song";
 }

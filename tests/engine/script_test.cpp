@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "engine/script.h"
-#include "engine/time.h"
 #include "tests/support/game_fixture.h"
 
 using nlohmann::json;
@@ -16,6 +15,7 @@ namespace {
 struct Runner {
     eng::ScriptRunner runner;
     eng::ScriptHooks hooks;
+    eng::FrameClock clock;
     int frames = 0;
     int frameCap = 1000;
     int holdsAt = 1 << 30;
@@ -29,10 +29,11 @@ struct Runner {
         hooks.condition = [this](const json&, std::string*) -> std::optional<bool> { return frames >= holdsAt; };
     }
     int Run() {
-        return runner.Run(hooks, [this] {
+        clock.Reset();
+        return runner.Run(hooks, clock, [this] {
             if (frames >= frameCap) return false;
             ++frames;
-            eng::Time::time += 1.0 / 60;
+            clock.BeginFrame(frames / 60.0, 1.0 / 60);
             return true;
         });
     }

@@ -150,10 +150,7 @@ HostEvents SdlHost::BeginFrame() {
         longFrameMs_ = 0;
         fixedClock_ += dt;
     }
-    Time::deltaTime = static_cast<float>(dt);
-    Time::time = fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_;
-    Time::realtimeSinceStartup = Time::time;
-    ++Time::frameCount;
+    clock_.BeginFrame(fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_, dt);
 
     Input::BeginFrame();
     HostEvents ev;

@@ -1,0 +1,3 @@
+#include "engine/time.h"
+
+double Now() { return eng::Time::time; }
