@@ -21,6 +21,7 @@
 #include "screens/Account/ResultScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Song/ImportView.h"
 #include "screens/Song/SongListDriver.h"
 
 nlohmann::json BuildDump() {
@@ -78,6 +79,11 @@ nlohmann::json BuildDump() {
     d["screens"] = ScriptSupport::Screens();
     // The main menu and the song list: what they show.
     d["menu"] = SongListDriver::Dump();
+    // The import dialog: where a dropped file's import stands.
+    if (const ImportViewCtrl* imp = ImportViewCtrl::InstanceOrNull())
+        d["import"] = {{"phase", ImportViewCtrl::PhaseName(imp->phase())}, {"song", imp->songId()}, {"message", imp->message()}};
+    else
+        d["import"] = nullptr;
     const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
     for (const auto& [key, value] : resultScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the

@@ -7,6 +7,7 @@
 #include "music/LoadingMp3.h"
 #include "screens/Account/ResultScreens.h"
 #include "screens/Main/MainView.h"
+#include "screens/Song/ImportView.h"
 #include "screens/Song/SongView.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
         ViewRegistry::Register<LoadingMp3View>(UIView::LoadingMp3View);
         ViewRegistry::Register<MainView>(UIView::MainView);
         ViewRegistry::Register<SongView>(UIView::SongView);
+        ViewRegistry::Register<ImportView>(UIView::ImportView);
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
         RegisterGameRunScreens();
         RegisterResultScreens();

@@ -11,6 +11,8 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/storage.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
@@ -18,8 +20,10 @@
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "music/IEnumeratorMgr.h"
+#include "music/SongImport.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
+#include "screens/Song/ImportView.h"
 #include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -43,6 +47,11 @@ void GameStart::AddScripts() {
 
 void GameStart::Phase2() {
     AddRoot();
+    // A file dropped on the window is imported as a song; what an import cut short left is
+    // cleaned first. The dialog's controller listens from the start (a row's long press asks it).
+    SongImport::CleanLeftovers(eng::Storage::DataDir());
+    ImportViewCtrl::Instance();
+    eng::FrameLoop::Get().onFileDrop = [](const std::string& path) { ImportViewCtrl::Instance().Import(path); };
     InitSDK();
     InitDefaultWind();
     CheckNoviceGuide();

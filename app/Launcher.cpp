@@ -11,6 +11,7 @@
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
+#include "app/ImportCommand.h"
 #include "app/GameWiring.h"
 #include "app/ResourceRoot.h"
 #include "core/BuildInfo.h"
@@ -29,6 +30,7 @@
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +39,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: laneshot [options]\n"
+    "       laneshot import FILE [--title T] [--artist A] [--level easy|normal|hard] [--data-dir D] [--json]\n"
     "  --help                   this text\n"
     "  --version                print the version, the commit and the build type\n"
     "  --headless               run without a window (also the default when no display exists)\n"
@@ -242,6 +245,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 
     eng::Resources::SetRoots(*res, o.resourcesOverlay);
 
+    SongServerConfig::CheckSettings();
     if (o.autoplay >= 0 && !Autoplay::KnownSong(o.autoplay)) {
         Err("unknown song " + std::to_string(o.autoplay) + " for --autoplay (not in the song table)");
         return 2;
@@ -372,6 +376,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
 }  // namespace
 
 int RunLaunch(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "import") return RunImport({args.begin() + 1, args.end()});
     std::string error;
     auto parsed = ParseLaunchOptions(args, &error);
     if (!parsed) {

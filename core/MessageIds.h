@@ -87,4 +87,7 @@ enum class ABViewMes : MsgId { GetClick = 136, Max = 137 };
 
 enum class FirstDifficultyViewMes : MsgId { Continue = 138, Max = 139 };
 
+// The import dialog: its two buttons, and a long press on an imported song's row (song id).
+enum class ImportMes : MsgId { Yes = 140, No = 141, AskRemove = 142, Max = 143 };
+
 enum class GameLogicMes : MsgId { GameLogic = 2000, GameWin = 2001, Test = 2002, RefeshGun = 2003, Max = 2004 };

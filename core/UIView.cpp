@@ -33,6 +33,7 @@ constexpr UIViewInfo kViews[kUIViewCount] = {
     {UIView::FirstDiedView, "FirstDiedView", "Prefabs/UI/GameOver/FirstDiedView", UIRootKind::Triple},
     {UIView::ABView, "ABView", "Prefabs/UI/ABUI/ABView", UIRootKind::Second},
     {UIView::FirstDifficultyView, "FirstDifficultyView", "Prefabs/UI/GameOver/FirstDifficultyView", UIRootKind::Triple},
+    {UIView::ImportView, "ImportView", "Prefabs/UI/Tips/Import", UIRootKind::Triple},
 };
 }  // namespace
 

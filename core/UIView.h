@@ -9,6 +9,8 @@ enum class UIView {
     LanguageView = 13, SingInView = 14, QuitView = 15, CoinsView = 16, EquipCoinsView = 17, LoadingMp3View = 18,
     TipsView = 19, LoadingView = 20, EquipView = 21, GradeView = 22, SceneEquipView = 23, PatternView = 24,
     PatternView1 = 25, GMView = 26, MissView = 27, FirstDiedView = 28, ABView = 29, FirstDifficultyView = 30,
+    // Importing a player's own file, and removing an imported song.
+    ImportView = 31,
 };
 
 // Which screen root a view goes under (the roots themselves are CommonComs'.)
@@ -24,4 +26,4 @@ struct UIViewInfo {
 const UIViewInfo& InfoOf(UIView v);
 const char* UIViewName(UIView v);
 std::optional<UIView> UIViewFromName(std::string_view name);
-inline constexpr int kUIViewCount = 31;
+inline constexpr int kUIViewCount = 32;

@@ -21,6 +21,7 @@ public:
         if (!read_) {
             read_ = true;
             Datas = CsvDataTools::ReadCsvData<T>(filePath());
+            AfterRead(Datas);
         }
         return Datas.values();
     }
@@ -30,6 +31,16 @@ public:
         GetData();
         return Datas.Find(id);
     }
+
+    // Forgets the rows: the next use reads the table again (records handed out before are gone).
+    void Reset() {
+        read_ = false;
+        Datas = {};
+    }
+
+protected:
+    // Rows that do not come from the packed table are added here, after it.
+    virtual void AfterRead(IdMap<T>&) {}
 
 private:
     bool read_ = false;

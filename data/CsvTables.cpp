@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "data/UserSongs.h"
+#include "engine/storage.h"
+
 SongList* SongListMgr::GetSong(int songId) {
     auto& songs = GetData();
     auto it = std::find_if(songs.begin(), songs.end(), [&](const SongList& s) { return s.id == songId; });
@@ -15,4 +18,12 @@ bool AccountSongList1Mgr::Has(int songId) {
 
 bool SongCommonData::InStreaming(int songId) {
     return std::find(std::begin(CommonSongs), std::end(CommonSongs), songId) != std::end(CommonSongs);
+}
+
+void SongListMgr::AfterRead(IdMap<SongList>& rows) {
+    for (auto& r : UserSongs::List(eng::Storage::DataDir())) rows.Add(r.song.id, std::move(r.song));
+}
+
+void DifficultyMgr::AfterRead(IdMap<Difficulty>& rows) {
+    for (auto& r : UserSongs::List(eng::Storage::DataDir())) rows.Add(r.difficulty.id, r.difficulty);
 }

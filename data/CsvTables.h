@@ -124,6 +124,10 @@ public:
     std::string filePath() const override { return "csv/song_list"; }
     // The first record with that id, or nullptr.
     SongList* GetSong(int songId);
+
+protected:
+    // The player's imported songs follow the packed ones.
+    void AfterRead(IdMap<SongList>& rows) override;
 };
 
 class EquipListMgr : public CsvBaseMgr<EquipList>, public Singleton<EquipListMgr> {
@@ -139,6 +143,9 @@ public:
 class DifficultyMgr : public CsvBaseMgr<Difficulty>, public Singleton<DifficultyMgr> {
 public:
     std::string filePath() const override { return "csv/difficulty"; }
+
+protected:
+    void AfterRead(IdMap<Difficulty>& rows) override;
 };
 
 class ADSMgr : public CsvBaseMgr<ADSID>, public Singleton<ADSMgr> {

@@ -7,6 +7,7 @@
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
 #include "engine/platform.h"
+#include "engine/worker.h"
 
 namespace eng {
 
@@ -47,6 +48,8 @@ Engine StartEngine(const EngineConfig& config) {
 }
 
 void StopEngine(Engine& e) {
+    // A job still running is waited for; its result is not committed.
+    Workers::Reset();
     Audio::Shutdown();
     Platform::SetVibrator(nullptr);
     e.host.reset();

@@ -32,6 +32,22 @@ void Input::QueueBack() { queue().push_back({Q::Back, {}, false}); }
 void Input::QueueFocus(bool focused) { queue().push_back({Q::Focus, {}, focused}); }
 void Input::QueueQuit() { queue().push_back({Q::Quit, {}, false}); }
 
+namespace {
+std::vector<std::string>& dropped() {
+    static std::vector<std::string> d;
+    return d;
+}
+}  // namespace
+
+void Input::HostFileDropped(std::string path) { dropped().push_back(std::move(path)); }
+void Input::QueueFileDrop(std::string path) { dropped().push_back(std::move(path)); }
+
+std::vector<std::string> Input::TakeDroppedFiles() {
+    std::vector<std::string> out;
+    out.swap(dropped());
+    return out;
+}
+
 void Input::ApplyQueued(HostEvents& ev) {
     // A whole touch (down and up) may arrive in one frame: both edges are seen that frame.
     while (!queue().empty()) {
@@ -77,6 +93,7 @@ void Input::Reset() {
     held_ = down_ = up_ = back_ = false;
     pos_ = {};
     queue().clear();
+    dropped().clear();
 }
 
 Vec2 Input::FromTopLeft(Vec2 p) { return {p.x, static_cast<float>(Screen::height) - p.y}; }

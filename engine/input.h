@@ -4,6 +4,9 @@
 #include "engine/host.h"
 #include "engine/math.h"
 
+#include <string>
+#include <vector>
+
 namespace eng {
 
 class Input {
@@ -21,6 +24,9 @@ public:
     static void HostTouchMove(Vec2 screenPos);
     static void HostTouchUp(Vec2 screenPos);
     static void HostBack() { back_ = true; }
+    // A file dropped on the window (its path); handed to the game at the frame's start.
+    static void HostFileDropped(std::string path);
+    static std::vector<std::string> TakeDroppedFiles();
     static void Reset();
 
     // Scripted input (headless runs, tests): queued now, applied right after the host polled
@@ -31,6 +37,7 @@ public:
     static void QueueBack();
     static void QueueFocus(bool focused);
     static void QueueQuit();
+    static void QueueFileDrop(std::string path);
     static void ApplyQueued(HostEvents& ev);
 
     // Converts top-left-origin design pixels (window, scripts) to screen coordinates.

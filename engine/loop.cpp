@@ -4,6 +4,7 @@
 #include "engine/input.h"
 #include "engine/net/http.h"
 #include "engine/time.h"
+#include "engine/worker.h"
 #include "engine/tween/tween.h"
 #include "engine/world.h"
 
@@ -46,6 +47,10 @@ bool FrameLoop::Frame() {
         if (onFocus) onFocus(ev.focused);
     }
     if (ev.quit) quit_ = true;
+    // Files dropped on the window, then what workers finished: both at the frame's start.
+    for (const std::string& file : Input::TakeDroppedFiles())
+        if (onFileDrop) onFileDrop(file);
+    Workers::CommitFinished(host_->headless());
     // Network completions are events of the frame, seen by everything that runs after.
     Enter(FramePhase::Network);
     net::Http::Pump();
@@ -72,6 +77,7 @@ void FrameLoop::Reset() {
     drivers = nullptr;
     scheduler = nullptr;
     onFocus = nullptr;
+    onFileDrop = nullptr;
     onPhase = nullptr;
     quit_ = false;
     host_ = nullptr;

@@ -1,11 +1,13 @@
 #pragma once
 // The frame loop. The order of one frame lives here and nowhere else, as declared phases:
 //   drivers (the bot and the script runner queue this frame's input) ->
-//   host polls input/events -> focus and back-key notifications -> network pump ->
+//   host polls input/events -> focus and back-key notifications -> dropped files ->
+//   worker commits -> network pump ->
 //   pending Starts -> game scheduler -> engine per-frame components -> tweens ->
 //   late updates -> deferred destruction -> draw (the host's renderer, if it has one) ->
 //   present (host).
 #include <functional>
+#include <string>
 
 #include "engine/host.h"
 
@@ -25,6 +27,7 @@ public:
     std::function<void()> drivers;              // the bot's or the script's step, before the host polls
     std::function<void()> scheduler;            // the game's per-frame entry
     std::function<void(bool focused)> onFocus;  // extra focus listener (tests)
+    std::function<void(const std::string& path)> onFileDrop;  // a file dropped on the window
     // Told as each phase begins (tests of the order, profiling).
     std::function<void(FramePhase)> onPhase;
 

@@ -41,6 +41,7 @@ constexpr Action kActions[] = {
     {"tap", IsName, "tap takes a node path"},
     {"key", [](const json& v) { return v == "back"; }, "the only key is \"back\""},
     {"focus", [](const json& v) { return v.is_boolean(); }, "focus takes true or false"},
+    {"drop", IsName, "drop takes a file path"},
     {"dump", IsName, "dump takes a file name"},
     {"quit", IsTrue, "quit takes true"},
     {"wait_for", [](const json& v) { return v.is_object(); }, "wait_for takes a condition object"},
@@ -139,6 +140,10 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const std::function<bool()
         *alive = frame();
     } else if (s.contains("focus")) {
         Input::QueueFocus(s["focus"].get<bool>());
+        *alive = frame();
+    } else if (s.contains("drop")) {
+        // As if the file were dropped on the window.
+        Input::QueueFileDrop(s["drop"].get<std::string>());
         *alive = frame();
     } else if (s.contains("tap")) {
         if (!hooks.tapTarget) return fail("taps are not available");

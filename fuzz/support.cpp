@@ -65,8 +65,9 @@ void Init() {
         std::fprintf(stderr, "fuzz: %s\n", error.c_str());
         std::abort();
     }
-    eng::Log::SetEnabled(false);
-    eng::Log::SetSink({});
+    // On, into nothing: lines about lost data would otherwise go to stderr for every input.
+    eng::Log::SetEnabled(true);
+    eng::Log::SetSink([](const eng::LogLine&) {});
 }
 
 const fs::path& Scratch() { return gScratch; }

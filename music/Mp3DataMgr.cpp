@@ -1,12 +1,15 @@
 #include "music/Mp3DataMgr.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 #include "data/JsonDataTool.h"
+#include "data/UserSongs.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/storage.h"
 
 namespace {
 
@@ -31,6 +34,16 @@ bool SplitEntry(const std::string& entry, std::string& head, std::string& body) 
     return true;
 }
 
+// An imported song's map lives in its folder in private storage, not among the resources:
+// its id when the name is id + "_all" of one, else 0.
+int UserSongId(const std::string& songName) {
+    const std::size_t cut = songName.find("_all");
+    if (cut == std::string::npos || cut + 4 != songName.size()) return 0;
+    int id = 0;
+    const auto [end, err] = std::from_chars(songName.data(), songName.data() + cut, id);
+    return err == std::errc{} && end == songName.data() + cut && UserSongs::IsUserSong(id) ? id : 0;
+}
+
 }  // namespace
 
 void Mp3DataMgr::MapError(const std::string& songName, const std::string& why) {
@@ -41,7 +54,9 @@ void Mp3DataMgr::MapError(const std::string& songName, const std::string& why) {
 bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
     data_ = Mp3Data{};
     const std::string res = resourcePath + songName;
-    auto text = eng::Resources::LoadText(res);
+    const int userSong = UserSongId(songName);
+    auto text = userSong ? eng::ReadFile(UserSongs::Folder(userSong) / UserSongs::kBeatMapFile)
+                         : eng::Resources::LoadText(res);
     if (!text) {
         MapError(songName, "not found");
         return false;

@@ -4,6 +4,7 @@
 
 #include "core/TimeMgr.h"
 #include "data/CsvTables.h"
+#include "data/UserSongs.h"
 #include "engine/log.h"
 #include "core/LoadMgr.h"
 #include "music/LoadingMp3.h"
@@ -44,9 +45,9 @@ eng::MusicHandle NativeAudioMgr::LoadFrom(int songID, eng::AudioRoot root) {
         SongFiles::SongPath(songID), root, [this](eng::MusicHandle loaded) { ReadSuccess(loaded); },
         [songID, cached](eng::MusicHandle, const std::string&) {
             // The player has logged why. A cached copy that does not play is removed so the
-            // next try fetches it again.
+            // next try fetches it again. An imported song has no copy elsewhere: it stays.
             std::error_code ec;
-            if (cached) std::filesystem::remove(SongFiles::CachedSong(songID), ec);
+            if (cached && !UserSongs::IsUserSong(songID)) std::filesystem::remove(SongFiles::CachedSong(songID), ec);
             LoadingMp3Ctrl::Instance().SetTitle(true, songID, true);
         });
     musicID = h;

@@ -5,7 +5,8 @@
 
 namespace SongFiles {
 
-// Relative paths: a song "mp3/" + id + ".mp3" (packed or cached), a preview "audition/" + id + "r.mp3".
+// Relative paths: a song "mp3/" + id + ".mp3" (packed or cached), a preview "audition/" + id + "r.mp3";
+// an imported song's files sit in its own folder under "usersongs/".
 std::string SongPath(int songId);
 std::string AuditionPath(int songId);
 // Private storage: "mp3/" + id + ".mp3" and "audition/" + id + "r.mp3".

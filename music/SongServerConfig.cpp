@@ -1,5 +1,6 @@
 #include "music/SongServerConfig.h"
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,12 +17,32 @@ namespace {
 std::optional<SongServerEndpoint> gEndpoint;
 std::unique_ptr<songserver::SongServer> gServer;
 
+// What is wrong with the configured base URL; empty when it can be used.
+std::string BaseUrlProblem(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return "is not a URL (it needs http:// or https://)";
+    std::string s = url.substr(0, scheme);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s != "http" && s != "https") return "uses \"" + s + "\"; only http and https are fetched";
+    const std::string rest = url.substr(scheme + 3);
+    if (rest.empty() || rest.front() == '/' || rest.front() == ':') return "names no host";
+    if (rest.find_first_of(" \t\r\n") != std::string::npos) return "holds a space or a line break";
+    return {};
+}
+
+std::string RootProblem(const std::string& root) {
+    std::error_code ec;
+    if (!fs::exists(root, ec)) return "does not exist";
+    if (!fs::is_directory(root, ec)) return "is not a directory";
+    return {};
+}
+
 // The song set lies beside the packed resources, in the build tree (<build>/songserver) as in
 // the installed one (share/laneshot/songserver); never anywhere else, so an installed game
 // reads nothing from the tree it was built in.
 fs::path SongSetRoot() {
     const std::string configured = eng::Settings::Get<std::string>("songServerRoot", "");
-    if (!configured.empty()) return configured;
+    if (!configured.empty() && RootProblem(configured).empty()) return configured;
     return eng::Resources::base().parent_path() / "songserver";
 }
 
@@ -67,6 +88,7 @@ const SongServerEndpoint& SongServerConfig::Get() {
     SongServerEndpoint e;
     e.key = eng::Settings::Get<std::string>("signingKey", kDefaultKey);
     e.baseUrl = eng::Settings::Get<std::string>("songServerBaseUrl", "");
+    if (!e.baseUrl.empty() && !BaseUrlProblem(e.baseUrl).empty()) e.baseUrl.clear();  // CheckSettings said why
     e.timeUrl = eng::Settings::Get<std::string>("timeServiceUrl", "");
     e.stallMs = Limit("downloadStallMs", e.stallMs);
     e.timeoutMs = Limit("downloadTimeoutMs", e.timeoutMs);
@@ -90,6 +112,19 @@ const SongServerEndpoint& SongServerConfig::Get() {
     }
     gEndpoint = std::move(e);
     return *gEndpoint;
+}
+
+void SongServerConfig::CheckSettings() {
+    const std::string url = eng::Settings::Get<std::string>("songServerBaseUrl", "");
+    if (!url.empty())
+        if (const std::string why = BaseUrlProblem(url); !why.empty())
+            eng::Log::Alert(eng::LogLevel::Warning, "settings: songServerBaseUrl \"" + eng::ClipForLine(url, 120) + "\" " + why +
+                                                        "; songs come from the bundled song server instead");
+    const std::string root = eng::Settings::Get<std::string>("songServerRoot", "");
+    if (!root.empty())
+        if (const std::string why = RootProblem(root); !why.empty())
+            eng::Log::Alert(eng::LogLevel::Warning, "settings: songServerRoot \"" + eng::ClipForLine(root, 200) + "\" " + why +
+                                                        "; the bundled song server serves the built song set instead");
 }
 
 songserver::SongServer* SongServerConfig::Embedded() { return gServer.get(); }

@@ -28,6 +28,9 @@ class SongServerConfig {
 public:
     static constexpr const char* kDefaultKey = "drumbeat";
 
+    // Says on stderr what is wrong with songServerBaseUrl or songServerRoot (the bundled
+    // server and song set are used instead); at start, before anything is fetched.
+    static void CheckSettings();
     // Resolved on first use (which may start the bundled server).
     static const SongServerEndpoint& Get();
     // The limits of a song or preview transfer.

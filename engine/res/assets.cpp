@@ -140,7 +140,7 @@ std::shared_ptr<const T> LoadJsonCached(const char* kind, std::string_view path,
     if (!tree) why = std::string(kind) + " \"" + key + "\" (" + file->string() + "): " + why;
     else r = parse(key, std::move(*tree), *file, &why);
     if (!r) {
-        Log::Error(why);
+        Log::Alert(LogLevel::Error, why);  // a broken packed file: someone must mend it
         if (error) *error = why;
         return nullptr;
     }

@@ -382,7 +382,7 @@ Node* Template::Instantiate(Node* parent, std::string* error) const {
     if (!built) {
         if (root) root->Destroy();
         const std::string msg = "template \"" + path_ + "\": " + why;
-        Log::Error(msg);
+        Log::Alert(LogLevel::Error, msg);  // a broken packed file: someone must mend it
         if (error) *error = msg;
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -334,6 +335,12 @@ void HttpFront::Intake() {
         for (const Pending& p : pending) fds.push_back({p.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
 
+        // Drained before the kept-alive connections are taken: a wake that comes after this
+        // finds its connection on the next pass instead of being lost.
+        if (fds[0].revents) {
+            char drain[64];
+            while (::read(wake_[0], drain, sizeof drain) > 0) {}
+        }
         // Connections kept alive join the others; one may hold its next request already.
         std::vector<Pending> back;
         {
@@ -391,14 +398,14 @@ void HttpFront::Intake() {
             if (!gone[i]) pending[keep++] = std::move(pending[i]);
         pending.resize(keep);
 
-        if (fds[0].revents) {
-            char drain[64];
-            while (::read(wake_[0], drain, sizeof drain) > 0) {}
-        }
         if (fds[1].revents) {
             for (;;) {
                 const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) break;
+                // An answer's last small piece goes at once, not after the client's delayed ack
+                // of the one before (which a kept-alive connection would wait for every time).
+                const int yes = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
                 // Full: the connection that has waited longest makes room.
                 if (pending.size() >= limits_.maxPending) {
                     Refuse(pending.front().fd, 503);
@@ -422,13 +429,50 @@ void HttpFront::Work() {
             queue_.pop_front();
             serving_.insert(r.fd);
         }
-        const int served = r.served + 1;
-        const bool open = Serve(r.fd, r.request, served >= limits_.maxRequestsPerConnection);
+        int served = r.served;
+        std::string request = std::move(r.request), rest = std::move(r.rest);
+        bool open = true;
+        int refusal = 0;
+        // A client that sends its next request at once (as soon as it has the answer) is
+        // served here without a trip through the intake; one that does not within
+        // kFastNextMs goes back to the intake, so no client holds a worker by being slow.
+        while (open && !request.empty()) {
+            ++served;
+            open = Serve(r.fd, request, served >= limits_.maxRequestsPerConnection);
+            request.clear();
+            if (!open) break;
+            const std::int64_t until = NowMs() + kFastNextMs;
+            for (;;) {
+                const RequestExtent e = ScanRequest(rest, limits_);
+                if (e.state == RequestExtent::Complete) {
+                    request = rest.substr(0, e.bytes);
+                    rest.erase(0, e.bytes);
+                    break;
+                }
+                if (e.state == RequestExtent::Refused) {
+                    refusal = e.status;
+                    open = false;
+                    break;
+                }
+                const std::int64_t left = until - NowMs();
+                pollfd p{r.fd, POLLIN, 0};
+                if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+                char buf[16 * 1024];
+                const ssize_t n = ::recv(r.fd, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0) {
+                    rest.append(buf, static_cast<std::size_t>(n));
+                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    open = false;  // the client went away between requests
+                    break;
+                }
+            }
+        }
         {
             std::lock_guard lock(mu_);
             serving_.erase(r.fd);
         }
-        if (open) KeepAlive({r.fd, std::move(r.rest), 0, served});
+        if (refusal) Refuse(r.fd, refusal);
+        else if (open) KeepAlive({r.fd, std::move(rest), 0, served});
         else ::close(r.fd);
     }
 }
@@ -445,8 +489,9 @@ bool HttpFront::Serve(int fd, const std::string& request, bool last) {
 }
 
 void HttpFront::KeepAlive(Pending p) {
-    // The idle limit counts from the end of the answer; a pipelined request is looked at at once.
-    p.deadlineMs = NowMs() + limits_.keepAliveMs;
+    // The idle limit counts from the end of the answer; a request begun has the time a new
+    // one has; a pipelined request is looked at at once.
+    p.deadlineMs = NowMs() + (p.received.empty() ? limits_.keepAliveMs : limits_.requestMs);
     {
         std::lock_guard lock(mu_);
         if (stopping_) {

@@ -62,6 +62,7 @@ private:
     void Refuse(int fd, int status);
     void Hand(Ready r);
 
+    static constexpr int kFastNextMs = 2;
     IntakeLimits limits_;
     int listenFd_ = -1;
     int wake_[2] = {-1, -1};

@@ -10,6 +10,9 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/net/md5.h"
 #include "engine/storage.h"
@@ -22,6 +25,9 @@ namespace {
 
 // What the handler of the current request plans to send; the logger runs on the same thread.
 thread_local std::uint64_t tPlannedBytes = 0;
+
+// Bytes handed to the socket per write of a file answer.
+constexpr std::size_t kChunkBytes = 512 * 1024;
 
 bool AllDigits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -134,6 +140,41 @@ struct SongServer::Impl {
     Faults TimeFaults() const {
         std::lock_guard lock(mu);
         return time;
+    }
+
+    // Files as last read, by path, while their size and time stay the same: a song asked for
+    // again is not read again. At most kCacheBytes in all; the cache empties when full.
+    struct Cached {
+        fs::file_time_type mtime;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const std::string> bytes;
+    };
+    static constexpr std::uintmax_t kCacheBytes = 256u << 20;
+    std::mutex cacheMu;
+    std::unordered_map<std::string, Cached> cache;
+    std::uintmax_t cachedBytes = 0;
+
+    std::shared_ptr<const std::string> Read(const fs::path& file) {
+        std::error_code ec;
+        const auto mtime = fs::last_write_time(file, ec);
+        const auto size = ec ? 0 : fs::file_size(file, ec);
+        if (!ec) {
+            std::lock_guard lock(cacheMu);
+            auto it = cache.find(file.string());
+            if (it != cache.end() && it->second.mtime == mtime && it->second.size == size) return it->second.bytes;
+        }
+        auto bytes = std::make_shared<const std::string>(eng::ReadFile(file).value_or(std::string()));
+        if (!ec && bytes->size() == size && size <= kCacheBytes / 4) {
+            std::lock_guard lock(cacheMu);
+            if (cachedBytes + size > kCacheBytes) {
+                cache.clear();
+                cachedBytes = 0;
+            }
+            auto& slot = cache[file.string()];
+            cachedBytes = cachedBytes - (slot.bytes ? slot.size : 0) + size;
+            slot = {mtime, size, bytes};
+        }
+        return bytes;
     }
 };
 
@@ -253,7 +294,7 @@ void SongServer::Routes() {
             res.set_content(*f.body, "audio/mpeg");
             return;
         }
-        auto bytes = std::make_shared<std::string>(eng::ReadFile(file).value_or(std::string()));
+        const std::shared_ptr<const std::string> bytes = impl_->Read(file);
         const std::size_t full = bytes->size();
         const bool half = f.truncate || f.drop || f.unframed || f.stall;
         // A body that ends where the connection does, or is cut, ends the connection too.
@@ -275,7 +316,7 @@ void SongServer::Routes() {
                 res.set_content_provider(length, "audio/mpeg",
                                          [bytes, first, length](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
                                              if (offset >= length) return false;
-                                             const std::size_t n = std::min({std::size_t{64 * 1024}, length - offset, most});
+                                             const std::size_t n = std::min({kChunkBytes, length - offset, most});
                                              return sink.write(bytes->data() + first + offset, n);
                                          });
                 return;
@@ -293,7 +334,7 @@ void SongServer::Routes() {
                 sink.done();
                 return true;
             }
-            const std::size_t n = std::min({std::size_t{64 * 1024}, send - offset, most});
+            const std::size_t n = std::min({kChunkBytes, send - offset, most});
             return sink.write(bytes->data() + offset, n);
         };
         constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();

@@ -2,6 +2,8 @@
 
 #include "core/LoadMgr.h"
 #include "core/MessageCtrl.h"
+#include "data/UserSongs.h"
+#include "engine/input.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
@@ -39,7 +41,9 @@ void SongItemView::Init(int index, int id) {
             starBgs[i] = Child<eng::Image>(content->child(i), "bg");
             stars[i] = Child<eng::Image>(content->child(i), "fg");
         }
-    if (auto* b = Child<eng::Button>(n, "bg")) b->onClick.AddListener([this] { Audition(); });
+    bgButton_ = Child<eng::Button>(n, "bg");
+    if (bgButton_) bgButton_->onClick.AddListener([this] { Audition(); });
+    eng::World::Get().AddUpdatable(this);
     if (auto* b = Child<eng::Button>(n, "icon")) b->onClick.AddListener([this] { Audition(); });
     if (playBtn) playBtn->onClick.AddListener([this] { ClickPlaySong(); });
     if (BuyGoldBtn) BuyGoldBtn->onClick.AddListener([this] { ClickBuyGold(); });
@@ -66,6 +70,13 @@ void SongItemView::SetUpRightTip(int isHot, int isNew, int isDifficulty) {
         badge("difficulty");
         if (playBtnImage) playBtnImage->sprite = AtlasMgr::Instance().GetSongSprite("button3");
     }
+}
+
+void SongItemView::SetMineTip() {
+    if (!upRightTip) return;
+    upRightTip->set_enabled(true);
+    upRightTip->sprite = AtlasMgr::Instance().GetSongSprite("mine");
+    upRightTip->SetNativeSize();
 }
 
 void SongItemView::Setbtn_Image(int isGet) {
@@ -128,7 +139,29 @@ void SongItemView::ClickPlaySong() { MessageSend::Send(SongMes::PlaySongClick, {
 void SongItemView::ClickBuyGold() { MessageSend::Send(SongMes::GoldBuyClick, {MessageValue::Int(SongID)}); }
 void SongItemView::ClickAD() { MessageSend::Send(SongMes::SongADClick, {MessageValue::Int(SongID)}); }
 
+void SongItemView::EngineUpdate(float dt) {
+    // A press whose release went to a dialog above leaves the button pressed: the touch
+    // itself must still be down.
+    if (!bgButton_ || !bgButton_->pressed() || !eng::Input::touchHeld()) {
+        held_ = 0;
+        return;
+    }
+    if (held_ == 0) longPressed_ = false;  // a new press
+    const bool before = held_ >= kLongPressSeconds;
+    held_ += dt;
+    if (!before && held_ >= kLongPressSeconds && UserSongs::IsUserSong(SongID)) {
+        longPressed_ = true;
+        MessageSend::Send(ImportMes::AskRemove, {MessageValue::Int(SongID)});
+    }
+}
+
+void SongItemView::OnDestroy() { eng::World::Get().RemoveUpdatable(this); }
+
 void SongItemView::Audition() {
+    if (longPressed_) {
+        longPressed_ = false;
+        return;
+    }
     if (auditionState == AuditionState::Play) {
         MessageSend::Send(SongMes::CloseAudition, {MessageValue::Int(SongID)});
     } else {

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/world.h"
 #include "screens/common/ItemView.h"
 
 namespace eng {
@@ -14,7 +15,7 @@ class Text;
 struct Sprite;
 }  // namespace eng
 
-class SongItemView : public ItemView {
+class SongItemView : public ItemView, public eng::Updatable {
 public:
     enum class AuditionState { None = 0, Play = 1, Pause = 2 };
     static constexpr int kStarSlots = 3;
@@ -45,6 +46,8 @@ public:
     void Init(int index, int id);
 
     void SetUpRightTip(int isHot, int isNew, int isDifficulty);
+    // The badge of a song the player imported (over any other).
+    void SetMineTip();
     void Setbtn_Image(int isGet);
     // True: this row is not the current preview ("play" icon); false: it is ("stop").
     void SetState(bool notCurrent);
@@ -57,6 +60,11 @@ public:
     void ShowMask(float fill);
     void HideMask();
 
+    // Holding an imported song's row asks whether to remove it.
+    static constexpr float kLongPressSeconds = 0.8f;
+    void EngineUpdate(float dt) override;
+    void OnDestroy() override;
+
     void ClickPlaySong();
     void ClickBuyGold();
     void ClickAD();
@@ -67,4 +75,9 @@ public:
     int FilledStars() const;
     bool EmptyStarsShown() const;
     bool maskShown() const;
+
+private:
+    eng::Button* bgButton_ = nullptr;
+    float held_ = 0;           // s the row has been held
+    bool longPressed_ = false; // the release after a long press is not a tap
 };

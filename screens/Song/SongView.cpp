@@ -4,8 +4,10 @@
 
 #include "core/LoadMgr.h"
 #include "data/SceneData.h"
+#include "data/UserSongs.h"
 #include "data/UserData.h"
 #include "engine/log.h"
+#include "engine/res/sprite.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
@@ -93,6 +95,18 @@ void SongView::InitList(std::vector<SongList>& rows) {
 }
 
 std::shared_ptr<const eng::Sprite> SongView::CoverOf(const SongList& song) {
+    // An imported song's cover is a picture in its folder, drawn whole.
+    if (UserSongs::IsUserSong(song.id)) {
+        auto& cover = userCovers_[song.id];
+        if (!cover) {
+            auto s = std::make_shared<eng::Sprite>();
+            s->name = "cover_" + std::to_string(song.id);
+            s->texturePath = (UserSongs::Folder(song.id) / UserSongs::kCoverFile).string();
+            s->width = s->height = 256;
+            cover = s;
+        }
+        return cover;
+    }
     if (auto s = AtlasMgr::Instance().GetSongSprite(song.icon)) return s;
     if (coverReported_.insert(song.id).second)
         eng::Log::Warning("song " + std::to_string(song.id) + ": the song atlas has no cover \"" + song.icon +
@@ -117,6 +131,7 @@ void SongView::Bind(SongItemView* row, const SongList& song, int index, bool new
     const int diff = user.GetDifficultyModel(song.id);
     row->SetBg(AtlasMgr::Instance().GetSongSprite(BgName(song, diff, newPage, checkIDOld)));
     row->SetUpRightTip(song.isHot, song.isNew, newPage ? 0 : diff);
+    if (UserSongs::IsUserSong(song.id)) row->SetMineTip();
     const UserData* record = userData ? userData : &user.data();
     const int state = record->HasSong(song.id) ? 0 : song.isGet;
     // The stars live in the shared table row, as the results screen reads them there too.
@@ -307,6 +322,22 @@ void SongViewCtrl::ProcessEvent(MessageBody& message) {
 std::vector<SongList>& SongViewCtrl::Songs() {
     if (!songLis) songLis = &SongListMgr::Instance().GetData();
     return *songLis;
+}
+
+void SongViewCtrl::ReloadSongs() {
+    UserSongs::Reload();
+    songLis = nullptr;
+    if (SongView* v = view()) {
+        v->ForgetUserCovers();
+        if (!firstOpen) {
+            // The lists make their rows anew: the old rows' views go with their nodes.
+            v->verticalDic.clear();
+            v->newVerticalDic.clear();
+            v->lists.clear();
+            v->newList.clear();
+            v->InitList(Songs());
+        }
+    }
 }
 
 void SongViewCtrl::OpenFrom() {

@@ -70,11 +70,13 @@ public:
 
     // The song icon, or the placeholder cover when the atlas lacks it (said once per song).
     std::shared_ptr<const eng::Sprite> CoverOf(const SongList& song);
+    void ForgetUserCovers() { userCovers_.clear(); }
 
 private:
     void Bind(SongItemView* row, const SongList& song, int index, bool newPage);
     const char* BgName(const SongList& song, int diff, bool newPage, int highlighted) const;
     std::unordered_set<int> coverReported_;
+    std::unordered_map<int, std::shared_ptr<const eng::Sprite>> userCovers_;
 };
 
 class SongViewCtrl : public ViewCtrl<SongViewCtrl> {
@@ -108,6 +110,8 @@ public:
     SongItemView* GetNewSongItemByID(int id) const;
 
     std::vector<SongList>& Songs();
+    // The tables read again after a song was imported or removed, and the list re-bound.
+    void ReloadSongs();
 
 private:
     SongView* view() const { return ViewAs<SongView>(); }

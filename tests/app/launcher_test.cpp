@@ -106,6 +106,38 @@ TEST(Launcher, TheGameLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
     EXPECT_NE(loud.out.find(" 设备名  ： "), std::string::npos) << loud.out;
 }
 
+// Settings that cannot be used are named at start, each in one line that says what is wrong
+// and what is used instead; a resources directory that does not exist is a bad argument.
+TEST(Launcher, UnusableSettingsAreNamedAtStart) {
+    TempDir t;
+    const struct {
+        const char* settings;
+        const char* said;
+    } cases[] = {
+        {R"({"songServerBaseUrl": "ftp://songs.example/"})", "songServerBaseUrl \"ftp://songs.example/\" uses \"ftp\""},
+        {R"({"songServerBaseUrl": "songs.example"})", "is not a URL (it needs http:// or https://)"},
+        {R"({"songServerRoot": "/nonexistent/songs"})", "songServerRoot \"/nonexistent/songs\" does not exist"},
+        {R"({"logEnabled": "yes"})", "settings: \"logEnabled\" should be true or false; using its default"},
+    };
+    for (const auto& c : cases) {
+        Write(t.path() / "s.json", c.settings);
+        const Result r = RunGame("--headless --frames 5 --data-dir " + (t.path() / "d").string() + " --settings " +
+                                 (t.path() / "s.json").string());
+        EXPECT_EQ(r.status, 0) << c.settings << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.settings << r.out;
+    }
+    // A broken template is named on the terminal, not only in the log.
+    std::filesystem::create_directories(t.path() / "overlay/Resources/Prefabs/UI/MainUI");
+    Write(t.path() / "overlay/Resources/Prefabs/UI/MainUI/MainView.json", "{\"name\": \"MainView\", ");
+    Write(t.path() / "s.json", "{}");
+    const Result broken = RunGame("--headless --frames 5 --data-dir " + (t.path() / "d").string() + " --settings " +
+                                  (t.path() / "s.json").string() + " --resources-overlay " + (t.path() / "overlay").string());
+    EXPECT_NE(broken.out.find("Prefabs/UI/MainUI/MainView"), std::string::npos) << broken.out;
+    const Result r = RunGame("--headless --frames 5 --resources " + (t.path() / "nowhere").string());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("nowhere does not exist"), std::string::npos) << r.out;
+}
+
 // What ./scripts/play runs where there is no display: a first start, the bot through the
 // tutorial run and its results, ending on the main menu, and it says so.
 TEST(Launcher, TheHeadlessDemoGoesFromAFirstStartToTheMainMenu) {

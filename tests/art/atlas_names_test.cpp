@@ -122,7 +122,7 @@ TEST(Atlases, EveryNameTheTemplatesAndTheCodeAskForIsBuilt) {
     add("Equip", Column("scene_list", "icon"), "scene_list.csv icon (the store)");
     add("Equip", Column("equip_list", "icon"), "equip_list.csv icon (the store)");
     add("Main", {"bg0", "bg1"}, "MainBGViewCtrl (the menu's two grounds)");
-    add("Song", {"hot", "sole", "clear", "difficulty", "liebiaodi", "js_lb", "dujia_di", "dujia_di2", "dujia_di3"},
+    add("Song", {"hot", "sole", "clear", "difficulty", "mine", "liebiaodi", "js_lb", "dujia_di", "dujia_di2", "dujia_di3"},
         "SongItemView / SongView (row badges and grounds)");
     add("account", {"cover", "hot", "sole", "liebiaodi", "js_lb", "dujia_di", "dujia_di2", "dujia_di3", "play", "stop"},
         "AccountList (suggestion rows)");

@@ -170,6 +170,12 @@ HostEvents SdlHost::BeginFrame() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: ev.quit = true; break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    Input::HostFileDropped(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::HostBack();
                 else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();

@@ -342,6 +342,8 @@ void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>&
     add("Song", "sole", 64, 40, [](Canvas& k) { Badge(k, kLime, "NEW"); });
     add("Song", "clear", 84, 40, [](Canvas& k) { Badge(k, kGold, "CLEAR"); });
     add("Song", "difficulty", 96, 40, [](Canvas& k) { Badge(k, kMagenta, "EXPERT"); });
+    // A song the player imported from their own files.
+    add("Song", "mine", 76, 40, [](Canvas& k) { Badge(k, kCyan, "MINE"); });
     row("Song", "liebiaodi", 680, 150, kViolet, 0.35f);
     row("Song", "js_lb", 680, 150, kCyan, 1.0f);
     row("Song", "dujia_di", 680, 150, kLime, 0.7f);

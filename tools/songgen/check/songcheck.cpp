@@ -19,10 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../src/loudness.hpp"
-#include "../src/master.hpp"
-#include "../src/tables.hpp"
-#include "../src/analysis.hpp"
+#include "loudness.hpp"
+#include "master.hpp"
+#include "tables.hpp"
+#include "analysis.hpp"
 #include "beatmap_read.hpp"
 
 namespace {

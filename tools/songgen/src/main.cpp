@@ -81,32 +81,6 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// Encodes, decodes the file back as a player would and, while its true
-// peak is above the limit (the encoder adds overshoot), lowers the
-// limiter's ceiling and encodes again.
-// The same for the loudness, which the encoder's low-pass lowers a little.
-// Returns the file as a player decodes it.
-Bus writeMastered(const std::string& path, Bus audio, int kbps, double ceiling, double lufs) {
-    constexpr double kGoal = kMaxFileDbtp - 0.1;
-    for (int attempt = 0;; ++attempt) {
-        writeFile(path, encodeMp3(audio, kbps));
-        Bus decoded = decodeMp3(path);
-        const Loudness got = measureLoudness(decoded, false, true);
-        const double off = lufs - got.integrated;
-        if (got.truePeak <= kGoal && std::fabs(off) <= 0.3) return decoded;
-        if (attempt == 4)
-            throw std::runtime_error(path + ": " + std::to_string(got.integrated) + " LUFS, true peak " +
-                                     std::to_string(got.truePeak) + " dBTP after encoding");
-        if (got.truePeak > kGoal) ceiling -= got.truePeak - kGoal + 0.2;
-        const auto g = static_cast<float>(gainOf(off));
-        for (std::size_t i = 0; i < audio.size(); ++i) {
-            audio.l[i] *= g;
-            audio.r[i] *= g;
-        }
-        limitTruePeak(audio, ceiling);
-    }
-}
-
 // The notes a listener can hear: each on an onset the detector finds in
 // the song as decoded from its file (within 12 ms, well under the checker's 30), long notes only
 // where a pitch that starts with them holds; others are dropped or made short.

@@ -567,18 +567,4 @@ std::size_t loudestStretch(const SongPlan& plan, const Bus& mix, double seconds)
     return best;
 }
 
-Bus excerpt(const Bus& mix, std::size_t start, double seconds, double fadeIn, double fadeOut) {
-    const std::size_t n = std::min(static_cast<std::size_t>(seconds * kRate), mix.size() - std::min(start, mix.size()));
-    Bus out(n);
-    const double in = fadeIn * kRate, outLen = fadeOut * kRate;
-    for (std::size_t i = 0; i < n; ++i) {
-        double g = 1.0;
-        if (i < in) g = i / in;
-        if (static_cast<double>(n - i) < outLen) g = std::min(g, (n - i) / outLen);
-        out.l[i] = static_cast<float>(mix.l[start + i] * g);
-        out.r[i] = static_cast<float>(mix.r[start + i] * g);
-    }
-    return out;
-}
-
 }  // namespace songgen

@@ -18,7 +18,4 @@ Bus render(const SongPlan& plan);
 // Start sample of the most energetic stretch of `seconds`, on a bar line.
 std::size_t loudestStretch(const SongPlan& plan, const Bus& mix, double seconds);
 
-// A copy of [start, start + seconds) with short fades at both ends.
-Bus excerpt(const Bus& mix, std::size_t start, double seconds, double fadeIn, double fadeOut);
-
 }  // namespace songgen

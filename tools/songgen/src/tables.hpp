@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "levels.hpp"
+
 namespace songgen {
 
 struct SongRow {
@@ -28,25 +30,6 @@ struct DifficultyRow {
     int line = 0;
 };
 
-// How hard a song plays. The tutorial is its own level, below easy.
-enum class Level { Tutorial, Easy, Normal, Hard };
-const char* levelName(Level level);
-
-// What each level allows: note density (notes per second over the charted
-// span, and over any 5 s), the smallest gap between two notes, and the
-// difficulty-row values that go with it, so that blocks, bombs, lanes and
-// moving blocks get harder together with the chart.
-struct LevelRule {
-    double minMean, maxMean;   // notes/s from the first to the last note
-    double maxPeak;            // notes/s over any 5 s
-    double minGapSeconds;      // between two note starts
-    int minGapUnits;           // the same in 1/32 beats
-    int bombMin, bombMax;      // blocks between bomb attempts
-    int hardModeMin, hardModeMax;
-    float hmTimeMin, hmTimeMax;
-    float interval;            // lane rule
-};
-const LevelRule& levelRule(Level level);
 // The level a difficulty row asks for: the tutorial by its id, the rest by
 // the bomb period, the knob a player feels first.
 Level levelOf(const DifficultyRow& row);

@@ -1,7 +1,9 @@
 #include "master.hpp"
 
 #include <deque>
+#include <stdexcept>
 
+#include "audio_io.hpp"
 #include "loudness.hpp"
 
 namespace songgen {
@@ -119,6 +121,41 @@ void fadeOut(Bus& audio, double seconds) {
         const float g = static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(n)));
         audio.l[size - 1 - i] *= g;
         audio.r[size - 1 - i] *= g;
+    }
+}
+
+Bus excerpt(const Bus& mix, std::size_t start, double seconds, double fadeIn, double fadeOut) {
+    const std::size_t n = std::min(static_cast<std::size_t>(seconds * kRate), mix.size() - std::min(start, mix.size()));
+    Bus out(n);
+    const double in = fadeIn * kRate, outLen = fadeOut * kRate;
+    for (std::size_t i = 0; i < n; ++i) {
+        double g = 1.0;
+        if (i < in) g = i / in;
+        if (static_cast<double>(n - i) < outLen) g = std::min(g, (n - i) / outLen);
+        out.l[i] = static_cast<float>(mix.l[start + i] * g);
+        out.r[i] = static_cast<float>(mix.r[start + i] * g);
+    }
+    return out;
+}
+
+Bus writeMastered(const std::string& path, Bus audio, int kbps, double ceiling, double lufs) {
+    constexpr double kGoal = kMaxFileDbtp - 0.1;
+    for (int attempt = 0;; ++attempt) {
+        writeFile(path, encodeMp3(audio, kbps));
+        Bus decoded = decodeMp3(path);
+        const Loudness got = measureLoudness(decoded, false, true);
+        const double off = lufs - got.integrated;
+        if (got.truePeak <= kGoal && std::fabs(off) <= 0.3) return decoded;
+        if (attempt == 4)
+            throw std::runtime_error(path + ": " + std::to_string(got.integrated) + " LUFS, true peak " +
+                                     std::to_string(got.truePeak) + " dBTP after encoding");
+        if (got.truePeak > kGoal) ceiling -= got.truePeak - kGoal + 0.2;
+        const auto g = static_cast<float>(gainOf(off));
+        for (std::size_t i = 0; i < audio.size(); ++i) {
+            audio.l[i] *= g;
+            audio.r[i] *= g;
+        }
+        limitTruePeak(audio, ceiling);
     }
 }
 

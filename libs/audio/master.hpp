@@ -1,6 +1,8 @@
 // Mastering: set a mix to a target integrated loudness under a true-peak
 // ceiling, the way a streaming service would play it back.
 #pragma once
+#include <string>
+
 #include "dsp.hpp"
 
 namespace songgen {
@@ -30,5 +32,15 @@ MasterResult master(Bus& audio, double targetLufs, double ceilingDb);
 // last `seconds`.
 void fadeIn(Bus& audio, double seconds);
 void fadeOut(Bus& audio, double seconds);
+
+// A copy of [start, start + seconds) with short fades at both ends.
+Bus excerpt(const Bus& mix, std::size_t start, double seconds, double fadeIn, double fadeOut);
+
+// Encodes to `path` at `kbps` and decodes it back as a player would; while the
+// file's true peak is above kMaxFileDbtp - 0.1 (the encoder adds overshoot) or
+// its loudness is more than 0.3 LU off `lufs`, corrects the gain and the
+// limiter's ceiling and encodes again. Returns the file as a player decodes it;
+// throws when five attempts do not get there.
+Bus writeMastered(const std::string& path, Bus audio, int kbps, double ceiling, double lufs);
 
 }  // namespace songgen
