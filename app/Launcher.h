@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    std::string replay;  // --replay FILE: play that recorded run back
     bool log = false;  // --log: the game's log on, and shown on the terminal
 };
 
