@@ -26,6 +26,7 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 #include "screens/Account/AccountsView.h"
 
@@ -52,6 +53,11 @@ struct Mark {
 
 struct Recorder : Mark {
     bool on = true;
+    // The records as the song's preparation began (its loading dialog opened): the mode
+    // picker, which opens before the run waits for its start, may change them (the first
+    // expert offer's explanation is shown once).
+    std::optional<nlohmann::json> preparing;
+    bool wasLoading = false;
     ReplayData data;
 };
 
@@ -102,7 +108,8 @@ void Arm() {
     r.data.scene = SceneDataCtrl::Instance().data().sceneID;
     r.data.audioOffsetMs = eng::Audio::OffsetMs();
     r.data.fps = eng::Time::deltaTime > 0 ? static_cast<int>(std::lround(1.0 / eng::Time::deltaTime)) : 60;
-    r.data.records = DataSave::Snapshot();
+    r.data.records = r.preparing ? std::move(*r.preparing) : DataSave::Snapshot();
+    r.preparing.reset();
     r.Set();
 }
 
@@ -188,6 +195,9 @@ void Replays::BeforeFrame() {
     Recorder& r = Rec();
     if (!r.on || !GameLogic::HasInstance()) return;
     if (!r.armed) {
+        const bool loading = LoadingMp3Ctrl::HasInstance() && LoadingMp3Ctrl::Instance().IsOpen;
+        if (loading && !r.wasLoading) r.preparing = DataSave::Snapshot();  // each preparation afresh
+        r.wasLoading = loading;
         if (GameLogic::Instance().State() == GameState::RunWait) Arm();
         return;
     }

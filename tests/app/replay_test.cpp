@@ -97,14 +97,18 @@ TEST(Replays, KeepsTheNewestFiftyAndEveryKeptOne) {
     EXPECT_TRUE(fs::exists(t.path() / "notes.txt"));
 }
 
-// A returning player (tutorial done, first bomb explained), with settings of its own.
+// A returning player (tutorial done, first bomb explained), with settings of its own; with
+// `expert`, the expert mode of song 2016 is open (its bombs end a poor run).
 struct Player {
     TempDir t;
     fs::path data = t.path() / "data";
     fs::path settings = t.path() / "settings.json";
-    Player() {
+    explicit Player(bool expert = false) {
         fs::create_directories(data / "json");
-        std::ofstream(data / "json/userData.json") << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1})";
+        std::ofstream(data / "json/userData.json")
+            << (expert ? R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "ExpertMd": 1,
+                  "songDatas": [{"songID": 2016, "Stars": 3, "topScore": 0, "difficultyModle": 1}]})"
+                       : R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1})");
         std::ofstream(settings) << "{}";
     }
     std::string Args() const { return "--headless --data-dir " + data.string() + " --settings " + settings.string(); }
@@ -124,12 +128,18 @@ nlohmann::json Comparable(nlohmann::json r) {
     return r;
 }
 
-class BotRunReplay : public testing::TestWithParam<const char*> {};
+struct BotRun {
+    const char* name;
+    const char* args;  // after --autoplay
+    bool expert;
+};
+
+class BotRunReplay : public testing::TestWithParam<BotRun> {};
 
 TEST_P(BotRunReplay, ReproducesTheReport) {
-    Player p;
+    Player p(GetParam().expert);
     const fs::path report = p.t.path() / "bot.json", played = p.t.path() / "played.json";
-    const auto bot = RunLauncher(p.Args() + " --autoplay 2016 --bot " + GetParam() + " --report " + report.string());
+    const auto bot = RunLauncher(p.Args() + " --autoplay " + GetParam().args + " --report " + report.string());
     ASSERT_EQ(bot.status, 0) << bot.out;
     const fs::path replay = p.OnlyReplay();
     const auto again = RunLauncher(p.Args() + " --replay " + replay.string() + " --report " + played.string());
@@ -137,12 +147,22 @@ TEST_P(BotRunReplay, ReproducesTheReport) {
     const nlohmann::json a = p.Read(report), b = p.Read(played);
     EXPECT_EQ(Comparable(a), Comparable(b)) << a.dump() << "\n" << b.dump();
     EXPECT_EQ(b["bot"], "replay");
+    if (std::string(GetParam().name) == "died") {
+        EXPECT_EQ(b["result"], "died");
+    }
     // Watching pays nothing: the player's coins are those the bot's run left.
     const auto user = p.Read(p.data / "json/userData.json");
     EXPECT_EQ(user["goldCount"], a["coinsPaid"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BotRunReplay, testing::Values("perfect", "good", "poor", "reckless"));
+const BotRun kBotRuns[] = {
+    {"perfect", "2016 --bot perfect", false},
+    {"good", "2016 --bot good", false},
+    {"poor", "2016 --bot poor --mode long", false},
+    {"died", "2016 --bot poor --mode long --expert --seed 3", true},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, BotRunReplay, testing::ValuesIn(kBotRuns),
+                         [](const testing::TestParamInfo<BotRun>& i) { return std::string(i.param.name); });
 
 TEST(ReplayRefusal, ChangedReportSongOrBeatMap) {
     Player p;
