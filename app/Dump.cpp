@@ -16,6 +16,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/RunTally.h"
+#include "music/OffsetCalibration.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "screens/Account/ResultScreens.h"
@@ -50,6 +51,12 @@ nlohmann::json BuildDump() {
     }
     // The in-run screen as the player sees it (null while it does not exist) and the run
     // length and model the mode picker chose for the track.
+    {
+        const OffsetCalibration::Estimate e = OffsetCalibration::Active().estimate();
+        d["calibration"] = {{"taken", e.taken},           {"trusted", e.trusted},
+                            {"medianMs", e.medianMs},     {"spreadMs", e.spreadMs},
+                            {"enough", e.enough},         {"offsetMs", OffsetCalibration::Current()}};
+    }
     if (BlockLogic::HasInstance() && PlayerLogic::HasInstance()) {
         const RunTally t = RunTally::Current();
         d["runTally"] = {{"struck", t.struck}, {"came", t.came}, {"misses", t.misses}, {"accuracy", t.accuracy()},

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/OffsetCalibration.h"
 #include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
 #include "app/replay/ReplayPlayback.h"
@@ -249,6 +251,12 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
     // that, the terminal shows the launcher's lines and the failures someone must act on.
     if (!eng::Log::OpenFile(dataDir, &error)) Err("warning: " + error);
     if (o.log) eng::Settings::Set("logEnabled", true);
+    // An offset beyond what any speaker lags is a typing slip: clamped, with a warning.
+    if (std::abs(eng::Settings::Get("audioOffsetMs", 0.0)) > OffsetCalibration::kMaxOffsetMs) {
+        const double was = eng::Settings::Get("audioOffsetMs", 0.0);
+        Err("warning: audioOffsetMs " + std::to_string(static_cast<long>(was)) + " is outside ±500 ms; using " +
+            std::to_string(static_cast<long>(OffsetCalibration::Set(was))));
+    }
     if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
     else eng::Log::SetSink(nullptr);
 
