@@ -24,6 +24,49 @@
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/ImportView.h"
 #include "screens/Song/SongListDriver.h"
+#include "services/AdsLoadView.h"
+#include "services/FireBaseMgr.h"
+#include "services/GoogleAdsMgr.h"
+#include "services/HouseAds.h"
+
+namespace {
+
+// The advertisements: the shared state, the request pending, what shows, and the counts.
+nlohmann::json AdsDump() {
+    const GoogleAdsMgr* ads = GoogleAdsMgr::InstanceOrNull();
+    if (!ads) return nullptr;
+    nlohmann::json paid = nlohmann::json::object();
+    for (int t = 1; t < kADRewardTypeCount; ++t)
+        if (ads->paidByType[t]) paid[ADRewardTypeName(static_cast<ADRewardType>(t))] = ads->paidByType[t];
+    const AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
+    nlohmann::json d = {{"state", GoogleAdsMgr::AdsStateName(ads->stimulate)},
+                        {"pending", ADRewardTypeName(ads->aDRewardType)},
+                        {"waiting", wait && wait->ISLoading},
+                        {"requested", ads->requested},
+                        {"viewed", ads->viewed},
+                        {"paid", paid},
+                        {"service", nullptr}};
+    if (const HouseAdService* house = HouseAdService::Installed()) {
+        const auto& c = house->counts();
+        auto byKind = [](const std::array<int, 3>& a) {
+            return nlohmann::json{{"rewarded", a[0]}, {"banner", a[1]}, {"interstitial", a[2]}};
+        };
+        d["service"] = "house";
+        d["showing"] = house->showing();
+        d["secondsLeft"] = house->secondsLeft();
+        d["song"] = house->showing().empty() ? nlohmann::json(nullptr) : nlohmann::json(house->songShown());
+        d["banner"] = house->bannerShown();
+        d["loads"] = byKind(c.loads);
+        d["fills"] = byKind(c.fills);
+        d["noFills"] = byKind(c.noFills);
+        d["shows"] = byKind(c.shows);
+        d["rewardsEarned"] = c.rewardsEarned;
+        d["earlyCloses"] = c.earlyCloses;
+    }
+    return d;
+}
+
+}  // namespace
 
 nlohmann::json BuildDump() {
     nlohmann::json d = nlohmann::json::object();
@@ -120,6 +163,8 @@ nlohmann::json BuildDump() {
     nlohmann::json log = nlohmann::json::array();
     for (const auto& l : eng::Log::history()) log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}});
     d["log"] = std::move(log);
+    d["ads"] = AdsDump();
+    d["remote"] = FireBaseMgr::HasInstance() ? FireBaseMgr::Instance().Describe() : nlohmann::json(nullptr);
     nlohmann::json saves = nlohmann::json::array();
     std::error_code ec;
     const auto dir = eng::Storage::DataDir() / "json";

@@ -1,6 +1,8 @@
 #include "app/GameComponents.h"
 
 #include "core/M_GraphicRaycaster.h"
+#include "data/EquipData.h"
+#include "data/SceneData.h"
 #include "engine/res/template.h"
 #include "gameplay/entities/EntityBase.h"
 #include "gameplay/WorldRegistry.h"
@@ -9,8 +11,11 @@
 #include "screens/Main/MainView.h"
 #include "screens/Song/ImportView.h"
 #include "screens/Song/SongView.h"
+#include "screens/Died/DiedView.h"
+#include "screens/Account/AccountsView.h"
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
+#include "screens/GM/GMView.h"
 #include "services/AdsLoadView.h"
 
 void RegisterGameComponents() {
@@ -24,8 +29,16 @@ void RegisterGameComponents() {
         ViewRegistry::Register<SongView>(UIView::SongView);
         ViewRegistry::Register<ImportView>(UIView::ImportView);
         ViewRegistry::Register<AdsLoadView>(UIView::AdsLoadView);
+        ViewRegistry::Register<GMView>(UIView::GMView);
         RegisterGameRunScreens();
         RegisterResultScreens();
+        // Each advertisement reward's owner pays it.
+        SongViewCtrl::RegisterAdRewards();
+        MainViewCtrl::RegisterAdRewards();
+        DiedViewCtrl::RegisterAdRewards();
+        AccountViewCtrl::RegisterAdRewards();
+        EquipDataMgr::RegisterAdRewards();
+        SceneDataCtrl::RegisterAdRewards();
         return true;
     }();
     (void)done;

@@ -7,6 +7,7 @@
 #include "core/MainScript.h"
 #include "core/RootTools.h"
 #include "core/TimeMgr.h"
+#include "data/ABTestCtrl.h"
 #include "data/AppSetData.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
@@ -21,9 +22,11 @@
 #include "gameplay/PlayerLogic.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/SongImport.h"
+#include "screens/GM/GMView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/ImportView.h"
+#include "services/FireBaseMgr.h"
 #include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -111,7 +114,9 @@ void GameStart::SpecialRoot() {
 }
 
 void GameStart::InitSDK() {
-    // FireBaseMgr::InitFireBase() starts analytics and remote configuration here once they exist.
+    // The remote values may enable the test panel once they are applied.
+    ABTestCtrl::enableTestPanel = [] { GameStart::InitGM(); };
+    FireBaseMgr::Instance().InitFireBase();
     if (!AppSet::IsExcludedDevice) GoogleAdsMgr::Instance().InitGoogleAds(true);
 }
 
@@ -140,6 +145,6 @@ void GameStart::InitScript() {
 }
 
 void GameStart::InitGM() {
-    // The test panel's GMCommand is attached to MainObj here once the test panel exists.
+    if (CommonComs::MainObj && !CommonComs::MainObj->GetComponent<GMCommand>()) CommonComs::MainObj->AddComponent<GMCommand>();
     if (CommonComs::Reporter) CommonComs::Reporter->SetActive(true);
 }

@@ -8,6 +8,7 @@
 #include "core/LoadMgr.h"
 #include "core/MainScript.h"
 #include "core/Preloaded.h"
+#include "data/InstallId.h"
 #include "data/UserData.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/EffectMgr.h"
@@ -143,6 +144,7 @@ void RegisterResets() {
     });
     eng::OnReset(&AtlasMgr::ResetStatics);
     eng::OnReset(&SongServerConfig::Reset);
+    eng::OnReset(&InstallId::Reset);
     eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; });
     eng::OnReset([] { SingletonBase::ResetAll(); });
 }

@@ -21,6 +21,7 @@
 #include "data/DataSave.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
@@ -42,7 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: laneshot [options]\n"
+    "usage: laneshot [options] [FILE...]   (audio files are imported as songs once the game is up)\n"
     "       laneshot import FILE [--title T] [--artist A] [--level easy|normal|hard] [--data-dir D] [--json]\n"
     "  --help                   this text\n"
     "  --version                print the version, the commit and the build type\n"
@@ -71,6 +72,8 @@ constexpr const char* kUsage =
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
     "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
+    "  --triple                 with --autoplay: triple the results' coins by an advertisement\n"
     "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
     "                           it is always written to laneshot.log in the data directory\n";
 
@@ -178,8 +181,14 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.expert = true;
         } else if (a == "--buy") {
             o.buy = true;
+        } else if (a == "--revive") {
+            o.revive = true;
+        } else if (a == "--triple") {
+            o.triple = true;
         } else if (a == "--log") {
             o.log = true;
+        } else if (!a.empty() && a[0] != '-') {
+            o.files.push_back(a);
         } else
             return fail("unknown option '" + a + "' (see --help)");
     }
@@ -187,7 +196,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (!o.replay.empty() && (o.autoplay >= 0 || o.song >= 0 || !o.script.empty()))
         return fail("--replay cannot run with --song, --autoplay or --script");
     if (o.autoplay < 0 && o.replay.empty() && !o.report.empty()) return fail("--report goes with --autoplay or --replay");
-    if (o.autoplay < 0 && o.buy) return fail("--buy goes with --autoplay");
+    if (o.autoplay < 0 && (o.buy || o.revive || o.triple)) return fail("--buy, --revive and --triple go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -311,6 +320,7 @@ int StartGame(const LaunchOptions& o, Launched& l) {
         Autoplay::BeforeFrame();
     };
     BuildStartupScene();
+    for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 && o.replay.empty() ? 600 : -1);
     return 0;
 }
@@ -338,6 +348,8 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.longMode = o.mode == "long";
     a.expert = o.expert;
     a.buy = o.buy;
+    a.revive = o.revive;
+    a.triple = o.triple;
     a.seed = o.seed;
     a.report = o.report;
     std::string error;

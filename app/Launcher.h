@@ -20,8 +20,13 @@ struct LaunchOptions {
     std::string report, bot = "perfect", mode = "short";
     bool expert = false;
     bool buy = false;
+    bool revive = false;
+    bool triple = false;
     std::string replay;  // --replay FILE: play that recorded run back
     bool log = false;  // --log: the game's log on, and shown on the terminal
+    // Audio files named on the command line (a file manager's "open with"): imported once the
+    // game is up, as if dropped on the window.
+    std::vector<std::string> files;
 };
 
 // nullopt with a one-line message on bad arguments.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
 #include "data/CsvTables.h"
 #include "engine/log.h"
@@ -74,4 +75,8 @@ int EquipDataMgr::PlayableEquipID() {
         warnedFor_ = use;
     }
     return use;
+}
+
+void EquipDataMgr::RegisterAdRewards() {
+    AdRewards::Register(ADRewardType::GetEquip, [](int equipId) { EquipDataMgr::Instance().AddProgress(equipId); });
 }

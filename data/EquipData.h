@@ -38,6 +38,8 @@ public:
 
 class EquipDataMgr : public DataCtrl<EquipDataMgr, EquipDatas> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     std::string path() const override { return SavePath("/equip.json"); }
 
     void AddProgress(int equipID);

@@ -1,5 +1,6 @@
 #include "data/SceneData.h"
 
+#include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
 
 SceneData* SceneDatas::GetSceneDataByID(int _sceneID) {
@@ -43,4 +44,8 @@ void SceneDataCtrl::AddProgress(int _sceneID) {
     data().AddProgress(_sceneID);
     MessageSend::Send(SceneMes::ADRefesh, {MessageValue::Int(_sceneID)});
     Mark();
+}
+
+void SceneDataCtrl::RegisterAdRewards() {
+    AdRewards::Register(ADRewardType::GetScene, [](int sceneId) { SceneDataCtrl::Instance().AddProgress(sceneId); });
 }

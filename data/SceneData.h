@@ -36,6 +36,8 @@ public:
 
 class SceneDataCtrl : public DataCtrl<SceneDataCtrl, SceneDatas> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     std::string path() const override { return SavePath("/scene.json"); }
 
     void GetScene(int id);

@@ -1,8 +1,8 @@
 #pragma once
 // The advertising service the game treats as an outside SDK: rewarded, banner and interstitial
 // advertisements, one object per advertisement, each reporting through its events. A service
-// may call the events from its own thread; the game's handlers only set fields. Until a real
-// service is installed the game installs one that never has an advertisement to show.
+// may call the events from its own thread; the game's handlers only set fields. The game
+// installs its own house service unless another one is set first.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +38,8 @@ public:
     virtual ~AdService() = default;
     // A banner is created at the standard size at the bottom of the screen.
     virtual std::unique_ptr<Ad> Create(AdKind kind, const std::string& unitId, AdEvents events) = 0;
+    // A service that runs on the game's clock is stepped here once per frame (main thread).
+    virtual void Update(float ms) { (void)ms; }
 };
 
 class Ads {

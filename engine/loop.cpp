@@ -48,8 +48,9 @@ bool FrameLoop::Frame() {
     }
     if (ev.quit) quit_ = true;
     // Files dropped on the window, then what workers finished: both at the frame's start.
-    for (const std::string& file : Input::TakeDroppedFiles())
-        if (onFileDrop) onFileDrop(file);
+    // (Files dropped before the game listens wait for it.)
+    if (onFileDrop)
+        for (const std::string& file : Input::TakeDroppedFiles()) onFileDrop(file);
     Workers::CommitFinished(host_->headless());
     // Network completions are events of the frame, seen by everything that runs after.
     Enter(FramePhase::Network);

@@ -18,6 +18,7 @@
 #include "engine/storage.h"
 #include "engine/time.h"
 #include "engine/url_opener.h"
+#include "engine/worker.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -35,6 +36,7 @@ void ResetAll() {
     World::Get().Clear();
     // The engine's caches, in a fixed order, then what registered (the game, and engine parts
     // that register when first used), newest first.
+    Workers::Reset();  // first: no worker's commit may reach what the resets below clear
     Scenes::Reset();
     Assets::ClearCache();
     Tweens::Reset();

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/reset.h"
 
 namespace eng {
 
@@ -29,8 +28,6 @@ std::list<Job>& Jobs() {
 }
 
 std::atomic<bool> stopping{false};
-
-const bool registered = (OnReset([] { Workers::Reset(); }), true);
 
 }  // namespace
 

@@ -36,7 +36,7 @@ std::string UrlPath::SignedUrl(const std::string& stamp, int songId, bool auditi
     return server.baseUrl + stamp + "/" + Md5Sum(server.key + stamp + path) + path;
 }
 
-void UrlPath::Geturl(int songId, bool isServerTime, GeturlCB cb, GeturlCBErr cbErr, bool Audition) {
+void UrlPath::Geturl(int songId, bool isServerTime, const GeturlCB& cb, const GeturlCBErr& cbErr, bool Audition) {
     if (!cb) return;
     if (!isServerTime) {
         const std::tm now = localNow();
@@ -57,13 +57,13 @@ void UrlPath::Geturl(int songId, bool isServerTime, GeturlCB cb, GeturlCBErr cbE
                   });
 }
 
-void UrlPath::GetServerTime(GetTimeCb cb, GetTimeError cbError) {
+void UrlPath::GetServerTime(const GetTimeCb& cb, const GetTimeError& cbError) {
     IEnumeratorMgr* host = IEnumeratorMgr::Instance;
     if (!host) {
         if (cbError) cbError();
         return;
     }
-    host->GetServerTime(SongServerConfig::Get().timeUrl, [cb, cbError](std::shared_ptr<eng::net::HttpRequest> request) {
+    host->GetServerTime(SongServerConfig::Get().timeUrl, [cb, cbError](const std::shared_ptr<eng::net::HttpRequest>& request) {
         if (!request) {
             eng::Log::Info("失败");
             if (cbError) cbError();

@@ -29,9 +29,9 @@ struct GetTimeData {
 
 class UrlPath : public Singleton<UrlPath> {
 public:
-    void Geturl(int songId, bool isServerTime, GeturlCB cb, GeturlCBErr cbErr, bool Audition);
+    void Geturl(int songId, bool isServerTime, const GeturlCB& cb, const GeturlCBErr& cbErr, bool Audition);
     static std::string Md5Sum(std::string_view strToEncrypt);
-    void GetServerTime(GetTimeCb cb, GetTimeError cbError);
+    void GetServerTime(const GetTimeCb& cb, const GetTimeError& cbError);
     // Nothing when the text is not the time service's answer.
     static std::optional<GetTimeData> GetTimeDataByString(const std::string& data);
     // The first 10 characters as seconds since 1970, shifted to UTC+8; nothing when they are

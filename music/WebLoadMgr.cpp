@@ -30,12 +30,12 @@ void Start(const std::shared_ptr<WebLoad>& job, bool song) {
 
 void WebLoadMgr::LoadFile(int songId, std::string url, DownLoadSuccess succes) {
     downLoadSuccess = std::move(succes);
-    auto job = std::make_shared<WebLoad>(songId, std::move(url), [this](std::shared_ptr<WebLoad> j) { WriteSuccess(std::move(j)); });
+    auto job = std::make_shared<WebLoad>(songId, std::move(url), [this](const std::shared_ptr<WebLoad>& j) { WriteSuccess(j); });
     webLoads.push_back(job);
     Start(job, true);
 }
 
-void WebLoadMgr::WriteSuccess(std::shared_ptr<WebLoad> job) {
+void WebLoadMgr::WriteSuccess(const std::shared_ptr<WebLoad>& job) {
     // A dialog closed by hand gave the song up: it stays cached but does not start a run.
     if (LoadingMp3Ctrl::Instance().closeByHand) return;
     if (downLoadSuccess) downLoadSuccess(job->SongID);
@@ -50,23 +50,23 @@ void WebLoadMgr::RemoveWebLoad(int songID) {
 void WebLoadMgr::LoadAudition(int songId, std::string url, DownLoadSuccess succes) {
     auditionSucces = std::move(succes);
     auto job = std::make_shared<WebLoad>(songId, std::move(url),
-                                         [this](std::shared_ptr<WebLoad> j) { WriteAuditionSuccess(std::move(j)); });
+                                         [this](const std::shared_ptr<WebLoad>& j) { WriteAuditionSuccess(j); });
     auditionWebs.push_back(job);
     Start(job, false);
 }
 
-void WebLoadMgr::WriteAuditionSuccess(std::shared_ptr<WebLoad> job) {
+void WebLoadMgr::WriteAuditionSuccess(const std::shared_ptr<WebLoad>& job) {
     if (auditionSucces) auditionSucces(job->SongID);
 }
 
 float WebLoadMgr::GetAuditionDownloadProgress(int songID) const { return FirstProgress(auditionWebs, songID); }
 
-void WebLoadMgr::ToLoad(std::shared_ptr<WebLoad> job) {
+void WebLoadMgr::ToLoad(const std::shared_ptr<WebLoad>& job) {
     job->request = WebLoad::NewRequest(job->Url);
     Start(job, true);
 }
 
-void WebLoadMgr::ToLoadAudition(std::shared_ptr<WebLoad> job) {
+void WebLoadMgr::ToLoadAudition(const std::shared_ptr<WebLoad>& job) {
     job->request = WebLoad::NewRequest(job->Url);
     Start(job, false);
 }

@@ -15,13 +15,13 @@ public:
     DownLoadSuccess auditionSucces;
 
     void LoadFile(int songId, std::string url, DownLoadSuccess succes);
-    void WriteSuccess(std::shared_ptr<WebLoad> job);
+    void WriteSuccess(const std::shared_ptr<WebLoad>& job);
     float GetDownloadProgress(int songID) const;
     void RemoveWebLoad(int songID);
     void LoadAudition(int songId, std::string url, DownLoadSuccess succes);
-    void WriteAuditionSuccess(std::shared_ptr<WebLoad> job);
+    void WriteAuditionSuccess(const std::shared_ptr<WebLoad>& job);
     float GetAuditionDownloadProgress(int songID) const;
     // Restart the download of an existing job.
-    void ToLoad(std::shared_ptr<WebLoad> job);
-    void ToLoadAudition(std::shared_ptr<WebLoad> job);
+    void ToLoad(const std::shared_ptr<WebLoad>& job);
+    void ToLoadAudition(const std::shared_ptr<WebLoad>& job);
 };

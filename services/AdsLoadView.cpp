@@ -9,6 +9,20 @@
 namespace {
 // Openings across controllers, so the timer of an earlier opening never fails a later one.
 int openings = 0;
+
+// Gives up after closeTime of game time. While an advertisement is on screen the wait is over
+// and the player is watching: the game's clock runs on under our own advertisement pages (a
+// phone's would stop), so the timer waits for the page to go first.
+void ArmTimer(int n) {
+    if (!IEnumeratorMgr::Instance) return;
+    IEnumeratorMgr::Instance->InvokeCall(AdsLoadViewCtrl::closeTime, [n] {
+        AdsLoadViewCtrl* c = AdsLoadViewCtrl::InstanceOrNull();
+        if (!c || !c->ISLoading || c->opened() != n) return;
+        const GoogleAdsMgr* ads = GoogleAdsMgr::InstanceOrNull();
+        if (ads && ads->stimulate == GoogleAdsMgr::AdsState::IsShown) return ArmTimer(n);
+        c->LoadFail();
+    });
+}
 }  // namespace
 
 void AdsLoadViewCtrl::OpenFrom() {
@@ -16,11 +30,7 @@ void AdsLoadViewCtrl::OpenFrom() {
     ViewCtrl::OpenFrom();
     ISLoading = true;
     opened_ = ++openings;
-    if (IEnumeratorMgr::Instance)
-        IEnumeratorMgr::Instance->InvokeCall(closeTime, [n = opened_] {
-            AdsLoadViewCtrl* c = AdsLoadViewCtrl::InstanceOrNull();
-            if (c && c->ISLoading && c->opened_ == n) c->LoadFail();
-        });
+    ArmTimer(opened_);
 }
 
 void AdsLoadViewCtrl::LoadFail() {

@@ -22,6 +22,8 @@ public:
     void LoadFail();
     void DisposeFrom() override;
 
+    int opened() const { return opened_; }
+
 private:
     int opened_ = 0;  // counts openings, so the timer of an earlier one is ignored
 };

@@ -6,32 +6,17 @@
 #include "core/TimeMgr.h"
 #include "data/CsvDataTools.h"
 #include "data/CsvTables.h"
-#include "data/EquipData.h"
-#include "data/SceneData.h"
-#include "data/UserData.h"
 #include "engine/ads.h"
 #include "engine/log.h"
 #include "engine/settings.h"
-#include "gameplay/BlockLogic.h"
-#include "gameplay/GameLogic.h"
-#include "gameplay/GameRunData.h"
-#include "gameplay/UIGoldLogic.h"
 #include "screens/Account/AccountsView.h"
-#include "screens/Died/DiedView.h"
-#include "screens/GameRun/GameRunView.h"
-#include "screens/Main/MainView.h"
-#include "screens/Song/SongView.h"
 #include "services/AdsLoadView.h"
-#include "services/NoFillAds.h"
+#include "services/HouseAds.h"
 
-// Where a payment or a count names a screen or a service that is not built yet (the coin
-// dialogs, the sign-in, the death dialog, the results, analytics), that step is left out and
-// the log says so; the rest of the payment happens.
+// A reward whose owner has registered no payer (a screen not built yet) is skipped with a
+// warning; the rest of the payment (the waiting dialog, the counts) happens.
 
 namespace {
-
-const char* const kRewardNames[] = {"None",      "Song",     "Gold",      "EquipGold",   "SingIn",    "ContinueGame",
-                                    "GetEquip",  "GetScene", "TitleGold", "AccountGold", "Turntable", "Gift"};
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -48,17 +33,16 @@ std::string UnitOfRow(int key) {
 bool TestUnits() { return CommonComs::MainScript && CommonComs::MainScript->GoogleAdsTest; }
 
 eng::AdService& Service() {
-    if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<NoFillAdService>());
+    if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<HouseAdService>());
     return *eng::Ads::service();
 }
 
-void NotBuilt(const char* what) { eng::Log::Warning(std::string("advertisement reward: ") + what + " is not built yet; skipped"); }
-
 }  // namespace
 
-const char* ADRewardTypeName(ADRewardType t) {
-    const int i = static_cast<int>(t);
-    return i >= 0 && i < static_cast<int>(std::size(kRewardNames)) ? kRewardNames[i] : "None";
+const char* GoogleAdsMgr::AdsStateName(AdsState s) {
+    static const char* const names[] = {"None", "IsLoading", "Fail", "Success", "IsShown", "Close", "GetReward"};
+    const auto i = static_cast<std::size_t>(s);
+    return i < std::size(names) ? names[i] : "None";
 }
 
 std::string GoogleConst::appID() {
@@ -78,12 +62,13 @@ std::string GoogleConst::bannerID() {
 
 std::string GoogleConst::interstitialID() {
     if (TestUnits()) return eng::Settings::Get<std::string>("adTestInterstitialUnitId", "laneshot-test-interstitial");
-    const std::string id = UnitOfRow(3);
+    std::string id = UnitOfRow(3);
     eng::Log::Error("interstitialID" + id + "**空格检测");
     return id;
 }
 
 GoogleAdsMgr::GoogleAdsMgr() {
+    AdRewards::SetPendingSource([] { return GoogleAdsMgr::HasInstance() ? GoogleAdsMgr::Instance().idOrCount : 0; });
     if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int i, float t2) { AllUpdate(i, t2); });
 }
 
@@ -219,43 +204,9 @@ bool GoogleAdsMgr::WatchInterstitial(InterstitialRewardType _type) {
 void GoogleAdsMgr::Pay() {
     GetReward = false;
     eng::Log::Error(std::string(" 激励广告达成   类型 ：  ") + ADRewardTypeName(aDRewardType) + " 奖励  ： " + std::to_string(idOrCount));
-    switch (aDRewardType) {
-        case ADRewardType::Song:
-            if (UserDataCtrl::Instance().AdGetSong(idOrCount)) {
-                eng::Log::Error(" 激励广告添加 歌曲 成功 !!! ");
-                SongViewCtrl::Instance().ADrefesh(idOrCount);
-                BlockLogic::Instance().PrepareBlockAndSong(idOrCount);
-            }
-            break;
-        case ADRewardType::ContinueGame:
-            if (GameLogic::Instance().State() == GameState::Died) {
-                GameRunData::Instance().RecoverHealth();
-                if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
-                GameRunViewCtrl::Instance().SetGuideState(true);
-                // With analytics: LogResurgence.
-                GameLogic::Instance().SetState(GameState::AdsWait);
-            }
-            break;
-        case ADRewardType::GetEquip: EquipDataMgr::Instance().AddProgress(idOrCount); break;
-        case ADRewardType::GetScene: SceneDataCtrl::Instance().AddProgress(idOrCount); break;
-        case ADRewardType::TitleGold:
-            UIGoldLogic::Instance().InitUIGold({0, 0}, [] {
-                // The amount is read when the coins land.
-                MainViewCtrl::Instance().UpdateTitle(GoogleAdsMgr::Instance().idOrCount);
-            });
-            break;
-        case ADRewardType::Gold: NotBuilt("the coin dialog"); break;
-        case ADRewardType::EquipGold: NotBuilt("the store's coin dialog"); break;
-        case ADRewardType::SingIn: NotBuilt("the daily sign-in"); break;
-        case ADRewardType::AccountGold: AccountViewCtrl::Instance().AdsFinsh(); break;
-        case ADRewardType::Turntable:
-        case ADRewardType::Gift:
-            UIGoldLogic::Instance().InitUIGold(AccountViewCtrl::Instance().GetRectGoldPos(), [] {
-                UserDataCtrl::Instance().AddGold(GoogleAdsMgr::Instance().idOrCount);
-                AccountViewCtrl::Instance().AdsFinsh();
-            });
-            break;
-        case ADRewardType::None: break;
+    if (aDRewardType != ADRewardType::None) {
+        if (AdRewards::Pay(aDRewardType, idOrCount)) ++paidByType[static_cast<std::size_t>(aDRewardType)];
+        else eng::Log::Warning(std::string("advertisement reward ") + ADRewardTypeName(aDRewardType) + ": nothing in the game pays it yet; skipped");
     }
     if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
     aDRewardType = ADRewardType::None;
@@ -263,7 +214,7 @@ void GoogleAdsMgr::Pay() {
     // With analytics: LogEventDataCtrl::SuccesAdCount() ("Ad_Viewed", "Fb_Ad_Viewed").
 }
 
-void GoogleAdsMgr::AllUpdate(int, float) {
+void GoogleAdsMgr::AllUpdate(int, float t2) {
     if (GetReward) Pay();
     if (interstitialReward) {
         interstitialReward = false;
@@ -278,4 +229,6 @@ void GoogleAdsMgr::AllUpdate(int, float) {
         if (waiting) wait->LoadFail();
         stimulate = AdsState::None;
     }
+    // A service on the game's clock delivers its events here, to be acted on next frame.
+    if (eng::AdService* service = eng::Ads::service()) service->Update(t2);
 }

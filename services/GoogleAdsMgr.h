@@ -2,10 +2,13 @@
 // Advertisements: one rewarded advertisement always being prepared, an interstitial for some
 // returns from the results, a banner under the coin dialogs, the pause menu and the results.
 // Every reward goes through UserChoseToWatchAd; the reward is paid in the per-frame update,
-// a frame or more after the service reported it.
+// a frame or more after the service reported it, by the payer its owner registered
+// (core/AdRewards.h).
+#include <array>
 #include <memory>
 #include <string>
 
+#include "core/AdRewards.h"
 #include "core/Singleton.h"
 #include "screens/common/AdRequests.h"
 
@@ -13,7 +16,6 @@ namespace eng {
 class Ad;
 }
 
-const char* ADRewardTypeName(ADRewardType t);
 
 // The advertising unit ids, from the ADSID table (or the test ids of the settings).
 class GoogleConst {
@@ -57,9 +59,12 @@ public:
     // The Share-lane step: pays a reward, follows up an interstitial, reacts to the state.
     void AllUpdate(int i, float t2);
 
-    // Reward requests made, shown and failed since launch (for dumps and tests).
+    // Reward requests made and rewards paid since launch, and the payments by type (for
+    // dumps and tests).
     int requested = 0;
     int viewed = 0;
+    std::array<int, kADRewardTypeCount> paidByType{};
+    static const char* AdsStateName(AdsState s);
 
 private:
     void Pay();

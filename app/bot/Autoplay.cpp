@@ -26,6 +26,9 @@
 #include "screens/Account/AccountsView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
+#include "services/AdsLoadView.h"
+#include "services/FireBaseMgr.h"
+#include "services/HouseAds.h"
 
 namespace {
 
@@ -44,6 +47,8 @@ struct Session {
     bool ended = false;
     bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
     bool resultsPaid = false;     // the run ended on the results screen, which paid it
+    bool revived = false;         // an advertisement revived the run
+    bool tripled = false;         // an advertisement tripled the results' coins
 };
 
 Session& S() {
@@ -121,6 +126,46 @@ bool WaitForResults(const std::function<bool()>& frame) {
         if (!frame()) return false;
     }
     return false;
+}
+
+// The house advertisement's close button, as a scene path from the root.
+constexpr const char* kAdClose = "MainScript/UICamera/Canvas/TripleUIRoot/HouseAd/Close";
+
+// After a reward button: the advertisement is watched to its end and closed as a player would.
+// False with the reason when none came (no fill, or the service is not ours).
+bool WatchAdvertisement(const std::function<bool()>& frame, std::string* why) {
+    const double until = eng::Time::time + AdsLoadViewCtrl::closeTime + 1;
+    HouseAdService* house = HouseAdService::Installed();
+    while (!(house && !house->showing().empty())) {
+        const AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
+        if (!(wait && wait->ISLoading) || eng::Time::time > until) {
+            *why = "no advertisement came";
+            return false;
+        }
+        if (!frame()) return false;
+        house = HouseAdService::Installed();
+    }
+    const double shown = eng::Time::time + HouseAdService::Config::FromSettings().seconds + 2;
+    while (house->secondsLeft() > 0 || !house->page() || !house->page()->Find("Close")->activeSelf()) {
+        if (eng::Time::time > shown || house->showing().empty()) {
+            *why = "the advertisement did not finish";
+            return false;
+        }
+        if (!frame()) return false;
+    }
+    if (!WaitSeconds(kPromptPopIn, frame)) return false;
+    return Tap(kAdClose, frame, why);
+}
+
+// The remote values are fetched at start-up; a run waits for their answer (in wall time, as
+// long as the fetch may take, without running frames), so that the groups they make decide
+// the run whatever the machine's speed. The next frame applies them.
+void WaitForRemoteValues() {
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (FireBaseMgr::HasInstance() && !FireBaseMgr::Instance().FetchSettled() && Clock::now() < until) {
+        eng::net::Http::Wait(5);
+        eng::net::Http::Pump();
+    }
 }
 
 // The mode picker on screen, with its screen name; null when none is open.
@@ -259,6 +304,8 @@ nlohmann::json Autoplay::Report() {
         // What the results screen paid; before it opens, what the run would pay.
         {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
         {"results", s.resultsPaid},
+        {"revived", s.revived},
+        {"tripled", s.tripled},
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
@@ -286,6 +333,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     };
     // Start-up finishes on the first frame.
     if (!frame()) return fail("the game quit before the song was prepared");
+    WaitForRemoteValues();
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
@@ -310,7 +358,27 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     bool exitSeen = false;
     for (;;) {
         const GameState st = GameLogic::Instance().State();
-        if (st == GameState::Died) {
+        if (st == GameState::Died && o.revive && !s.revived) {
+            // Continue on the death dialog, once it has popped in, and watch the advertisement;
+            // the revive waits for a touch, which the bot gives as a player would.
+            bot.Release();
+            std::string adWhy;
+            if (!WaitSeconds(kPromptPopIn, frame) || !Tap("DiedView:ContinueAdBtn", frame, &adWhy))
+                return fail(adWhy.empty() ? "the game quit on the death dialog" : adWhy);
+            if (WatchAdvertisement(frame, &adWhy)) {
+                const double until = eng::Time::time + 2;
+                while (GameLogic::Instance().State() == GameState::Died && eng::Time::time < until)
+                    if (!frame()) return fail("the game quit during the revive");
+            } else {
+                eng::Log::Info("autoplay: no revive (" + adWhy + ")");
+            }
+            if (GameLogic::Instance().State() == GameState::AdsWait) {
+                s.revived = true;
+                if (!Tap(kStartArea, frame, &adWhy)) return fail(adWhy);
+                continue;
+            }
+        }
+        if (GameLogic::Instance().State() == GameState::Died) {
             MarkEnd("died");
             break;
         }
@@ -345,6 +413,19 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
         return fail("the results screen did not open after the run");
     }
     s.resultsPaid = true;
+    if (o.triple) {
+        // The results' advertisement button triples the coins the screen paid.
+        std::string adWhy;
+        if (!Tap("AccountsView:DoubleBtn", frame, &adWhy)) return fail(adWhy);
+        if (WatchAdvertisement(frame, &adWhy)) {
+            const double until = eng::Time::time + 2;
+            while (!AccountViewCtrl::Instance().tripled() && eng::Time::time < until)
+                if (!frame()) return fail("the game quit while the coins were tripled");
+            s.tripled = AccountViewCtrl::Instance().tripled();
+        } else {
+            eng::Log::Info("autoplay: the coins were not tripled (" + adWhy + ")");
+        }
+    }
     return finish(0);
 }
 

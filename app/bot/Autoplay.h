@@ -16,6 +16,8 @@ struct AutoplayOptions {
     bool longMode = false;
     bool expert = false;
     bool buy = false;  // a song the list sells is bought first when the coins allow
+    bool revive = false;  // a run that dies is revived by an advertisement (once)
+    bool triple = false;  // the results' coins are tripled by an advertisement
     std::uint64_t seed = 1;
     std::string report;  // file; empty: none
 };

@@ -131,7 +131,7 @@ bool SdlAudioBackend::OpenMusic(MusicHandle h, const std::filesystem::path& file
     s.music = m;
     const double decoded = Mix_MusicDuration(m);
     s.durationMs = decoded > 0 ? decoded * 1000.0 : info->durationMs();
-    songs_[h] = std::move(s);
+    songs_[h] = s;
     return true;
 }
 

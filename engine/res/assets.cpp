@@ -79,7 +79,7 @@ std::vector<std::string> SpriteAtlas::spriteNames() const {
     return out;
 }
 
-std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json& index, std::string dir, std::string* error) {
+std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json& index, const std::string& dir, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "atlas \"" + path + "\": " + why;
         return nullptr;
@@ -161,7 +161,7 @@ std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view path, std:
 std::shared_ptr<const SpriteAtlas> Assets::LoadAtlas(std::string_view path, std::string* error) {
     return LoadJsonCached<SpriteAtlas>(
         "atlas", path, cache().atlases,
-        [](const std::string& key, json index, const std::filesystem::path& file, std::string* why) {
+        [](const std::string& key, const json& index, const std::filesystem::path& file, std::string* why) {
             return std::shared_ptr<const SpriteAtlas>(SpriteAtlas::FromJson(key, index, file.parent_path().string(), why));
         },
         error);
@@ -183,7 +183,7 @@ std::shared_ptr<const Sprite> Assets::LoadSprite(std::string_view ref) {
 std::shared_ptr<const Material> Assets::LoadSharedMaterial(std::string_view path, std::string* error) {
     return LoadJsonCached<Material>(
         "material", path, cache().materials,
-        [](const std::string& key, json j, const std::filesystem::path&, std::string* why) -> std::shared_ptr<const Material> {
+        [](const std::string& key, const json& j, const std::filesystem::path&, std::string* why) -> std::shared_ptr<const Material> {
             auto m = std::make_shared<Material>();
             m->path = key;
             m->name = key.substr(key.rfind('/') == std::string::npos ? 0 : key.rfind('/') + 1);
@@ -212,14 +212,14 @@ std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::strin
 std::shared_ptr<const Mesh> Assets::LoadMesh(std::string_view path, std::string* error) {
     return LoadJsonCached<Mesh>(
         "mesh", path, cache().meshes,
-        [](const std::string& key, json j, const std::filesystem::path&, std::string* why) { return Mesh::FromJson(key, j, why); },
+        [](const std::string& key, const json& j, const std::filesystem::path&, std::string* why) { return Mesh::FromJson(key, j, why); },
         error);
 }
 
 std::shared_ptr<const AnimationClip> Assets::LoadAnimationClip(std::string_view path, std::string* error) {
     return LoadJsonCached<AnimationClip>(
         "animation clip", path, cache().clips,
-        [](const std::string& key, json j, const std::filesystem::path&, std::string* why) {
+        [](const std::string& key, const json& j, const std::filesystem::path&, std::string* why) {
             return AnimationClip::FromJson(key, j, why);
         },
         error);

@@ -359,6 +359,15 @@ void SongServer::Routes() {
         timeHandler(req, res);
         record(req, res);
     });
+    for (const auto& entry : options_.routes) {
+        const Route& route = entry.second;
+        im.http.Get(entry.first, [route, record](const httplib::Request& req, httplib::Response& res) {
+            const Reply r = route(req.params);
+            res.status = r.status;
+            res.set_content(r.body, r.contentType);
+            record(req, res);
+        });
+    }
     im.http.Get(".*", [fileHandler, record](const httplib::Request& req, httplib::Response& res) {
         fileHandler(req, res);
         record(req, res);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,15 @@ struct Faults {
     std::string contentEncoding;
 };
 
+// An answer of an extra route.
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+// An extra GET route: the request's query parameters in, the answer out (called on a worker).
+using Route = std::function<Reply(const std::multimap<std::string, std::string>& query)>;
+
 struct Options {
     std::filesystem::path root;
     std::string key;
@@ -79,6 +89,8 @@ struct Options {
     // Each request is also handed here (the executable prints them).
     std::function<void(const std::string& line)> logSink;
     IntakeLimits limits;
+    // More GET routes by exact path (e.g. "/config"), answered before any file.
+    std::map<std::string, Route> routes;
 };
 
 struct LogEntry {

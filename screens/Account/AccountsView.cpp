@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/AdRewards.h"
 #include "core/CommonComs.h"
 #include "core/DIYTool.h"
 #include "core/LoadMgr.h"
@@ -412,4 +413,17 @@ bool AccountViewCtrl::tripled() const { return RunPayment::Instance().tripled; }
 void AccountViewCtrl::Update(float ms) {
     if (InstanceOrNull() != this) return;
     if (AccountsView* v = view(); v && v->list) v->list->Step(ms / 1000.0f);
+}
+
+void AccountViewCtrl::RegisterAdRewards() {
+    AdRewards::Register(ADRewardType::AccountGold, [](int) { AccountViewCtrl::Instance().AdsFinsh(); });
+    // The coins fly from the results' counter; the amount is read when they land.
+    const AdRewards::Payer flight = [](int) {
+        UIGoldLogic::Instance().InitUIGold(AccountViewCtrl::Instance().GetRectGoldPos(), [] {
+            UserDataCtrl::Instance().AddGold(AdRewards::PendingCount());
+            AccountViewCtrl::Instance().AdsFinsh();
+        });
+    };
+    AdRewards::Register(ADRewardType::Turntable, flight);
+    AdRewards::Register(ADRewardType::Gift, flight);
 }

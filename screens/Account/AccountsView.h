@@ -76,6 +76,8 @@ public:
 
 class AccountViewCtrl : public ViewCtrl<AccountViewCtrl> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     static constexpr int kOtherRewardExtra = 350;  // logged with the other-reward request
     static constexpr int kGiftMin = 150, kGiftMax = 250;
 

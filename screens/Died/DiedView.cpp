@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/AdRewards.h"
 #include "core/TimeMgr.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"
@@ -12,10 +13,12 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
+#include "gameplay/GameRunData.h"
 #include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/ViewNodes.h"
+#include "screens/GameRun/GameRunView.h"
 #include "screens/common/AdRequests.h"
 
 // The analytics events of the dialog ("Revive_Trigger", and on the player's first day
@@ -207,4 +210,16 @@ void DiedViewCtrl::Update(float ms) {
         waitTime = kCountDown;
         ToResults();
     }
+}
+
+void DiedViewCtrl::RegisterAdRewards() {
+    // A revive that arrives after the run left the died state is dropped.
+    AdRewards::Register(ADRewardType::ContinueGame, [](int) {
+        if (GameLogic::Instance().State() != GameState::Died) return;
+        GameRunData::Instance().RecoverHealth();
+        if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
+        GameRunViewCtrl::Instance().SetGuideState(true);
+        // With analytics: LogEventDataCtrl::LogResurgence(BlockLogic::lastSongId).
+        GameLogic::Instance().SetState(GameState::AdsWait);
+    });
 }

@@ -65,6 +65,8 @@ public:
 
 class DiedViewCtrl : public ViewCtrl<DiedViewCtrl> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     static constexpr float kCountDown = 5;       // s
     static constexpr float kNoThanksAfter = 2;   // s left when the decline appears
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/AdRewards.h"
 #include "core/DIYTool.h"
 #include "data/UserData.h"
 #include "engine/log.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/EffectMgr.h"
+#include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "screens/Main/MainBGViewCtrl.h"
@@ -229,4 +231,11 @@ void MainViewCtrl::UpdateTitle(int goldCount) {
 void MainViewCtrl::SettingBack() {
     if (MainView* v = view()) v->MusicEnable();
     mainSwitch = MainSwitch::Music;
+}
+
+void MainViewCtrl::RegisterAdRewards() {
+    // The gift's coins fly from the middle of the screen; the amount is read when they land.
+    AdRewards::Register(ADRewardType::TitleGold, [](int) {
+        UIGoldLogic::Instance().InitUIGold({0, 0}, [] { MainViewCtrl::Instance().UpdateTitle(AdRewards::PendingCount()); });
+    });
 }

@@ -61,6 +61,8 @@ public:
 
 class MainViewCtrl : public ViewCtrl<MainViewCtrl> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     bool firstOpen = true;
     bool firstClick = true;  // the first Music selection makes no click sound
     MainSwitch mainSwitch = MainSwitch::None;

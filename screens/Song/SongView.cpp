@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/AdRewards.h"
 #include "core/LoadMgr.h"
 #include "data/SceneData.h"
 #include "data/UserSongs.h"
@@ -481,4 +482,14 @@ SongItemView* SongViewCtrl::GetSongItemByID(int id) const {
 SongItemView* SongViewCtrl::GetNewSongItemByID(int id) const {
     const SongView* v = view();
     return v ? v->GetNewSongItemByID(id) : nullptr;
+}
+
+void SongViewCtrl::RegisterAdRewards() {
+    // A song unlocked by an advertisement starts at once, unless the player had it already.
+    AdRewards::Register(ADRewardType::Song, [](int songId) {
+        if (!UserDataCtrl::Instance().AdGetSong(songId)) return;
+        eng::Log::Error(" 激励广告添加 歌曲 成功 !!! ");
+        SongViewCtrl::Instance().ADrefesh(songId);
+        BlockLogic::Instance().PrepareBlockAndSong(songId);
+    });
 }

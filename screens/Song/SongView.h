@@ -81,6 +81,8 @@ private:
 
 class SongViewCtrl : public ViewCtrl<SongViewCtrl> {
 public:
+    // Registers the advertisement rewards this owner pays.
+    static void RegisterAdRewards();
     std::vector<SongList>* songLis = nullptr;  // the table's rows, read on first use and kept
     bool firstOpen = true;
 

@@ -4,11 +4,7 @@
 // behind it; with none registered (a test of the screens alone) no advertisement is shown.
 #include <optional>
 
-// What a rewarded advertisement pays; the integer of the request travels with it.
-enum class ADRewardType {
-    None = 0, Song = 1, Gold = 2, EquipGold = 3, SingIn = 4, ContinueGame = 5, GetEquip = 6, GetScene = 7,
-    TitleGold = 8, AccountGold = 9, Turntable = 10, Gift = 11
-};
+#include "core/AdRewards.h"  // ADRewardType
 
 enum class InterstitialRewardType { None = 0, MainWnd = 1 };
 

@@ -328,6 +328,36 @@ TEST_F(Render, ACubeSitsAtThePixelItsPositionProjectsTo) {
     EXPECT_EQ(lastFrame().drawCalls(), 2u);
 }
 
+// Where a frame's time went, part by part in the order drawn, for the frame-rate display:
+// only when asked for, a frame after it was drawn, and gone again once switched off.
+TEST_F(Render, PassTimingNamesEachPartOfAFrame) {
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    eng::Camera::SetMain(cam);
+    Cube("Glow", {0, 0, 5}, {1, 0.5f, 0.2f, 1}, MaterialOf(eng::ShaderKind::Additive, 1));
+    eng::Node* canvas = Canvas();
+    ImageAt(canvas, "Panel", 360, 200, 300, 100, {0, 0, 1, 1});
+    eng::Node* label = ui_test::Box(canvas, "Label", 360, 900, 400, 120);
+    label->set_layer(5);
+    label->AddComponent<eng::Text>()->text = "12345";
+
+    eng::gfx::Renderer* r = engine_.host->renderer();
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(r->passTimes().passes.empty()) << "timed without being asked";
+    r->SetPassTiming(true);
+    for (int i = 0; i < 3; ++i) eng::FrameLoop::Get().Frame();
+    std::vector<std::string> names;
+    for (const auto& part : r->passTimes().passes) {
+        names.push_back(part.name);
+        EXPECT_GE(part.ms, 0) << part.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"clear", "world", "bloom", "canvas 1", "text", "present"}));
+    EXPECT_GT(r->passTimes().totalMs(), 0);
+    r->SetPassTiming(false);
+    EXPECT_TRUE(r->passTimes().passes.empty());
+}
+
 TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {
     eng::Node* camNode = eng::Node::Create("Cam");
     auto* cam = camNode->AddComponent<eng::Camera>();

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -12,6 +13,8 @@
 #include "engine/platform.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
+#include "engine/net/http.h"
+#include "services/FireBaseMgr.h"
 #include "engine/storage.h"
 #include "engine/time.h"
 
@@ -58,6 +61,9 @@ Game::Game(GameOptions o) {
     } else {
         dataDir_ = o.dataDir;
     }
+    // Unless a test asks for them, no advertisement fills: a run's end is never held by an
+    // interstitial and every reward button takes its no-fill path.
+    if (!o.settings.contains("adsFillPercent")) eng::Settings::Set("adsFillPercent", 0);
     for (auto it = o.settings.begin(); it != o.settings.end(); ++it) eng::Settings::Set(it.key(), it.value());
     std::string err;
     eng::Storage::SetDataDir(dataDir_, &err);
@@ -88,13 +94,32 @@ Game::~Game() {
     }
 }
 
+bool RemoteFetchLine(const std::string& text) {
+    return text.find("___________AB") != std::string::npos || text.rfind("featchTask::::", 0) == 0;
+}
+
+void Game::Frame() {
+    eng::FrameLoop::Get().Frame();
+    // Start-up asks for the remote values on the first frame; their answer is taken within
+    // it, whatever the machine's speed, so no test sees it land at a random later frame.
+    if (!remoteSettled_ && FireBaseMgr::HasInstance()) {
+        remoteSettled_ = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!FireBaseMgr::Instance().FetchSettled() && std::chrono::steady_clock::now() < until) {
+            eng::net::Http::Wait(5);
+            eng::net::Http::Pump();
+        }
+        FireBaseMgr::Instance().Update();
+    }
+}
+
 void Game::Frames(int n) {
-    for (int i = 0; i < n; ++i) eng::FrameLoop::Get().Frame();
+    for (int i = 0; i < n; ++i) Frame();
 }
 
 void Game::RunMs(double ms) {
     const double until = eng::Time::time + ms / 1000.0 - 1e-9;
-    while (eng::Time::time < until) eng::FrameLoop::Get().Frame();
+    while (eng::Time::time < until) Frame();
 }
 
 }  // namespace testing_support

@@ -51,11 +51,17 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
+    void Frame();
+    bool remoteSettled_ = false;
     std::unique_ptr<TempDir> temp_;
     std::unique_ptr<eng::HeadlessHost> host_;
     eng::Engine window_;
     std::filesystem::path dataDir_;
 };
+
+// The lines the remote configuration's fetch writes at error level on every start, as the
+// service's own texts are; tests that want no error lines look past them.
+bool RemoteFetchLine(const std::string& text);
 
 // The build tree's packed resources.
 std::filesystem::path AssetsDir();

@@ -1,7 +1,8 @@
 // laneshot-server: the song server stand-in.
 //   laneshot-server --root DIR --key KEY [--port N] [--host ADDR] [--valid-minutes M]
 //                   [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]
-//                   [--time-delay-ms N] [--time-status N]
+//                   [--time-delay-ms N] [--time-status N] [--config FILE]
+// --config serves that file's remote values (integers and percentage rollouts) at /config.
 // Port 0 (the default) picks a free port; the chosen one is printed.
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/storage.h"
+#include "libs/remoteconfig/remote_config.h"
 #include "libs/songserver/song_server.h"
 
 namespace {
@@ -20,9 +22,10 @@ void OnSignal(int) { gStop = 1; }
 constexpr const char* kUsage =
     "usage: laneshot-server --root DIR (--key KEY | --key-file FILE) [--port N] [--host ADDR]\n"
     "       [--valid-minutes M] [--delay-ms N] [--status N] [--truncate] [--drop] [--unframed] [--stall]\n"
-    "       [--time-delay-ms N] [--time-status N]\n"
+    "       [--time-delay-ms N] [--time-status N] [--config FILE]\n"
     "Serves a song set (DIR holds mp3/ and mp3/reviewList/, as share/laneshot/songserver) with\n"
-    "signed download links; see laneshot-server(1).\n";
+    "signed download links, and with --config the remote values of FILE at /config; see\n"
+    "laneshot-server(1).\n";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "laneshot-server: %s\n", why.c_str());
@@ -76,6 +79,16 @@ int main(int argc, char** argv) {
         else if (a == "--stall") o.files.stall = true;
         else if (a == "--time-delay-ms" && number(o.time.delayMs)) {}
         else if (a == "--time-status" && number(o.time.status)) {}
+        else if (a == "--config" && value(v)) {
+            // A rollout file that is not valid is refused before anything is served.
+            std::string why;
+            auto config = remoteconfig::Config::Load(v, &why);
+            if (!config) {
+                std::fprintf(stderr, "laneshot-server: --config %s\n", why.c_str());
+                return 2;
+            }
+            o.routes["/config"] = remoteconfig::ConfigRoute(std::make_shared<const remoteconfig::Config>(std::move(*config)));
+        }
         else return Usage("bad or incomplete option '" + a + "'");
     }
     if (o.root.empty()) return Usage("--root is required");

@@ -401,6 +401,11 @@ void GlRenderer::Finish() { glFinish(); }
 void GlRenderer::SetPassTiming(bool on) {
     timing_ = on;
     if (!on) {
+        for (const auto* list : {&segments_, &pending_})
+            for (const Segment& seg : *list)
+                if (seg.query) freeQueries_.push_back(seg.query);
+        segments_.clear();
+        pending_.clear();
         times_ = {};
         current_.clear();
     }
@@ -534,6 +539,10 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
                 glDisable(GL_DEPTH_TEST);
                 glDepthMask(GL_FALSE);
             }
+            // Opaque surfaces of the world overwrite what is behind them: blending them too
+            // would read every covered pixel of both targets back for nothing.
+            if (world && s.blend == gfx::Blend::Opaque) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
             if (s.blend == gfx::Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
             else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             if (s.clipped) {

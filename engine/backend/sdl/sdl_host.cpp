@@ -239,7 +239,9 @@ void SdlHost::EndFrame() {
     }
     lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
     renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
+    const unsigned long long beforeSwap = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(window_);
+    swapSec_ = static_cast<double>(SDL_GetPerformanceCounter() - beforeSwap) / freq_;
     renderer_->PresentDone();
     // A fixed step runs flat out.
     if (fixedStepSec_ > 0) return;
@@ -255,6 +257,13 @@ void SdlHost::Pace() {
     const double period = 1.0 / target_;
     const auto seconds = [this] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq_; };
     const double now = seconds();
+    // A swap that waited for the display, a frame's length after the last one: vsync paces at
+    // about the target rate, and a grid of our own would drift against the display's.
+    const double sinceStart = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / freq_;
+    if (vsync_ && swapSec_ > 0.002 && sinceStart > 0.9 * period) {
+        nextDue_ = now;
+        return;
+    }
     nextDue_ += period;
     if (nextDue_ < now || nextDue_ > now + period) {
         nextDue_ = now;

@@ -59,6 +59,7 @@ private:
     double longFrameMs_ = 0;
     double fixedStepSec_ = 0, fixedClock_ = 0;
     double nextDue_ = 0;  // when the next frame is due to start, counter seconds
+    double swapSec_ = 0;  // how long the last swap took (long: it waited for the display)
     double shakeEnd_ = 0, shakeLength_ = 0;
     Vec2 lastShake_;
     bool mouseHeld_ = false;

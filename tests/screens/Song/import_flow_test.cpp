@@ -159,3 +159,18 @@ TEST_F(ImportFlow, TheBotPlaysAnImportedSongThroughWithoutAMiss) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file manager's "open with": files named on the command line are imported once the game is up.
+TEST(ImportFromCommandLine, FilesNamedAtLaunchAreImported) {
+    testing_support::TempDir t;
+    const fs::path data = t.path() / "data";
+    menu_test::WriteFile(data / "json/userData.json", menu_test::Record(0).dump());
+    const auto run = testing_support::RunLauncher("--headless --frames 20 --data-dir " + data.string() + " " +
+                                                  GeneratedSong(3004).string());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(UserSongs::List(data).size(), 1u);
+}
+
+}  // namespace

@@ -45,7 +45,8 @@ struct Journey {
     int Leg(const std::string& name, const json& steps, const std::string& extra = "") {
         const fs::path script = t.path() / (name + ".json");
         std::ofstream(script) << steps.dump();
-        std::ofstream(t.path() / "settings.json") << "{}";
+        // No advertisement fills here: the journeys through advertisements are their own.
+        std::ofstream(t.path() / "settings.json") << R"({"adsFillPercent": 0})";
         const auto p = RunLauncher("--headless --settings " + (t.path() / "settings.json").string() + " --data-dir " +
                                    data.string() + " --script " + script.string() + " " + extra);
         out = p.out;

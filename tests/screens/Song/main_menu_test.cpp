@@ -81,9 +81,10 @@ TEST(MainMenu, WithNoAdvertisementTheGiftAndWatchButtonsPayNothing) {
         o.record = Record(50);
         MenuGame m(o);
         ASSERT_TRUE(m.Tap(button == "gift" ? "MainView:Top/Gift" : m.Row(2037) + "/ADBtn"));
-        // The waiting dialog came and went within the frames of the tap: the service had none.
-        m.Frames(5);
-        EXPECT_EQ(m.Count("no advertisement available"), 2);  // the first load at start-up, and this one
+        // The waiting dialog came and went once the load found nothing to show.
+        m.RunMs(1500);
+        // This request's load; the start-up one, still loading, was replaced by it.
+        EXPECT_EQ(m.Count("no advertisement available"), 1);
         EXPECT_EQ(m.Count("Failed to load the AD"), 1);
         EXPECT_FALSE(AdsLoadViewCtrl::HasInstance() && AdsLoadViewCtrl::Instance().ISLoading);
         EXPECT_EQ(UserDataCtrl::Instance().data().goldCount, 50);
