@@ -147,10 +147,13 @@ void Finish() {
     });
 }
 
+// Still in the run: a run state, or the in-run screen open (an advertisement shown to revive
+// passes through the menus' state). The END button leaves it.
 bool InRun() {
     const GameState s = GameLogic::Instance().State();
-    return s == GameState::RunWait || s == GameState::BlockRun || s == GameState::GoldRun || s == GameState::Pause ||
-           s == GameState::Died || s == GameState::UIGoldPlay || s == GameState::Wind;
+    if (s != GameState::None && s != GameState::Wind && s != GameState::SensitivitySet) return true;
+    const ViewBase* hud = UIManager::Instance().GetView(UIView::GameRunView);
+    return hud && hud->isOpen();
 }
 
 void PlaybackStep() {
@@ -234,12 +237,15 @@ nlohmann::json Replays::RunReport() {
     while (from > 0 && history[from - 1] != GameState::GameReady) --from;
     if (from > 0) --from;
     nlohmann::json states = nlohmann::json::array();
-    bool died = false;
+    bool died = false, revived = false;
     for (std::size_t i = from; i < history.size(); ++i) {
         states.push_back(GameStateName(history[i]));
         if (history[i] == GameState::Died) died = true;
+        if (history[i] == GameState::AdsWait) revived = true;  // waits for a touch after the revive
         if (history[i] == GameState::GoldRun) died = false;
     }
+    r["revived"] = revived;
+    r["tripled"] = AccountViewCtrl::HasInstance() && AccountViewCtrl::Instance().tripled();
     r["states"] = std::move(states);
     r["result"] = died ? "died" : "finished";
     r["song"] = p.active ? p.data.song : rec.data.song;

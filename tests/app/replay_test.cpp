@@ -2,6 +2,7 @@
 // and played back by `laneshot --replay`, which must give the same report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -150,6 +151,11 @@ TEST_P(BotRunReplay, ReproducesTheReport) {
     if (std::string(GetParam().name) == "died") {
         EXPECT_EQ(b["result"], "died");
     }
+    if (std::string(GetParam().name) == "revived") {
+        EXPECT_EQ(b["revived"], true);
+        const auto& st = b["states"];
+        EXPECT_NE(std::find(st.begin(), st.end(), "Pause"), st.end()) << st.dump();
+    }
     // Watching pays nothing: the player's coins are those the bot's run left.
     const auto user = p.Read(p.data / "json/userData.json");
     EXPECT_EQ(user["goldCount"], a["coinsPaid"]);
@@ -160,6 +166,8 @@ const BotRun kBotRuns[] = {
     {"good", "2016 --bot good", false},
     {"poor", "2016 --bot poor --mode long", false},
     {"died", "2016 --bot poor --mode long --expert --seed 3", true},
+    // Paused by the bomb, died, revived by an advertisement, died again.
+    {"revived", "2016 --bot poor --mode long --expert --seed 3 --revive", true},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, BotRunReplay, testing::ValuesIn(kBotRuns),
                          [](const testing::TestParamInfo<BotRun>& i) { return std::string(i.param.name); });
