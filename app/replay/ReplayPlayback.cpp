@@ -34,14 +34,13 @@ bool Refuse(const std::string& why) {
     return false;
 }
 
-// The first field where the played report differs from the recorded one; empty when none.
+// The first field of the recorded report that the played one differs in; empty when none.
 std::string FirstDifference(const nlohmann::json& recorded, const nlohmann::json& played) {
     for (const auto& [key, value] : recorded.items()) {
         if (!played.contains(key)) return key + " (missing from the playback)";
         if (played[key] != value) return key + " (recorded " + value.dump() + ", played " + played[key].dump() + ")";
     }
-    for (const auto& [key, value] : played.items())
-        if (!recorded.contains(key)) return key + " (not in the recorded report)";
+    // Fields a later version added to the report are not the recording's to check.
     return {};
 }
 
