@@ -5,6 +5,7 @@
 
 #include "core/CommonComs.h"
 #include "core/ScriptSupport.h"
+#include "data/FireBaseMgr.h"
 #include "data/UserData.h"
 #include "engine/camera.h"
 #include "engine/log.h"
@@ -20,12 +21,13 @@
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "screens/Account/ResultScreens.h"
+#include "screens/Equip/StoreScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/ImportView.h"
 #include "screens/Song/SongListDriver.h"
 #include "services/AdsLoadView.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 #include "services/GoogleAdsMgr.h"
 #include "services/HouseAds.h"
 
@@ -136,6 +138,8 @@ nlohmann::json BuildDump() {
         d["import"] = nullptr;
     const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
     for (const auto& [key, value] : resultScreens.items()) d[key] = value;
+    const nlohmann::json storeScreens = StoreScreensDump();  // "store", "signIn", "settings", "audio"
+    for (const auto& [key, value] : storeScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
     d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());
@@ -160,11 +164,17 @@ nlohmann::json BuildDump() {
             d["songs"].push_back({{"songID", s.songID}, {"Stars", s.Stars}, {"topScore", s.topScore},
                                   {"difficultyModle", s.difficultyModle}});
     }
+    // Every event name handed to the analytics service, in order (held-back ones once sent).
+    d["analytics"] = nlohmann::json::array();
+    if (const FireBaseMgr* events = FireBaseMgr::InstanceOrNull())
+        for (const auto& n : events->sent()) d["analytics"].push_back(n);
+    if (const FireBaseMgr* events = FireBaseMgr::InstanceOrNull())
+        d["analyticsHeld"] = events->logCach.size() + events->logCachTwo.size();
     nlohmann::json log = nlohmann::json::array();
     for (const auto& l : eng::Log::history()) log.push_back({{"level", eng::LogLevelName(l.level)}, {"text", l.text}});
     d["log"] = std::move(log);
     d["ads"] = AdsDump();
-    d["remote"] = FireBaseMgr::HasInstance() ? FireBaseMgr::Instance().Describe() : nlohmann::json(nullptr);
+    d["remote"] = FireBaseRemote::HasInstance() ? FireBaseRemote::Instance().Describe() : nlohmann::json(nullptr);
     nlohmann::json saves = nlohmann::json::array();
     std::error_code ec;
     const auto dir = eng::Storage::DataDir() / "json";

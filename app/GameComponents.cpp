@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "core/AdRewards.h"
 #include "core/M_GraphicRaycaster.h"
 #include "data/EquipData.h"
 #include "data/SceneData.h"
@@ -8,6 +9,7 @@
 #include "gameplay/WorldRegistry.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/ResultScreens.h"
+#include "screens/Equip/StoreScreens.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/ImportView.h"
 #include "screens/Song/SongView.h"
@@ -16,6 +18,8 @@
 #include "screens/GameRun/GameRunScreens.h"
 #include "screens/common/ListWidgets.h"
 #include "screens/GM/GMView.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
 #include "services/AdsLoadView.h"
 
 void RegisterGameComponents() {
@@ -39,6 +43,10 @@ void RegisterGameComponents() {
         AccountViewCtrl::RegisterAdRewards();
         EquipDataMgr::RegisterAdRewards();
         SceneDataCtrl::RegisterAdRewards();
+        AdRewards::Register(ADRewardType::Gold, [](int n) { CoinsViewCtrl::Instance().AdsPaid(n); });
+        AdRewards::Register(ADRewardType::EquipGold, [](int n) { EquipCoinsViewCtrl::Instance().AdsPaid(n); });
+        AdRewards::Register(ADRewardType::SingIn, [](int n) { SingInViewCtrl::DoubledPaid(n); });
+        RegisterStoreScreens();
         return true;
     }();
     (void)done;

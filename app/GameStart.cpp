@@ -9,6 +9,8 @@
 #include "core/TimeMgr.h"
 #include "data/ABTestCtrl.h"
 #include "data/AppSetData.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/log.h"
@@ -20,13 +22,18 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/SongImport.h"
+#include "screens/Equip/EquipView.h"
 #include "screens/GM/GMView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Main/MainView.h"
+#include "screens/Setting/SettingView.h"
+#include "screens/SingIn/SingInView.h"
 #include "screens/Song/ImportView.h"
-#include "services/FireBaseMgr.h"
+#include "services/AnalyticsDelivery.h"
+#include "services/FireBaseRemote.h"
 #include "services/GoogleAdsMgr.h"
 
 // Where a step below names a manager of a later subsystem, the call is made there once that
@@ -116,27 +123,43 @@ void GameStart::SpecialRoot() {
 void GameStart::InitSDK() {
     // The remote values may enable the test panel once they are applied.
     ABTestCtrl::enableTestPanel = [] { GameStart::InitGM(); };
-    FireBaseMgr::Instance().InitFireBase();
+    AnalyticsSetup::Install();
+    FireBaseMgr& analytics = FireBaseMgr::Instance();
+    // Held-back events go out one per frame through the task host.
+    analytics.replay = [](std::vector<std::string> names, std::function<void(const std::string&)> send) {
+        if (IEnumeratorMgr::Instance) IEnumeratorMgr::Instance->CacheLog(std::move(names), std::move(send));
+    };
+    // The stored groups first; the remote part fetches from the start (so a run's groups never
+    // wait on the service check), applies the fetched groups and then closes the event cache.
+    analytics.initGroups = [] { ABTestCtrl::Instance().InitABTestGroup(); };
+    analytics.applyGroups = [] { FireBaseRemote::Instance().ApplyGroups(); };
+    analytics.startRemote = [] {};
+    analytics.InitFireBase();
+    FireBaseRemote::Instance().InitializeRemote();
     if (!AppSet::IsExcludedDevice) GoogleAdsMgr::Instance().InitGoogleAds(true);
 }
 
 void GameStart::InitDefaultWind() {
     GameLogic::Instance().SetState(GameState::Wind);
     MainViewCtrl::Instance().OpenFrom();
-    // With the settings screen and the store: open and at once close SettingViewCtrl and
-    // EquipViewCtrl, so both exist, hidden.
+    // Built once, hidden: the settings and the store (which selects the installed scene).
+    SettingViewCtrl::Instance().OpenFrom();
+    SettingViewCtrl::Instance().CloseFrom();
+    EquipViewCtrl::Instance().OpenFrom();
+    EquipViewCtrl::Instance().CloseFrom();
+    AudioMgr::Instance().ApplySoundSetting();
     if (NoviceGuide::IsNoviceGuide()) {
         MainBGViewCtrl::Instance().Close();
         MainViewCtrl::Instance().CloseFrom();
         if (AppSet::memorySize == MemorySize::LessThree || AppSet::memorySize == MemorySize::LessOne)
             AppSetDataCtrl::Instance().SetSoundAndVibration(0, 1);
     }
-    // With analytics: LogEventDataCtrl::LogPlayCountAtSceondDay().
+    LogEventDataCtrl::Instance().LogPlayCountAtSceondDay();
 }
 
 void GameStart::CheckNoviceGuide() {
     if (NoviceGuide::IsNoviceGuide()) NoviceGuide::PlaySong();
-    // With the sign-in screen: otherwise open it when SingInViewCtrl::CanSingIn().
+    else if (SingInViewCtrl::CanSingIn()) SingInViewCtrl::Instance().OpenFrom();
 }
 
 void GameStart::InitScript() {

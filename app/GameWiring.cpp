@@ -19,6 +19,10 @@
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
 #include "music/SongServerConfig.h"
+#include "screens/Equip/SceneEquipView.h"
+#include "screens/Setting/SettingView.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
 #include "screens/Died/FirstTimeViews.h"
@@ -29,6 +33,7 @@
 #include "screens/Song/SongView.h"
 #include "screens/common/AdRequests.h"
 #include "services/AdsLoadView.h"
+#include "services/AnalyticsDelivery.h"
 #include "services/GoogleAdsMgr.h"
 
 namespace {
@@ -108,6 +113,23 @@ public:
         return MainViewCtrl::Instance().GoldRectPos();
     }
     void PreloadInterstitial() override { GoogleAdsMgr::Instance().PrelodInterstitial(); }
+    void OpenQuitDialog() override { QuitViewCtrl::Instance().OpenFrom(); }
+    bool CloseTopDialog() override {
+        auto open = [](UIView id) {
+            const ViewBase* v = UIManager::Instance().GetView(id);
+            return v && v->isOpen();
+        };
+        // The top-most roots first; each closes as its own close button does.
+        if (open(UIView::QuitView)) QuitViewCtrl::Instance().QuitClose();
+        else if (open(UIView::CoinsView)) CoinsViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::EquipCoinsView)) EquipCoinsViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::SensitivitySetView)) SensitivitySetViewCtrl::Instance().Exit();
+        else if (open(UIView::SongInforView)) SongInforViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::SingInView)) SingInViewCtrl::Instance().DisposeFrom();
+        else return false;
+        return true;
+    }
+    bool OutfitPickerOpen() override { return SceneEquipViewCtrl::HasInstance() && SceneEquipViewCtrl::Instance().IsOpen; }
 };
 
 class AdsWiring final : public IAdRequests {
@@ -143,8 +165,9 @@ void RegisterResets() {
         SceneConst::Reset();
     });
     eng::OnReset(&AtlasMgr::ResetStatics);
-    eng::OnReset(&SongServerConfig::Reset);
     eng::OnReset(&InstallId::Reset);
+    eng::OnReset(&SongServerConfig::Reset);
+    eng::OnReset(&AnalyticsSetup::Reset);
     eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; });
     eng::OnReset([] { SingletonBase::ResetAll(); });
 }

@@ -19,6 +19,7 @@
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
+#include "services/AnalyticsDelivery.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/input.h"
@@ -71,7 +72,11 @@ constexpr const char* kUsage =
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
-    "  --buy                    with --autoplay: buy the song on the song list first (coins allow)\n"
+    "  --buy                    with --autoplay: buy the song (and the --weapon, --scene) first, with\n"
+    "                           coins or videos as the store says\n"
+    "  --weapon ID              with --autoplay: equip that weapon in the store before the run\n"
+    "  --scene ID               with --autoplay: install that scene in the store before the run\n"
+    "  --claim                  with --autoplay: claim the day's sign-in gift instead of closing it\n"
     "  --revive                 with --autoplay: when the run dies, revive it by an advertisement\n"
     "  --triple                 with --autoplay: triple the results' coins by an advertisement\n"
     "  --log                    show the game's log on the terminal (as the logEnabled setting does);\n"
@@ -185,6 +190,12 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             o.revive = true;
         } else if (a == "--triple") {
             o.triple = true;
+        } else if (a == "--weapon") {
+            if (!value(v) || !ParseNumber<int>(v, o.weapon, 0)) return fail("--weapon needs a weapon id");
+        } else if (a == "--scene") {
+            if (!value(v) || !ParseNumber<int>(v, o.scene, 0)) return fail("--scene needs a scene id");
+        } else if (a == "--claim") {
+            o.claim = true;
         } else if (a == "--log") {
             o.log = true;
         } else if (!a.empty() && a[0] != '-') {
@@ -196,7 +207,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (!o.replay.empty() && (o.autoplay >= 0 || o.song >= 0 || !o.script.empty()))
         return fail("--replay cannot run with --song, --autoplay or --script");
     if (o.autoplay < 0 && o.replay.empty() && !o.report.empty()) return fail("--report goes with --autoplay or --replay");
-    if (o.autoplay < 0 && (o.buy || o.revive || o.triple)) return fail("--buy, --revive and --triple go with --autoplay");
+    if (o.autoplay < 0 && (o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
+        return fail("--buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -350,6 +362,9 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.buy = o.buy;
     a.revive = o.revive;
     a.triple = o.triple;
+    a.weapon = o.weapon;
+    a.scene = o.scene;
+    a.claim = o.claim;
     a.seed = o.seed;
     a.report = o.report;
     std::string error;
@@ -384,6 +399,9 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     Replays::Flush();  // a run that ended on its results is kept
     eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
+    // Queued analytics get a last short chance to reach the collector; the rest stays queued
+    // for the next start.
+    AnalyticsSetup::DeliverBeforeExit(2000);
     if (!o.screenshot.empty()) {
         if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");

@@ -22,6 +22,9 @@ struct LaunchOptions {
     bool buy = false;
     bool revive = false;
     bool triple = false;
+    int weapon = -1;
+    int scene = -1;
+    bool claim = false;
     std::string replay;  // --replay FILE: play that recorded run back
     bool log = false;  // --log: the game's log on, and shown on the terminal
     // Audio files named on the command line (a file manager's "open with"): imported once the

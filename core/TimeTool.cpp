@@ -3,12 +3,22 @@
 #include <chrono>
 #include <cstdio>
 
+namespace {
+std::function<std::int64_t()>& Clock() {
+    static std::function<std::int64_t()> clock;
+    return clock;
+}
+}  // namespace
+
+void TimeTool::SetClock(std::function<std::int64_t()> nowMs) { Clock() = std::move(nowMs); }
+
 std::int64_t TimeTool::ToTimestamp() {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    const std::int64_t ms = ToMillTimestamp();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
 std::int64_t TimeTool::ToMillTimestamp() {
+    if (Clock()) return Clock()();
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

@@ -6,6 +6,7 @@
 #include "data/AppSetData.h"
 #include "data/EquipData.h"
 #include "data/GradeData.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 
@@ -39,6 +40,14 @@ nlohmann::json DataSave::Snapshot() {
     return out;
 }
 
-void DataSave::Background() { WriteCollection(); }
+void DataSave::Background() {
+    WriteCollection();
+    WriteIfUsed<LogEventDataCtrl>();
+}
 
-void DataSave::Quit() { WriteCollection(); }
+void DataSave::Quit() {
+    WriteCollection();
+    // A desktop window can close mid-run, without going to the background first: the play
+    // counted at the run's preparation must not be lost.
+    WriteIfUsed<LogEventDataCtrl>();
+}

@@ -6,10 +6,10 @@
 
 class DataSave {
 public:
-    // The application goes to the background: player, weapons, scenes, recommendations; the
-    // analytics record (LogEventDataCtrl) joins them once it exists.
+    // The application goes to the background: player, weapons, scenes, recommendations and
+    // the analytics record.
     static void Background();
-    // The player quits: player, weapons, scenes, recommendations.
+    // The player quits: player, weapons, scenes, recommendations and the analytics record.
     static void Quit();
     // The records of the game's rules as they stand in memory (player, weapons, scenes,
     // recommendations, settings, rating), by save-file name: what a replay starts from.

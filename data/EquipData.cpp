@@ -5,6 +5,7 @@
 #include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
 #include "engine/log.h"
 
 EquipData& EquipDatas::GetEquipDataByID(int _equipID) {
@@ -29,8 +30,7 @@ void EquipDatas::GetAEquip(int _equipID) {
         return;
     }
     equipDatas.push_back({_equipID, 0, 1});
-    // Analytics: the prefixed event "Shop_BuyEquip{0}" with the weapon id is sent here
-    // (FireBaseMgr::LoginEvent).
+    FireBaseMgr::Instance().LoginEvent("Shop_BuyEquip" + std::to_string(_equipID));
 }
 
 void EquipDataMgr::AddProgress(int equipID) {
@@ -53,6 +53,29 @@ void EquipDataMgr::Equipped(int _equipID) {
     if (data().equipID == _equipID) return;
     data().equipID = _equipID;
     Mark();
+}
+
+EquipDatas& EquipDataMgr::ReadData(const std::string& file) {
+    EquipDatas& d = DataCtrl::ReadData(file);
+    EquipListMgr& table = EquipListMgr::Instance();
+    if (table.GetData().empty()) return d;  // no table to check against: keep everything
+    const auto before = d.equipDatas.size();
+    std::erase_if(d.equipDatas, [&](const EquipData& e) {
+        if (table.GetSingleData(e.id)) return false;
+        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: weapon " + std::to_string(e.id) + " is not in the weapon table; dropped");
+        return true;
+    });
+    if (!table.GetSingleData(d.equipID)) {
+        const auto first = std::find_if(d.equipDatas.begin(), d.equipDatas.end(), [](const EquipData& e) { return e.isGet == 1; });
+        const int fallback = first != d.equipDatas.end() ? first->id : EquipDatas{}.equipID;
+        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: equipped weapon " + std::to_string(d.equipID) + " is not in the weapon table; equipping " +
+                          std::to_string(fallback));
+        if (first == d.equipDatas.end()) d.equipDatas = EquipDatas{}.equipDatas;
+        d.equipID = fallback;
+        Mark();
+    }
+    if (d.equipDatas.size() != before) Mark();
+    return d;
 }
 
 int EquipDataMgr::PlayableEquipID() {

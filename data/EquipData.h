@@ -41,6 +41,9 @@ public:
     // Registers the advertisement rewards this owner pays.
     static void RegisterAdRewards();
     std::string path() const override { return SavePath("/equip.json"); }
+    // Weapons the table does not list are dropped with a warning; an equipped weapon the table
+    // does not list falls back to the first owned one.
+    EquipDatas& ReadData(const std::string& file) override;
 
     void AddProgress(int equipID);
     int GetProgress(int equipID);

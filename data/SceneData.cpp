@@ -2,6 +2,8 @@
 
 #include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
+#include "data/FireBaseMgr.h"
+#include "data/CsvTables.h"
 
 SceneData* SceneDatas::GetSceneDataByID(int _sceneID) {
     for (auto& s : sceneDatas)
@@ -23,8 +25,7 @@ int SceneDatas::GetProgress(int _sceneID) {
 
 void SceneDatas::GetAScene(int _sceneID) {
     sceneDatas.push_back({_sceneID, 0, 1});
-    // Analytics: the prefixed event "Shop_BuyScene" + the scene id is sent here
-    // (FireBaseMgr::LoginEvent).
+    FireBaseMgr::Instance().LoginEvent("Shop_BuyScene" + std::to_string(_sceneID));
 }
 
 void SceneDataCtrl::GetScene(int id) {
@@ -44,6 +45,25 @@ void SceneDataCtrl::AddProgress(int _sceneID) {
     data().AddProgress(_sceneID);
     MessageSend::Send(SceneMes::ADRefesh, {MessageValue::Int(_sceneID)});
     Mark();
+}
+
+SceneDatas& SceneDataCtrl::ReadData(const std::string& file) {
+    SceneDatas& d = DataCtrl::ReadData(file);
+    SceneListMgr& table = SceneListMgr::Instance();
+    if (table.GetData().empty()) return d;  // no table to check against: keep everything
+    const auto before = d.sceneDatas.size();
+    std::erase_if(d.sceneDatas, [&](const SceneData& s) {
+        if (table.GetSingleData(s.id)) return false;
+        eng::Log::Alert(eng::LogLevel::Warning, "scene.json: scene " + std::to_string(s.id) + " is not in the scene table; dropped");
+        return true;
+    });
+    if (!table.GetSingleData(d.sceneID)) {
+        eng::Log::Alert(eng::LogLevel::Warning, "scene.json: installed scene " + std::to_string(d.sceneID) + " is not in the scene table; installing 3");
+        d.sceneID = SceneDatas{}.sceneID;
+        Mark();
+    }
+    if (d.sceneDatas.size() != before) Mark();
+    return d;
 }
 
 void SceneDataCtrl::RegisterAdRewards() {

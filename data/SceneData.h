@@ -39,6 +39,9 @@ public:
     // Registers the advertisement rewards this owner pays.
     static void RegisterAdRewards();
     std::string path() const override { return SavePath("/scene.json"); }
+    // Scenes the table does not list are dropped with a warning; an installed scene the table
+    // does not list falls back to scene 3.
+    SceneDatas& ReadData(const std::string& file) override;
 
     void GetScene(int id);
     int GetProgress(int _sceneID);

@@ -6,10 +6,27 @@
 #include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
+#include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/url_opener.h"
 #include "engine/worker.h"
 
+#include <SDL.h>
+
 namespace eng {
+
+namespace {
+// A window of one's own hands web pages to the desktop's browser; the address is logged too.
+class SdlUrlOpener final : public UrlOpener {
+public:
+    bool Open(const std::string& url) override {
+        Log::Info("open URL: " + url);
+        if (SDL_OpenURL(url.c_str()) == 0) return true;
+        Log::Warning(std::string("open URL: ") + SDL_GetError());
+        return false;
+    }
+};
+}  // namespace
 
 std::unique_ptr<Host> CreateHeadlessHost(int fps) { return std::make_unique<HeadlessHost>(fps); }
 
@@ -41,6 +58,9 @@ Engine StartEngine(const EngineConfig& config) {
             e.notes.push_back("warning: no audio output (" + error + "); music follows the frame clock in silence");
     }
 
+    // A window on a fixed step draws pictures for tests and screenshots: no browser opens there.
+    if (window && !config.fixedStep) Urls::SetOpener(std::make_unique<SdlUrlOpener>());
+
     Host* host = e.host.get();
     Platform::SetVibrator(std::make_unique<DesktopVibrator>(
         config.excludedDevice, window ? std::function<void(int)>([host](int ms) { host->Shake(ms); }) : nullptr));
@@ -52,6 +72,7 @@ void StopEngine(Engine& e) {
     Workers::Reset();
     Audio::Shutdown();
     Platform::SetVibrator(nullptr);
+    if (dynamic_cast<SdlUrlOpener*>(&Urls::opener())) Urls::Reset();  // only the window's own
     e.host.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ads.h"
+#include "engine/analytics.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -51,6 +52,7 @@ void ResetAll() {
     Random::Reset();
     Platform::Reset();
     Ads::Reset();
+    Analytics::Reset();
     Urls::Reset();
     Resources::SetRoots({}, {});
     Storage::Reset();

@@ -4,7 +4,7 @@
 
 #include "fuzz/support.h"
 #include "libs/remoteconfig/remote_config.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(fuzz::Text(data, size));
@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c->ValuesFor("");
         c->ValuesFor(text);
     }
-    FireBaseMgr::ParseAnswer(text);
+    FireBaseRemote::ParseAnswer(text);
     return 0;
 }

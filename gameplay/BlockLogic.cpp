@@ -35,11 +35,14 @@
 #include "music/AuditionMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
+#include "gameplay/RunningLogEvent.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
 
 // Where a step names a screen or service of a later subsystem (in-run screen, miss prompt,
-// results, analytics, advertisements), the call is made there once that subsystem exists.
+// results, advertisements), the call is made there once that subsystem exists.
 
 namespace {
 constexpr float kUnitsPerBeat = 13.333333f;
@@ -131,8 +134,9 @@ bool BlockLogic::PrepareBlockAndSong(int songId) {
         return false;
     }
     NativeAudioMgr::Instance().LoadAAudio(songId, [](int id) { BlockLogic::Instance().CheckSong(id); });
+    LogEventDataCtrl::Instance().PlayAtFirstDay();
+    RunningLogEvent::Instance().LoadLog();
     return true;
-    // With analytics: LogEventDataCtrl.PlayAtFirstDay and RunningLogEvent.LoadLog.
 }
 
 void BlockLogic::PrepareBlock(int songId) {
@@ -205,9 +209,8 @@ void BlockLogic::SetbombCirculationCount(int songId) {
     }
     MoveBlockCirculationCount = row->HardMode;
     MoveTime = row->HMTime;
-    // With analytics the level follows the player's lifetime plays (LogEventDataCtrl
-    // playCount); until that record exists no earlier play is known.
-    const int lifetimePlays = 0;
+    // The bomb chance grows with the player's lifetime plays, up to certain from ten on.
+    const int lifetimePlays = LogEventDataCtrl::Instance().Data().playCount;
     difficultyScale = static_cast<float>(std::min(lifetimePlays, 10));
     bombCirculationCount = row->bomb;
     if (UserDataCtrl::Instance().data().ExpertMd == 1 && m_DifficultyModel == DifficultyModel::Difficulty) {
@@ -242,7 +245,12 @@ void BlockLogic::GameStart() {
     }
     if (_Galaxy) HideGalaxy();
     gameProgress = 0;
-    // With analytics: PlayLogEvent, PlayCountAndID, the run log reset, LogThreeEvent, RunSuccess.
+    LogEventDataCtrl& log = LogEventDataCtrl::Instance();
+    log.PlayLogEvent(lastSongId);
+    log.PlayCountAndID(lastSongId);
+    RunningLogEvent::Instance().Reset();
+    log.LogThreeEvent(lastSongId);
+    RunningLogEvent::Instance().RunSuccess();
 }
 
 // ---- per frame ---------------------------------------------------------------------------
@@ -287,7 +295,8 @@ void BlockLogic::UpdateProgress() {
             CameraLogic::Instance().GalaxyCamera();
         }
     }
-    // With analytics: the run time for the song and the progress for the length mode.
+    RunningLogEvent::Instance().UpdateLogTimeEvent(lastSongId, blockPlayTime);
+    RunningLogEvent::Instance().UpdateProgressEvent(songLenth, gameProgress);
 }
 
 void BlockLogic::MoveLogic(float dt) {
@@ -632,6 +641,9 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
             GameLogic::Instance().GamePause();
             RunScreens().OpenMiss();
             user.ChangeFirstMiss();
+            // Not one of the game's original events: the dashboard's tutorial funnel needs the
+            // step between the tutorial's start and its results.
+            FireBaseMgr::Instance().LoginEvent("Tutorial_ThirdMiss");
         }
     }
 }

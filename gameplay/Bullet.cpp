@@ -109,8 +109,8 @@ void Bullet::EntranceDone() {
     EffectMgr::Instance().HideEffect(EffectType::KX_Effect_GunSpeed_001);
     SceneMgr::Instance().ChangeSceneMove(20);
     if (RunState() == GameState::GameReady) {
-        // With the outfit picker: only while SceneEquipViewCtrl is not open.
-        RunScreens().SetGuideState(true);
+        // The guide waits while the outfit picker is up.
+        if (!RunScreens().OutfitPickerOpen()) RunScreens().SetGuideState(true);
         GameLogic::Instance().SetState(GameState::RunWait);
     }
     BulletSwing();

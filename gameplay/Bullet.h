@@ -3,6 +3,8 @@
 // its motions — the drag sideways, the lunge while the finger is down and the return when it
 // lifts, the tip's recoil on hits, the idle sway, the inner part's knock-back push, the
 // entrance at the start of a run and the exit after the coin run.
+#include <functional>
+
 #include "engine/math.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"

@@ -164,10 +164,16 @@ void GameLogic::Background() {
 }
 
 void GameLogic::BackKey(float ms) {
+    // A dialog on top takes the press first: it closes, and the press starts no double press.
+    if (eng::Input::backPressed() && RunScreens().CloseTopDialog()) {
+        cutDown = false;
+        timer = 0;
+        return;
+    }
     if (eng::Input::backPressed()) {
         if (cutDown) {
             if (_state == GameState::BlockRun) GamePause();
-            // With the quit dialog: QuitViewCtrl opens here.
+            RunScreens().OpenQuitDialog();
         }
         cutDown = true;
     }

@@ -2,6 +2,7 @@
 // The run state machine: holds the run state, moves it when screens, the track, the gun, the
 // coins or the advertisements ask, pauses and resumes the song with it, checks health,
 // handles the back key and the application going to the background, and vibrates.
+#include <functional>
 #include <vector>
 
 #include "core/MessageCtrl.h"
@@ -51,6 +52,7 @@ public:
 
     // The back-key step, once per frame on the Share lane (also callable by tests).
     void BackKey(float ms);
+
 
 private:
     GameState _state = GameState::None;

@@ -8,6 +8,9 @@
 #include "core/CommonComs.h"
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
+#include "data/EquipData.h"
+#include "data/FireBaseMgr.h"
+#include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "gameplay/BlockLogic.h"
@@ -269,12 +272,13 @@ void PlayerLogic::AppResume() {
 }
 
 void PlayerLogic::BulletStartLog() {
-    // With analytics: "Shop_StartEquip" + the equipped weapon id, then "Shop_UseScene" + the
-    // current scene id.
+    FireBaseMgr& log = FireBaseMgr::Instance();
+    log.LoginEvent("Shop_StartEquip" + std::to_string(EquipDataMgr::Instance().data().equipID));
+    log.LoginEvent("Shop_UseScene" + std::to_string(SceneDataCtrl::Instance().data().sceneID));
 }
 
 void PlayerLogic::BulletEndLog() {
-    // With analytics: "Shop_FinishEquip" + the equipped weapon id.
+    FireBaseMgr::Instance().LoginEvent("Shop_FinishEquip" + std::to_string(EquipDataMgr::Instance().data().equipID));
 }
 
 void PlayerLogic::ResetTally() {

@@ -1,5 +1,7 @@
 #include "gameplay/PreviewEquip.h"
 
+#include <functional>
+
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/LoadMgr.h"
@@ -62,11 +64,13 @@ Equip* PreviewEquip::CreateEquip(int _equipID) {
     return e;
 }
 
-void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPos) {
+void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPos, float scale) {
+    showScale_ = scale;
     if (lastEquipID != -1 && lastEquipID != _equipID) {
         if (Equip* last = lastEquip()) {
             last->SetPosition(kParkPos);
             last->SetRotation({0, 0, 0});
+            if (last->GameObj) last->GameObj->set_localScale({1, 1, 1});
             last->NeedChangeLayer(AppLayers::DefaultLayer);
             last->StopTimeLine();
         }
@@ -74,7 +78,8 @@ void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPo
     ShowStand(StandPos);
     Equip* e = CreateEquip(_equipID);
     if (!e) return;
-    const eng::Vec3 lift = _equipID == 2 ? eng::Vec3{0.2f, 0.9f, 0} : eng::Vec3{0, 0.8f, 0};
+    const eng::Vec3 lift = (_equipID == 2 ? eng::Vec3{0.2f, 0.9f, 0} : eng::Vec3{0, 0.8f, 0}) * showScale_;
+    if (e->GameObj) e->GameObj->set_localScale({showScale_, showScale_, showScale_});
     e->SetPosition(equipPos + lift);
     e->SetRotation(showRoate);
     e->NeedChangeLayer(AppLayers::Effect2DLayer);
@@ -88,6 +93,7 @@ void PreviewEquip::ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPo
 void PreviewEquip::HideEquip() {
     if (NowEquip) {
         NowEquip->SetPosition(kParkPos);
+        if (NowEquip->GameObj) NowEquip->GameObj->set_localScale({1, 1, 1});
         NowEquip->NeedChangeLayer(AppLayers::DefaultLayer);
         NowEquip->ShowBell(false);
     }
@@ -107,6 +113,13 @@ void PreviewEquip::ShowStand(eng::Vec3 _standPos) {
     }
     showStand->set_position(_standPos);
     showStand->set_localEulerAngles(standRotate);
+    showStand->set_localScale({showScale_, showScale_, showScale_});
+    // Drawn with the weapon on it, by the camera of the layer the weapon stands on.
+    std::function<void(eng::Node*)> layer = [&](eng::Node* n) {
+        n->set_layer(AppLayers::Effect2DLayer);
+        for (std::size_t i = 0; i < n->childCount(); ++i) layer(n->child(i));
+    };
+    layer(showStand);
     isShow = true;
 }
 

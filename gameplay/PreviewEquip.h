@@ -37,8 +37,14 @@ public:
     // weapon cannot be built.
     Equip* GetEquipByID(int _equipID);
     Equip* CreateEquip(int _equipID);
-    void ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPos);
+    // scale: the store's stand stands in the menu's canvas, where a world unit is a design
+    // pixel, so the weapon and the stand are shown that much larger there (and back to 1 when
+    // they leave it).
+    void ShowEquip(int _equipID, eng::Vec3 StandPos, eng::Vec3 equipPos, float scale = 1);
     void HideEquip();
     void ShowStand(eng::Vec3 _standPos);
     void HideStand();
+
+private:
+    float showScale_ = 1;  // of the weapon and the stand while shown
 };

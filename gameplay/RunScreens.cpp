@@ -26,6 +26,9 @@ public:
     void OpenFirstDied() override {}
     void OpenMiss() override {}
     void PlayMenuMusic() override {}
+    void OpenQuitDialog() override {}
+    bool CloseTopDialog() override { return false; }
+    bool OutfitPickerOpen() override { return false; }
     std::optional<eng::Vec2> CoinCounterPos() override { return std::nullopt; }
     void PreloadInterstitial() override {}
 };

@@ -35,6 +35,12 @@ public:
     virtual void OpenFirstDied() = 0;
     virtual void OpenMiss() = 0;
     virtual void PlayMenuMusic() = 0;
+    // A quick second back press: the quit confirmation.
+    virtual void OpenQuitDialog() = 0;
+    // Closes the dialog on top (the quit dialog as its "No" does), if one is open.
+    virtual bool CloseTopDialog() = 0;
+    // The in-run outfit picker is up (the start guide waits for it).
+    virtual bool OutfitPickerOpen() = 0;
     // The main menu's coin counter, when the main menu exists.
     virtual std::optional<eng::Vec2> CoinCounterPos() = 0;
 

@@ -5,6 +5,7 @@
 #include "core/LoadMgr.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"
+#include "music/NativeAudioMgr.h"
 #include "music/ShotName.h"
 
 void AudioMgr::Sound(const std::string& shotName) {
@@ -15,6 +16,13 @@ void AudioMgr::BtnSoun() {
     if (!AppSetDataCtrl::Instance().canSound()) return;
     static constexpr const char* buttons[] = {ShotName::Btn1, ShotName::Btn2, ShotName::Btn3};
     PlayOneShot(buttons[eng::Random::Range(0, 3)]);
+}
+
+void AudioMgr::ApplySoundSetting() {
+    muted_ = !AppSetDataCtrl::Instance().canSound();
+    for (eng::AudioSource* s : {CommonComs::AudioSour, CommonComs::AudioShot})
+        if (s) s->mute = muted_;
+    NativeAudioMgr::Instance().SetMuted(muted_);
 }
 
 void AudioMgr::PlayOneShot(const std::string& shotName) {

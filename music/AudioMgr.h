@@ -21,6 +21,10 @@ public:
     void BtnSoun();
     // Always, whatever the sound switch says.
     void PlayOneShot(const std::string& shotName);
+    // Applies the stored sound switch to everything that plays: the music and effects sources
+    // and the run's song. Called at start-up and whenever the switch is stored.
+    void ApplySoundSetting();
+    bool Muted() const { return muted_; }
     void PlayBgMusic(const std::shared_ptr<eng::AudioClip>& clip);
     void PlayAudition(const std::shared_ptr<eng::AudioClip>& clip);
     void StopAudition();
@@ -49,4 +53,5 @@ private:
     eng::AudioSource* SongSource() const;
     std::shared_ptr<eng::AudioClip> song_;
     std::function<void(int)> loaded_;
+    bool muted_ = false;
 };

@@ -1,5 +1,6 @@
 #include "music/AuditionMgr.h"
 
+#include "core/Notice.h"
 #include "core/TimeMgr.h"
 #include "engine/log.h"
 #include "music/AudioMgr.h"
@@ -67,7 +68,7 @@ void AuditionMgr::FinallyFail(int id) {
 void AuditionMgr::GetUrlFail(int songID) {
     eng::Log::Info("  链接 请求  失败");
     if (Songs()) Songs()->HideMask(songID);
-    // With the tips dialog: TipsViewViewCtrl shows "Network link failure".
+    Notice::Tip("Network link failure");
 }
 
 void AuditionMgr::StopAudition() {

@@ -2,17 +2,19 @@
 #include "core/LoadMgr.h"
 
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
 #include "engine/log.h"
 #include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
 
-// Analytics events below are sent once the analytics gateway exists:
-// FireBaseMgr::Instance().LoginEvent(...) with the names in the comments.
+namespace {
+void Log(const char* what, int songID) { FireBaseMgr::Instance().LoginEvent("Download_" + std::to_string(songID) + what); }
+}  // namespace
 
 void LoadMgr::LoadHttpMp3(int songID, DownLoadSuccess downLoadSucces) {
-    // Analytics: LoginEvent("Download_" + songID + "Start").
+    Log("Start", songID);
     downLoadSucces_ = std::move(downLoadSucces);
     UrlPath::Instance().Geturl(
         songID, false, [this](int id, const std::string& url) { ToLoad(id, url); }, [this](int id) { GetUrlFail(id); }, false);
@@ -23,12 +25,12 @@ void LoadMgr::ToLoad(int songID, const std::string& url) {
 }
 
 void LoadMgr::DownLoadMp3Succes(int songID) {
-    // Analytics: LoginEvent("Download_" + songID + "Success").
+    Log("Success", songID);
     if (downLoadSucces_) downLoadSucces_(songID);
 }
 
 void LoadMgr::GetUrlFail(int songID) {
-    // Analytics: LoginEvent("Download_" + songID + "Fail").
+    Log("Fail", songID);
     LoadingMp3Ctrl::Instance().SetTitle(true, songID, true);
     eng::Log::Warning("song " + std::to_string(songID) + ": no download address");
 }
@@ -45,7 +47,7 @@ void LoadMgr::LoadMp3(int id, ReadMp3Success ReadSuccess) {
 }
 
 void LoadMgr::LoadHttpMp3(int songID) {
-    // Analytics: LoginEvent("Download_" + songID + "Start").
+    Log("Start", songID);
     LoadingMp3Ctrl::Instance().netloading = true;
     UrlPath::Instance().Geturl(
         songID, false, [this](int id, const std::string& url) { DownLoadMp3(id, url); }, [this](int id) { GetUrlFail(id); },
@@ -57,7 +59,7 @@ void LoadMgr::DownLoadMp3(int songID, const std::string& url) {
 }
 
 void LoadMgr::DownLoadSucces(int songId) {
-    // Analytics: LoginEvent("Download_" + songId + "Success").
+    Log("Success", songId);
     if (IEnumeratorMgr* host = IEnumeratorMgr::Instance)
         host->PersistentLoadMp3(songId, readSuccess_, [this](int id) { FinallyFail(id); });
 }

@@ -6,6 +6,7 @@
 #include "core/CommonComs.h"
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
+#include "data/FireBaseMgr.h"
 #include "engine/node.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
@@ -98,7 +99,7 @@ void LoadingMp3Ctrl::CloseFrom() {
 }
 
 void LoadingMp3Ctrl::LoadMp3Close() {
-    // Analytics: LoginEvent("Download_" + ShowLoadingSongId + "Cancel").
+    FireBaseMgr::Instance().LoginEvent("Download_" + std::to_string(ShowLoadingSongId) + "Cancel");
     AudioMgr::Instance().BtnSoun();
     CloseFrom();
     closeByHand = true;

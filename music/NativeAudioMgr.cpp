@@ -68,6 +68,7 @@ void NativeAudioMgr::ReadSuccess(eng::MusicHandle handle) {
 
 void NativeAudioMgr::Play() {
     const eng::MusicHandle h = MusicID();
+    eng::MusicPlayer::SetVolume(h, muted ? 0 : nowVolume);
     eng::MusicPlayer::Play(h);
     ClipLength = eng::MusicPlayer::DurationMs(h);
 }
@@ -97,5 +98,10 @@ void NativeAudioMgr::Update(float ms) {
         slowStopping = false;
         nowVolume = 0;
     }
-    eng::MusicPlayer::SetVolume(MusicID(), nowVolume);
+    eng::MusicPlayer::SetVolume(MusicID(), muted ? 0 : nowVolume);
+}
+
+void NativeAudioMgr::SetMuted(bool _muted) {
+    muted = _muted;
+    if (const eng::MusicHandle h = MusicID()) eng::MusicPlayer::SetVolume(h, muted ? 0 : nowVolume);
 }

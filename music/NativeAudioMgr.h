@@ -20,6 +20,7 @@ public:
     AudioLoadSucce audioLoadSucce;
     bool slowStopping = false;  // a fade-out is running
     float nowVolume = 1;
+    bool muted = false;         // the sound switch is off: the song plays silent
     float slowSpeed = 1;        // volume per second
     bool Destory = false;       // the current song was released
 
@@ -36,6 +37,8 @@ public:
     int getCurrentPosition() const;
     void SlowStop() { slowStopping = true; }
     void AudioEnd();
+    // The sound switch: silences the song (its clock runs on) or gives it its volume back.
+    void SetMuted(bool _muted);
 
 private:
     void Update(float ms);

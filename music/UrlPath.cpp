@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/TimeTool.h"
 #include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/net/md5.h"
@@ -15,12 +16,7 @@ std::string FileName(int songId, bool audition) { return std::to_string(songId) 
 
 }  // namespace
 
-std::tm UrlPath::DeviceLocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm;
-}
+std::tm UrlPath::DeviceLocalTime() { return TimeTool::StampToDate(TimeTool::ToTimestamp()); }
 
 std::string UrlPath::FormatStamp(int year, int month, int day, int hour, int minute) {
     char buf[32];

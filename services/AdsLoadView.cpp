@@ -1,5 +1,7 @@
 #include "services/AdsLoadView.h"
 
+#include "data/LogEventData.h"
+#include "core/Notice.h"
 #include "engine/log.h"
 #include "gameplay/GameLogic.h"
 #include "music/IEnumeratorMgr.h"
@@ -38,8 +40,8 @@ void AdsLoadViewCtrl::LoadFail() {
     ISLoading = false;
     const GameState s = GameLogic::Instance().State();
     if (s != GameState::Wind && s != GameState::Died && s != GameState::Account && s != GameState::RunWait) return;
-    // With the tips dialog: TipsViewViewCtrl::SetDes shows this; with analytics: FailAdCount().
-    eng::Log::Info("Failed to load the AD");
+    Notice::Tip("Failed to load the AD");
+    LogEventDataCtrl::Instance().FailAdCount();
     DisposeFrom();
 }
 

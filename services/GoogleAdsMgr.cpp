@@ -6,12 +6,14 @@
 #include "core/TimeMgr.h"
 #include "data/CsvDataTools.h"
 #include "data/CsvTables.h"
+#include "data/LogEventData.h"
 #include "engine/ads.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "screens/Account/AccountsView.h"
 #include "services/AdsLoadView.h"
 #include "services/HouseAds.h"
+#include "services/FilledAds.h"
 
 // A reward whose owner has registered no payer (a screen not built yet) is skipped with a
 // warning; the rest of the payment (the waiting dialog, the counts) happens.
@@ -33,7 +35,13 @@ std::string UnitOfRow(int key) {
 bool TestUnits() { return CommonComs::MainScript && CommonComs::MainScript->GoogleAdsTest; }
 
 eng::AdService& Service() {
-    if (!eng::Ads::service()) eng::Ads::SetService(std::make_unique<HouseAdService>());
+    if (!eng::Ads::service()) {
+        // Scripts and tests may ask for one that always has an advertisement, watched to the end.
+        if (eng::Settings::Get<std::string>("adProvider", "") == FilledAdService::kSettingValue)
+            eng::Ads::SetService(std::make_unique<FilledAdService>());
+        else
+            eng::Ads::SetService(std::make_unique<HouseAdService>());
+    }
     return *eng::Ads::service();
 }
 
@@ -117,7 +125,7 @@ void GoogleAdsMgr::UserChoseToWatchAd(ADRewardType _type, int number) {
     if (AppSet::IsExcludedDevice) return;
     if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
     else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown) InitGoogleAds(false);
-    // With analytics: LogEventDataCtrl::RequireAdCount() ("Ad_Clicked", "Fb_Ad_Clicked").
+    LogEventDataCtrl::Instance().RequireAdCount();
 }
 
 void GoogleAdsMgr::WatchBanner() {
@@ -211,7 +219,7 @@ void GoogleAdsMgr::Pay() {
     if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
     aDRewardType = ADRewardType::None;
     ++viewed;
-    // With analytics: LogEventDataCtrl::SuccesAdCount() ("Ad_Viewed", "Fb_Ad_Viewed").
+    LogEventDataCtrl::Instance().SuccesAdCount();
 }
 
 void GoogleAdsMgr::AllUpdate(int, float t2) {

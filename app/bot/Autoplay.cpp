@@ -10,6 +10,8 @@
 #include "core/ScriptSupport.h"
 #include "core/UIManager.h"
 #include "data/CsvTables.h"
+#include "data/EquipData.h"
+#include "data/SceneData.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
@@ -24,10 +26,11 @@
 #include "gameplay/PlayerLogic.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
+#include "app/bot/StoreDriver.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
 #include "services/AdsLoadView.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 #include "services/HouseAds.h"
 
 namespace {
@@ -49,12 +52,16 @@ struct Session {
     bool resultsPaid = false;     // the run ended on the results screen, which paid it
     bool revived = false;         // an advertisement revived the run
     bool tripled = false;         // an advertisement tripled the results' coins
+    bool claimed = false;         // the day's sign-in gift was claimed on the way
 };
 
-Session& S() {
-    static Session s;
+std::optional<Session>& Slot() {
+    static std::optional<Session> s{std::in_place};
     return s;
 }
+Session& S() { return *Slot(); }
+// Built in place for each run (assigning a temporary made GCC's optimiser warn about it).
+Session& NewSession() { return Slot().emplace(); }
 
 // |hit time − note time| at fraction q of the sorted list (nearest rank).
 double Quantile(std::vector<float> v, double q) {
@@ -162,7 +169,7 @@ bool WatchAdvertisement(const std::function<bool()>& frame, std::string* why) {
 // the run whatever the machine's speed. The next frame applies them.
 void WaitForRemoteValues() {
     const auto until = Clock::now() + std::chrono::seconds(15);
-    while (FireBaseMgr::HasInstance() && !FireBaseMgr::Instance().FetchSettled() && Clock::now() < until) {
+    while (FireBaseRemote::HasInstance() && !FireBaseRemote::Instance().FetchSettled() && Clock::now() < until) {
         eng::net::Http::Wait(5);
         eng::net::Http::Pump();
     }
@@ -264,6 +271,21 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
     return PickMode(o, frame, why);
 }
 
+// What a player does on the menu before choosing the song: closes what opened by itself (or
+// claims the day's gift) and, for a run that asks for them, outfits it in the store.
+bool BeforeTheList(const AutoplayOptions& o, bool outfit, const std::function<bool()>& frame, std::string* why,
+                   bool* claimed) {
+    const bool tutorial = NoviceGuide::IsNoviceGuide();
+    if (tutorial && outfit && (o.weapon >= 0 || o.scene >= 0)) {
+        *why = "the first launch's tutorial holds the menus: no store before it";
+        return false;
+    }
+    if (tutorial) return true;
+    const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
+    if (!StoreDriver::CloseMenuDialogs(outfit && o.claim, frame, tap, why, claimed)) return false;
+    return !outfit || StoreDriver::Outfit(o.weapon, o.scene, o.buy, frame, tap, why);
+}
+
 }  // namespace
 
 bool Autoplay::KnownSong(int song) { return SongListMgr::Instance().GetSong(song) != nullptr; }
@@ -279,6 +301,9 @@ nlohmann::json Autoplay::Report() {
     const auto wallEnd = s.ended ? s.endWall : Clock::now();
     const double sim = s.readyAt ? simEnd - *s.readyAt : 0;
     const double wall = s.readyAt ? std::chrono::duration<double>(wallEnd - s.readyWall).count() : 0;
+    const int weapon = EquipDataMgr::HasInstance() ? EquipDataMgr::Instance().data().equipID : 0;
+    int scene = SceneDataCtrl::HasInstance() ? SceneDataCtrl::Instance().data().sceneID : 0;
+    if (scene == 6) scene = track.RandomSceneID;  // what the run used
     return {
         {"song", s.options.song},
         {"mode", s.options.longMode ? "long" : "short"},
@@ -309,12 +334,14 @@ nlohmann::json Autoplay::Report() {
         {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
+        {"weapon", weapon},
+        {"scene", scene},
+        {"claimed", s.claimed},
     };
 }
 
 int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
-    Session& s = S();
-    s = Session{};
+    Session& s = NewSession();
     s.options = o;
     // The report is written however the run ended.
     auto finish = [&](int status) {
@@ -337,6 +364,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
+    if (!BeforeTheList(o, true, frame, &why, &s.claimed)) return fail(why);
     if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
     BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
@@ -430,8 +458,7 @@ int Autoplay::Run(const AutoplayOptions& o, const std::function<bool()>& frame, 
 }
 
 int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* error) {
-    Session& s = S();
-    s = Session{};
+    Session& s = NewSession();
     s.options = o;
     if (!frame()) {
         if (error) *error = "the game quit before the song was prepared";
@@ -440,6 +467,10 @@ int Autoplay::StartRun(const AutoplayOptions& o, const std::function<bool()>& fr
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
+    if (!BeforeTheList(o, false, frame, &why, &s.claimed)) {
+        if (error) *error = why;
+        return 1;
+    }
     if (!PrepareRun(o, /*fromList=*/false, frame, &why, &arrived)) {
         if (error) *error = why;
         return 1;

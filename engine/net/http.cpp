@@ -40,11 +40,21 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions optio
     return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url), options));
 }
 
+std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, std::string body, std::vector<std::string> headers,
+                                               HttpOptions options) {
+    auto r = std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url), options));
+    r->post_ = true;
+    r->postBody_ = std::move(body);
+    r->headers_ = std::move(headers);
+    return r;
+}
+
 HttpRequest::HttpRequest(std::string url, HttpOptions options) : url_(std::move(url)), options_(options) {}
 
 HttpRequest::~HttpRequest() {
     if (sent_ && !done_) Http::Remove(this);
     if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+    if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
 std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t n, void* self) {
@@ -131,6 +141,18 @@ void HttpRequest::Send() {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.stallMs);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (options_.stallMs + 999) / 1000));
+    }
+    if (post_) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, postBody_.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_slist* list = nullptr;
+        // No "Expect: 100-continue": a small body goes at once, without a round trip.
+        list = curl_slist_append(list, "Expect:");
+        for (const auto& h : headers_) list = curl_slist_append(list, h.c_str());
+        headerList_ = list;
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
     }
     Http::Add(this);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// HTTP GET on libcurl's multi interface. Requests never block: the frame loop calls
+// HTTP GET (and a small POST) on libcurl's multi interface. Requests never block: the frame loop calls
 // Http::Pump() once per frame on the main thread, which moves every transfer along and
 // completes the finished ones. No threads of our own. HTTPS verifies certificates and host
 // names as usual; only http and https URLs are accepted (also after a redirect).
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng::net {
 
@@ -36,6 +37,10 @@ class HttpRequest {
 public:
     // Creates a request; nothing is sent until Send().
     static std::shared_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
+    // A POST of body with these header lines ("Content-Type: application/json"); not
+    // redirected, so the body is never sent anywhere else.
+    static std::shared_ptr<HttpRequest> Post(std::string url, std::string body, std::vector<std::string> headers,
+                                             HttpOptions options = {});
     // Disposing a request that is still running cancels it.
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
@@ -73,6 +78,10 @@ private:
 
     std::string url_;
     HttpOptions options_;
+    bool post_ = false;
+    std::string postBody_;
+    std::vector<std::string> headers_;
+    void* headerList_ = nullptr;  // curl_slist*
     void* easy_ = nullptr;  // CURL*
     char errbuf_[256] = {};
     bool sent_ = false, done_ = false, paused_ = false;

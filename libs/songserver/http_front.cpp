@@ -394,8 +394,13 @@ void HttpFront::Intake() {
             gone[i] = true;
         }
         std::size_t keep = 0;
-        for (std::size_t i = 0; i < pending.size(); ++i)
-            if (!gone[i]) pending[keep++] = std::move(pending[i]);
+        // Never a move onto itself: that empties what a connection sent so far, and a request
+        // whose head and body came in separate packets would then never complete.
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (gone[i]) continue;
+            if (keep != i) pending[keep] = std::move(pending[i]);
+            ++keep;
+        }
         pending.resize(keep);
 
         if (fds[1].revents) {

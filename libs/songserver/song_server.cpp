@@ -245,6 +245,7 @@ void SongServer::Routes() {
         tPlannedBytes = 0;
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    if (options_.serverRoutes) options_.serverRoutes(im.http);
     // Each request is logged before its answer goes out, so a client that has its answer
     // always finds its request in the log.
     const auto record = [this](const httplib::Request& req, const httplib::Response& res) {

@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+namespace httplib {
+class Server;
+}
+
 namespace songserver {
 
 // Limits of the connection intake.
@@ -91,6 +95,9 @@ struct Options {
     IntakeLimits limits;
     // More GET routes by exact path (e.g. "/config"), answered before any file.
     std::map<std::string, Route> routes;
+    // Handlers of any method put on the server itself, matched before the files (the
+    // analytics collector's POST /events and its dashboard).
+    std::function<void(httplib::Server&)> serverRoutes;
 };
 
 struct LogEntry {

@@ -16,7 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "music/AuditionMgr.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/common/ViewNodes.h"
 #include "screens/common/M_ScrollRect.h"
 
 namespace {

@@ -10,8 +10,11 @@
 #include "core/DIYTool.h"
 #include "core/LoadMgr.h"
 #include "core/TimeMgr.h"
+#include "core/TimeTool.h"
 #include "data/AccountSongData.h"
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/log.h"
@@ -31,7 +34,9 @@
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
+#include "screens/common/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/Grade/GradeView.h"
 #include "screens/Main/MainView.h"
@@ -39,9 +44,7 @@
 #include "screens/common/AdRequests.h"
 
 // Where a step names a screen or service of a later subsystem (the song information dialog,
-// the daily sign-in, analytics: the results event, the success or failure event, and on the
-// player's first day "Lose_{0}EnterCheck", "Lose_{0}Check{1}Stars" and "Lose_{0}LeaveCheck"),
-// the call is made there once that subsystem exists.
+// the daily sign-in), the call is made there once that subsystem exists.
 
 namespace {
 
@@ -214,7 +217,7 @@ void AccountViewCtrl::ProcessEvent(MessageBody& message) {
             break;
         case Id(AccountMes::ClickAuthor):
             AudioMgr::Instance().BtnSoun();
-            // With the small dialogs: SongInforViewCtrl opens here for the song just played.
+            SongInforViewCtrl::Instance().OpenFrom();
             break;
         case Id(AccountMes::RewardClick):
             BackClick();
@@ -314,13 +317,30 @@ void AccountViewCtrl::OpenFrom() {
                        kFireworksSeconds, true, false, false);
     Ads().WatchBanner();
     PlayerLogic::Instance().HideBullet();
-    if (paid.stars == 3) PlayerLogic::Instance().BulletEndLog();
+    // Counted with the payment: a second opening of the same run's results is not a second run.
+    if (paying) LogResults(paid.stars);
 
     if (tutorialRun_) v->HideRestart();
     v->SetNewRecord(paid.newRecord);
     if (paid.tripled) v->ShowTripled(3 * paid.coins);
     // The coins fly only with the payment itself; a second opening shows what was paid.
     if (paying && paid.coins > 0) FlyCoins(v->GoldShowPos);
+}
+
+void AccountViewCtrl::LogResults(int stars) {
+    LogEventDataCtrl& log = LogEventDataCtrl::Instance();
+    const int song = BlockLogic::Instance().lastSongId;
+    log.AccountEvent();
+    if (stars == 3) {
+        log.SuccessEvent(song);
+        PlayerLogic::Instance().BulletEndLog();
+    } else {
+        log.FailLogEvent(song);
+    }
+    if (!log.IsFirstDay()) return;
+    const std::string plays = MathTools::KeepThree(log.Data().playCount);
+    FireBaseMgr::Instance().LoginEvent("Lose_" + plays + "EnterCheck");
+    FireBaseMgr::Instance().LoginEvent("Lose_" + plays + "Check" + std::to_string(stars) + "Stars");
 }
 
 void AccountViewCtrl::DisposeFrom() {
@@ -330,6 +350,8 @@ void AccountViewCtrl::DisposeFrom() {
     effects.HideEffect(EffectType::KX_UIEffect_Fireworks_002);
     ViewCtrl::DisposeFrom();
     Ads().HideBanner();
+    LogEventDataCtrl& log = LogEventDataCtrl::Instance();
+    if (log.IsFirstDay()) FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(log.Data().playCount) + "LeaveCheck");
 }
 
 void AccountViewCtrl::AdsFinsh() {
@@ -361,7 +383,7 @@ void AccountViewCtrl::BackMain() {
     const bool tutorial = tutorialRun_;
     DisposeFrom();
     if (tutorial) {
-        // With the daily sign-in: SingInViewCtrl opens here.
+        SingInViewCtrl::Instance().OpenFrom();
     } else if (GradeViewCtrl::ShouldAsk()) {
         GradeViewCtrl::Instance().OpenFrom();
     }

@@ -116,6 +116,8 @@ public:
 
 private:
     void PalyedSong();
+    // The results events of a run, sent with its payment.
+    void LogResults(int stars);
     void Update(float ms);
     bool tutorialRun_ = false;  // this screen closes the tutorial run
 };

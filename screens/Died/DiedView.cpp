@@ -7,6 +7,8 @@
 
 #include "core/AdRewards.h"
 #include "core/TimeMgr.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"
 #include "engine/ui/controls.h"
@@ -17,13 +19,9 @@
 #include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "screens/Account/AccountsView.h"
-#include "screens/Died/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/common/AdRequests.h"
-
-// The analytics events of the dialog ("Revive_Trigger", and on the player's first day
-// "Lose_{0}TriggerRevive" and "Lose_{0}ClickedRevive" with the three-digit play count) are
-// sent here once analytics exists.
+#include "screens/common/ViewNodes.h"
 
 namespace {
 
@@ -152,6 +150,8 @@ void DiedViewCtrl::OpenFrom() {
     Stop = false;
     noThanksOpen = false;
     firstClose = true;
+    FireBaseMgr::Instance().LoginEvent("Revive_Trigger");
+    LogEventDataCtrl::Instance().LogDied();
     if (!v) return;
     v->SetCountDown(static_cast<int>(kCountDown), 1);
     v->ShowNoThanks(false);
@@ -170,6 +170,7 @@ void DiedViewCtrl::Continue() {
     Stop = true;
     AudioMgr::Instance().BtnSoun();
     Ads().UserChoseToWatchAd(ADRewardType::ContinueGame, 0);
+    LogEventDataCtrl::Instance().LogClickResurgence();
 }
 
 void DiedViewCtrl::NoTanks() {
@@ -219,7 +220,7 @@ void DiedViewCtrl::RegisterAdRewards() {
         GameRunData::Instance().RecoverHealth();
         if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
         GameRunViewCtrl::Instance().SetGuideState(true);
-        // With analytics: LogEventDataCtrl::LogResurgence(BlockLogic::lastSongId).
+        LogEventDataCtrl::Instance().LogResurgence(BlockLogic::Instance().lastSongId);
         GameLogic::Instance().SetState(GameState::AdsWait);
     });
 }

@@ -3,7 +3,7 @@
 #include "data/UserData.h"
 #include "engine/ui/controls.h"
 #include "gameplay/GameLogic.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/common/ViewNodes.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "core/FPSMono.h"
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
+#include "data/LogEventData.h"
+#include "data/SingInData.h"
 #include "data/ABTestCtrl.h"
 #include "data/AccountSongData.h"
 #include "data/AppSetData.h"
@@ -28,7 +30,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/GoldLogic.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/common/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
 
 namespace {
@@ -189,7 +191,8 @@ void GMViewCtrl::ClearData() {
     AppSetDataCtrl::Instance().ClearData();
     EquipDataMgr::Instance().ClearData();
     GradeDataCtrl::Instance().ClearData();
-    // With analytics: LogEventDataCtrl's record too; with the sign-in: SingInDataCtrl's.
+    LogEventDataCtrl::Instance().ClearData();
+    SingInDataCtrl::Instance().ClearData();
     SceneDataCtrl::Instance().ClearData();
     UserDataCtrl::Instance().ClearData();
     AccountSongDataCtrl::Instance().ClearData();

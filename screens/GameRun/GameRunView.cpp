@@ -1,3 +1,4 @@
+#include "screens/Equip/SceneEquipView.h"
 #include "screens/GameRun/GameRunView.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include "core/CommonComs.h"
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
+#include "core/TimeTool.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "gameplay/RunTally.h"
@@ -331,8 +335,8 @@ void GameRunViewCtrl::CloseFrom() {
     track.ClearBlock();
     if (GameRunView* v = view()) v->SetKX_UIEffect_Bar_001(false);
     ViewCtrl::CloseFrom();
-    // With the outfit picker: SceneEquipViewCtrl is disposed here. With analytics: the
-    // analytics record is written here.
+    if (SceneEquipViewCtrl::HasInstance()) SceneEquipViewCtrl::Instance().DisposeFrom();
+    LogEventDataCtrl::Instance().WriteData();
 }
 
 void GameRunViewCtrl::PauseClick() {
@@ -357,15 +361,14 @@ void GameRunViewCtrl::ENDClick() {
     EffectMgr& fx = EffectMgr::Instance();
     for (int i = 0; i < 3; ++i) fx.HideEffect(EffectType::KX_Effect_GunSpeed_001);
     PlayerLogic::Instance().ResesTouchState();
-    // With advertising: the banner is hidden here. With analytics: the event
-    // "Lose_{playCount:000}ClickEnd" is sent here.
+    // With advertising: the banner is hidden here.
+    FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(LogEventDataCtrl::Instance().Data().playCount) +
+                                       "ClickEnd");
 }
 
 void GameRunViewCtrl::SceneEquip() {
-    // With the outfit picker: SceneEquipViewCtrl opens here and both mode pickers close
-    // (ClosePatternPickers). Until it exists the mode picker stays, so the choice can still
-    // be made.
-    eng::Log::Info("outfit picker: not available in this version");
+    SceneEquipViewCtrl::Instance().OpenFrom();
+    ClosePatternPickers();
 }
 
 void GameRunViewCtrl::GameStart() {

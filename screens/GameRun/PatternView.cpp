@@ -2,6 +2,8 @@
 
 #include <string>
 
+
+#include "core/Notice.h"
 #include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -177,8 +179,7 @@ void PatternViewCtrl1::ProcessEvent(MessageBody& message) {
     if (message.msgId == Id(PatternMes::DifficultyClick)) {
         SetTrack(SongLenth::Long, DifficultyModel::Difficulty);
     } else if (message.msgId == Id(PatternMes::GreeyClick)) {
-        // With the small dialogs: TipsViewViewCtrl shows this text.
-        eng::Log::Info(std::string("tip: ") + kExpertTip);
+        Notice::Tip(kExpertTip);
     }
 }
 

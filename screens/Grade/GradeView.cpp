@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "engine/ui/controls.h"
 #include "engine/url_opener.h"
-#include "screens/Died/ViewNodes.h"
+#include "screens/common/ViewNodes.h"
 
 void GradeView::InitCommponent() {
     if (auto* b = view_nodes::CompAt<eng::Button>(_ui, "GradeView", "Go"))

@@ -13,12 +13,13 @@
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
+#include "screens/Equip/EquipView.h"
 #include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Setting/SettingView.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/AdRequests.h"
-
-// The settings screen, the daily sign-in, the coin dialogs and the store are not built yet:
-// their buttons play their sound, log what they would open and leave the menu as it is.
 
 namespace {
 template <class T>
@@ -30,8 +31,6 @@ T* Child(eng::Node* root, const char* path) {
 void Show(eng::Component* c, bool on) {
     if (c) c->set_enabled(on);
 }
-
-void NotBuilt(const char* what) { eng::Log::Info(std::string("main menu: ") + what + " is not built yet"); }
 
 // The highlight's tap animation: fade in from `alpha`, grow from 0.8.
 void Flash(eng::Image* highlight, float alpha) {
@@ -155,22 +154,26 @@ void MainViewCtrl::ProcessEvent(MessageBody& message) {
     switch (static_cast<MainMes>(message.msgId)) {
         case MainMes::SettingClick:
             AudioMgr::Instance().BtnSoun();
-            // With the settings screen: CloseFrom(), then SettingViewCtrl opens. Closing the
-            // menu with nothing to open would leave the player on an empty screen.
-            NotBuilt("the settings screen");
+            CloseFrom();
+            SettingViewCtrl::Instance().OpenFrom();
             break;
         case MainMes::SingInClick:
             AudioMgr::Instance().BtnSoun();
-            NotBuilt("the daily sign-in");
+            SingInViewCtrl::Instance().OpenFrom();
             break;
         case MainMes::AddGoldClick:
             AudioMgr::Instance().BtnSoun();
-            NotBuilt(mainSwitch == MainSwitch::Equip ? "the store's coin dialog" : "the coin dialog");
+            if (mainSwitch == MainSwitch::Equip) {
+                EquipCoinsViewCtrl::Instance().OpenFrom();
+                EquipCoinsViewCtrl::Instance().ShowDetail(-1);
+            } else {
+                CoinsViewCtrl::Instance().OpenFrom();
+            }
             Ads().WatchBanner();
             break;
         case MainMes::RefeshGold: RefeshGold(); break;
         case MainMes::MusicClick:
-            // With the store: EquipViewCtrl::CloseFrom() first.
+            if (EquipViewCtrl::HasInstance()) EquipViewCtrl::Instance().CloseFrom();
             SongViewCtrl::Instance().OpenFrom();
             mainSwitch = MainSwitch::Music;
             if (!firstClick) AudioMgr::Instance().BtnSoun();
@@ -179,7 +182,7 @@ void MainViewCtrl::ProcessEvent(MessageBody& message) {
         case MainMes::EquipClick:
             Play = false;
             if (SongViewCtrl::HasInstance()) SongViewCtrl::Instance().CloseFrom();
-            NotBuilt("the store");
+            EquipViewCtrl::Instance().OpenFrom();
             mainSwitch = MainSwitch::Equip;
             AudioMgr::Instance().BtnSoun();
             break;
@@ -220,7 +223,7 @@ void MainViewCtrl::OpenFrom() {
 void MainViewCtrl::CloseFrom() {
     ViewCtrl::CloseFrom();
     if (SongViewCtrl::HasInstance()) SongViewCtrl::Instance().CloseFrom();
-    // With the store: EquipViewCtrl::CloseFrom().
+    if (EquipViewCtrl::HasInstance()) EquipViewCtrl::Instance().CloseFrom();
 }
 
 void MainViewCtrl::UpdateTitle(int goldCount) {

@@ -18,6 +18,7 @@
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Setting/SmallDialogs.h"
 #include "screens/Song/SongItemView.h"
 #include "screens/common/M_VerticalScrollRect.h"
 #include "screens/common/AdRequests.h"
@@ -395,8 +396,8 @@ void SongViewCtrl::GoldBuy(int id) {
         }
         if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->RefeshList(id);
     } else {
-        // With the coin dialog: CoinsViewCtrl::OpenFrom().
-        eng::Log::Info("song list: not enough coins for song " + std::to_string(id) + "; the coin dialog is not built yet");
+        eng::Log::Info("song list: not enough coins for song " + std::to_string(id));
+        CoinsViewCtrl::Instance().OpenFrom();
     }
     StopAudition(id);
 }

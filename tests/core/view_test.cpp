@@ -19,6 +19,7 @@
 #include "engine/ui/raycast.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
+#include "app/GameComponents.h"
 #include "tests/support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +133,7 @@ struct Screens : testing::Test {
         WriteTemplate(overlay.path(), "Prefabs/UI/Loading/Loading", ScreenJson("Loading", "Play", 0, -200));
         WriteTemplate(overlay.path(), "Prefabs/UI/GameOver/SongInforView", ScreenJson("SongInfor", "Close", 0, 300));
         WriteTemplate(overlay.path(), "Prefabs/UI/Tips/Coins", ScreenJson("Coins", "Get", 0, -300));
+        RegisterGameComponents();  // the game's own views first, so the stand-ins below win
         old[0] = ViewRegistry::Register<FullView>(UIView::LoadingView);
         old[1] = ViewRegistry::Register<DialogView>(UIView::SongInforView);
         old[2] = ViewRegistry::Register<OtherDialogView>(UIView::CoinsView);
@@ -182,8 +184,11 @@ TEST_F(Screens, ScriptOpensByMessageTapsThroughHitTestingAndDumpsScreens) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(gPlayClicks, 1);
     auto d = nlohmann::json::parse(*eng::ReadFile(dump));
-    EXPECT_EQ(d["screens"], nlohmann::json::parse(R"([{"name": "SongInforView", "id": 9, "open": false},
-                                                      {"name": "LoadingView", "id": 20, "open": true}])"));
+    // The settings and the store are built hidden at start-up.
+    EXPECT_EQ(d["screens"], nlohmann::json::parse(R"([{"name": "SettingView", "id": 5, "open": false},
+                                                      {"name": "SongInforView", "id": 9, "open": false},
+                                                      {"name": "LoadingView", "id": 20, "open": true},
+                                                      {"name": "EquipView", "id": 21, "open": false}])"));
 }
 
 TEST_F(Screens, ButtonCoveredByADialogIsNotReached) {
@@ -235,7 +240,8 @@ TEST_F(Screens, OpeningAnOpenScreenRunsTheOpenStepsAgainWithoutASecondView) {
     EXPECT_GT(v->_ui->localScale().x, 0.5f);
     game->RunMs(200);
     EXPECT_FLOAT_EQ(v->_ui->localScale().x, 1);
-    EXPECT_EQ(UIManager::Instance().ViewDic().size(), 1u);
+    EXPECT_EQ(UIManager::Instance().ViewDic().count(UIView::SongInforView), 1u);
+    EXPECT_EQ(UIManager::Instance().ViewDic().size(), 3u);  // beside the store and the settings, built hidden at start-up
 }
 
 TEST_F(Screens, CloseKeepsStateDisposeRebuildsWithAFreshController) {

@@ -44,13 +44,12 @@ TEST(SaveStart, FirstRunStoresSettingsOnSmallDevices) {
             Game g(o);
             g.Frames(2);
             EXPECT_TRUE(fs::exists(tmp.path() / "json" / "userData.json")) << c.memoryMB;
-            ASSERT_EQ(fs::exists(tmp.path() / "json" / "appSetData.json"), c.settingsWritten) << c.memoryMB;
-            if (c.settingsWritten) {
-                auto s = JsonDataTool::Parse<AppSetData>(ReadText(tmp.path() / "json" / "appSetData.json"));
-                ASSERT_TRUE(s);
-                EXPECT_EQ(s->Sound, 0);
-                EXPECT_EQ(s->Vibration, 1);
-            }
+            // Start-up reads the switches (the settings screen is built, the sound applied), so
+            // the record always exists; small devices store vibration off.
+            auto s = JsonDataTool::Parse<AppSetData>(ReadText(tmp.path() / "json" / "appSetData.json"));
+            ASSERT_TRUE(s) << c.memoryMB;
+            EXPECT_EQ(s->Sound, 0);
+            EXPECT_EQ(s->Vibration, c.settingsWritten ? 1 : 0) << c.memoryMB;
         }
         eng::ResetAll();
     }

@@ -56,7 +56,7 @@ TEST(HouseAds, EveryRewardIsPaidOnceByItsOwner) {
         bool paid;  // an owner registered
     } cases[] = {
         {ADRewardType::Song, 2037, true},   {ADRewardType::TitleGold, 200, true}, {ADRewardType::GetEquip, equip, true},
-        {ADRewardType::GetScene, scene, true}, {ADRewardType::Gold, 200, false},    {ADRewardType::SingIn, 100, false},
+        {ADRewardType::GetScene, scene, true}, {ADRewardType::Gold, 200, true},     {ADRewardType::SingIn, 100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ADRewardTypeName(c.type));
@@ -73,7 +73,8 @@ TEST(HouseAds, EveryRewardIsPaidOnceByItsOwner) {
         EXPECT_EQ(ads.paidByType[static_cast<int>(c.type)], c.paid ? 1 : 0);
         const UserData& user = UserDataCtrl::Instance().data();
         EXPECT_EQ(user.HasSong(2037), c.type == ADRewardType::Song);
-        EXPECT_EQ(user.goldCount, c.type == ADRewardType::TitleGold ? 250 : 50);
+        // The coin dialog's payer flies the coins in; the sign-in's only doubles an open claim.
+        EXPECT_EQ(user.goldCount, c.type == ADRewardType::TitleGold || c.type == ADRewardType::Gold ? 250 : 50);
         EXPECT_EQ(EquipDataMgr::Instance().GetProgress(equip), equipBefore + (c.type == ADRewardType::GetEquip));
         EXPECT_EQ(SceneDataCtrl::Instance().GetProgress(scene), sceneBefore + (c.type == ADRewardType::GetScene));
         EXPECT_EQ(m.Count("nothing in the game pays it yet"), c.paid ? 0 : 1);

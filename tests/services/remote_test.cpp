@@ -8,7 +8,7 @@
 #include "data/UserData.h"
 #include "engine/net/http.h"
 #include "libs/songserver/song_server.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 #include "tests/screens/Song/menu_fixture.h"
 
 using namespace menu_test;
@@ -46,7 +46,7 @@ nlohmann::json StoredCoinGt() {
 }
 
 void Settle(MenuGame& m) {
-    ASSERT_TRUE(m.Until([] { return FireBaseMgr::Instance().FetchSettled(); }, 10000));
+    ASSERT_TRUE(m.Until([] { return FireBaseRemote::Instance().FetchSettled(); }, 10000));
     m.Frames(2);
 }
 
@@ -104,7 +104,7 @@ TEST(RemoteConfig, DefaultsBeforeTheFetchAndFetchedValuesAfter) {
     o.record = StoredCoinGt();
     o.settings["remoteConfigUrl"] = s.url();
     MenuGame m(o);
-    FireBaseMgr& fb = FireBaseMgr::Instance();
+    FireBaseRemote& fb = FireBaseRemote::Instance();
     if (!fb.FetchSettled()) {
         EXPECT_EQ(fb.GetValue("CoinGt"), 99);
         EXPECT_EQ(ABTestCtrl::Instance().m_ABTest, ABTest::CoinGt);

@@ -8,13 +8,15 @@
 #include <random>
 
 #include "app/StartupScene.h"
+#include "core/TimeTool.h"
+#include "data/SingInData.h"
 #include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/net/http.h"
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 #include "engine/storage.h"
 #include "engine/time.h"
 
@@ -83,7 +85,15 @@ Game::Game(GameOptions o) {
         if (window_.host) eng::FrameLoop::Get().SetHost(window_.host.get());
     }
     BuildStartupScene();
-    if (!o.firstRun) UserDataCtrl::Instance().data().FirstLogic = 1;
+    if (!o.firstRun) {
+        UserDataCtrl::Instance().data().FirstLogic = 1;
+        // A returning player who has had today's gift: no sign-in dialog over the menu.
+        if (!o.signInDue) {
+            SingInData& sign = SingInDataCtrl::Instance().data();
+            sign.day = 1;
+            sign.lastSingInTime = TimeTool::ToTimestamp();
+        }
+    }
 }
 
 Game::~Game() {
@@ -102,14 +112,14 @@ void Game::Frame() {
     eng::FrameLoop::Get().Frame();
     // Start-up asks for the remote values on the first frame; their answer is taken within
     // it, whatever the machine's speed, so no test sees it land at a random later frame.
-    if (!remoteSettled_ && FireBaseMgr::HasInstance()) {
+    if (!remoteSettled_ && FireBaseRemote::HasInstance()) {
         remoteSettled_ = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!FireBaseMgr::Instance().FetchSettled() && std::chrono::steady_clock::now() < until) {
+        while (!FireBaseRemote::Instance().FetchSettled() && std::chrono::steady_clock::now() < until) {
             eng::net::Http::Wait(5);
             eng::net::Http::Pump();
         }
-        FireBaseMgr::Instance().Update();
+        FireBaseRemote::Instance().Update();
     }
 }
 

@@ -35,6 +35,7 @@ struct GameOptions {
     // A player's very first launch starts the tutorial run at start-up; most tests want the
     // menus of a player who has finished it (the record is not marked, so nothing is written).
     bool firstRun = false;
+    bool signInDue = false;  // a returning player whose daily gift is still to claim (the dialog opens)
 };
 
 // Boots the start-up scene (phase 1 runs at once, phase 2 with the first frame).
@@ -77,4 +78,12 @@ ProcessResult RunLauncher(const std::string& args);
 // Any command line, run by the shell, stderr with stdout.
 ProcessResult RunCommand(const std::string& command);
 
+}  // namespace testing_support
+
+namespace testing_support {
+// The analytics service's start-up writes these at error level, as the game always has;
+// tests that want no error from a healthy boot leave them out.
+inline bool IsAnalyticsStartLine(const std::string& text) {
+    return text == " Firebase Init  ----》  " || text == "firebase   实例成功";
+}
 }  // namespace testing_support

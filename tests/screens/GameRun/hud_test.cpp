@@ -15,6 +15,11 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/entities/BlockBase.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Equip/SceneEquipView.h"
+#include "core/DIYTool.h"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include "tests/gameplay/track_fixture.h"
 #include "tests/screens/GameRun/hud_fixture.h"
 
@@ -223,7 +228,70 @@ TEST(GameRunScreens, OutfitButton) {
     EXPECT_EQ(GameLogic::Instance().State(), GameState::RunWait);
     EXPECT_FALSE(v->equipBtn->interactable);
     EXPECT_FALSE(v->equipImage->enabled());
-    EXPECT_TRUE(g.Logged("outfit picker"));
-    ASSERT_NE(UIManager::Instance().GetView(UIView::PatternView), nullptr);
+    // The outfit picker is up; the mode picker steps aside until the player goes back.
+    ASSERT_TRUE(SceneEquipViewCtrl::HasInstance());
+    EXPECT_TRUE(SceneEquipViewCtrl::Instance().IsOpen);
+    EXPECT_FALSE(UIManager::Instance().GetView(UIView::PatternView)->isOpen());
+    g.game().RunMs(1500);
+    SceneEquipView* p = SceneEquipViewCtrl::Instance().view();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lastMiddleIndex, 0);  // the equipped weapon, centred
+    ASSERT_EQ(g.Tap("SceneEquipView:back", &why), 0) << why;
+    EXPECT_FALSE(SceneEquipViewCtrl::Instance().IsOpen);
     EXPECT_TRUE(UIManager::Instance().GetView(UIView::PatternView)->isOpen());
+    EXPECT_TRUE(v->equipBtn->interactable);
+}
+
+// The carousel keeps its content within three tile pitches whichever way it is pushed, and
+// snaps the tile nearest the centre, from any offset.
+namespace fs = std::filesystem;
+
+TEST(GameRunScreens, OutfitCarouselWrapsBothWaysAndSnapsFromAnyOffset) {
+    // The packed table, and tables of one and of two weapons.
+    const std::string header = "id,type,quality,icon,name,describe,unlock,cost,soundName\n";
+    const std::string accurate = "2016,1,1,equip_2016,Accurate,A steady rifle,2,0,shot_laser\n";
+    const std::string pulse = "2,1,1,equip_2,Pulse Carbine,Short bursts,2,0,shot_pulse\n";
+    for (const std::string& rows : {std::string(), accurate, accurate + pulse}) {
+    SCOPED_TRACE(std::count(rows.begin(), rows.end(), '\n'));
+    testing_support::TempDir overlay;
+    testing_support::GameOptions o;
+    o.settings["logEnabled"] = true;
+    if (!rows.empty()) {
+        fs::create_directories(overlay.path() / "Resources/csv");
+        std::ofstream(overlay.path() / "Resources/csv/equip_list.csv") << header << rows;
+        o.resourcesOverlay = overlay.path();
+    }
+    HudGame g(o);
+    g.Prepare();
+    ASSERT_TRUE(g.RunUntil(GameState::RunWait));
+    SceneEquipViewCtrl::Instance().OpenFrom();
+    g.game().RunMs(1500);
+    SceneEquipView* p = SceneEquipViewCtrl::Instance().view();
+    ASSERT_NE(p, nullptr);
+    const float w = SceneEquipView::ItemWidth;
+    for (const float push : {-40.0f, 97.0f, -400.0f, 1000.0f, -2500.0f, 3.5f * w}) {
+        SCOPED_TRACE(push);
+        eng::Vec2 c = p->Content->anchoredPosition();
+        for (float moved = 0; std::fabs(moved) < std::fabs(push);) {
+            const float step = std::clamp(push - moved, -w * 0.5f, w * 0.5f);
+            c = p->Content->anchoredPosition();
+            p->Content->set_anchoredPosition({c.x + step, c.y});
+            p->ScrollChangeUpdate();
+            moved += step;
+        }
+        c = p->Content->anchoredPosition();
+        if (rows.empty()) {  // a full carousel wraps; a short row does not
+            EXPECT_GE(c.x, -3 * w - 0.01f);
+            EXPECT_LE(c.x, -w + 0.01f);
+        }
+        p->CheckOne();
+        g.game().RunMs(1500);
+        ASSERT_NE(p->BeChecked, nullptr);
+        EXPECT_FLOAT_EQ(p->BeChecked->node()->localScale().x, 1.2f);
+        EXPECT_EQ(p->lastMiddleIndex, p->BeChecked->listIndex);
+        // The centred tile really is in the middle of the view.
+        const float x = DIYTool::GetRectPosToOtherRect(p->ScrollView, p->BeChecked->rectTrans).x;
+        EXPECT_NEAR(x, p->ScrollView->rect().width * (0.5f - p->ScrollView->pivot().x), 6.0f);
+    }
+    }
 }

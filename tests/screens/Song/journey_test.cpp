@@ -118,6 +118,13 @@ TEST(Journey, FirstStartToResultsBuyDeclineTheReviveAndRestart) {
     json first = {WaitState("RunWait", 30000), j.DumpStep("ready"), {{"autoplay", true}},
                   WaitScreen("AccountsView", 120000), j.DumpStep("tutorialResults")};
     BackFromResults(first, false);
+    // Leaving the tutorial's results offers the day's gift: the player claims it.
+    first.push_back(WaitScreen("SingInView", 5000));
+    first.push_back(j.DumpStep("signIn"));
+    first.push_back(WaitMs(500));
+    first.push_back(Tap("SingInView:Claim"));
+    first.push_back({{"wait_for", {{"screen", "SingInView"}, {"open", false}}}, {"timeout_ms", 5000}});
+    first.push_back(WaitMs(500));
     first.push_back(j.DumpStep("menu"));
     for (int run = 0; run < 2; ++run) {
         first.push_back(Tap(owned + "/PlayBtn"));
@@ -139,7 +146,11 @@ TEST(Journey, FirstStartToResultsBuyDeclineTheReviveAndRestart) {
     EXPECT_EQ(tutorialResults["coins"], tutorialPay);
     EXPECT_TRUE(Open(menu, "MainView"));
     EXPECT_FALSE(Open(menu, "AccountsView"));
-    EXPECT_EQ(menu["menu"]["main"]["coinsText"], std::to_string(tutorialPay));
+    EXPECT_EQ(j.Dump("signIn")["signIn"]["canSignIn"], true);
+    EXPECT_EQ(menu["signIn"]["day"], 1);
+    EXPECT_EQ(menu["signIn"]["canSignIn"], false);
+    EXPECT_EQ(menu["coins"], tutorialPay + 50);
+    EXPECT_EQ(menu["menu"]["main"]["coinsText"], std::to_string(tutorialPay + 50));
     const int coins = rich["coins"];
     ASSERT_GE(coins, kPrice);
     EXPECT_EQ(rich["menu"]["main"]["coinsText"], std::to_string(coins));

@@ -1,4 +1,4 @@
-#include "services/FireBaseMgr.h"
+#include "services/FireBaseRemote.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +8,7 @@
 
 #include "core/TimeMgr.h"
 #include "data/ABTestCtrl.h"
+#include "data/FireBaseMgr.h"
 #include "data/InstallId.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
@@ -36,13 +37,13 @@ std::string Now() {
 
 }  // namespace
 
-FireBaseMgr::FireBaseMgr() {
+FireBaseRemote::FireBaseRemote() {
     if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int, float) { Update(); });
 }
 
-FireBaseMgr::~FireBaseMgr() = default;
+FireBaseRemote::~FireBaseRemote() = default;
 
-const char* FireBaseMgr::FetchStatusName(FetchStatus s) {
+const char* FireBaseRemote::FetchStatusName(FetchStatus s) {
     switch (s) {
         case FetchStatus::Pending: return "pending";
         case FetchStatus::Success: return "success";
@@ -52,23 +53,18 @@ const char* FireBaseMgr::FetchStatusName(FetchStatus s) {
     return "none";
 }
 
-void FireBaseMgr::InitFireBase() {
-    ABTestCtrl::Instance().InitABTestGroup();
-    // With analytics: the dependency check, and the fetch once the service is ready.
-    InitializeRemote();
-}
 
-void FireBaseMgr::SetDefaults() {
+void FireBaseRemote::SetDefaults() {
     const int version = ABTestCtrl::Instance().version;
     defaults_ = {{"ExpertMd", 99}, {"BattlePs", 99}, {"EquipEt", 99}, {"CoinGt", 99}, {"RemoteGM", 99}, {"Archive", version}};
 }
 
-void FireBaseMgr::InitializeRemote() {
+void FireBaseRemote::InitializeRemote() {
     SetDefaults();
     FetchDataAsync();
 }
 
-std::string FireBaseMgr::ResolveUrl() {
+std::string FireBaseRemote::ResolveUrl() {
     std::string url = eng::Settings::Get<std::string>("remoteConfigUrl", "");
     if (url.empty()) {
         // The bundled server, over the configured file or nothing.
@@ -91,7 +87,7 @@ std::string FireBaseMgr::ResolveUrl() {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + "install=" + InstallId::Get();
 }
 
-void FireBaseMgr::FetchDataAsync() {
+void FireBaseRemote::FetchDataAsync() {
     if (request_) return;  // one fetch per start
     if (bundled_) bundled_->Stop();
     url_ = ResolveUrl();
@@ -110,7 +106,7 @@ void FireBaseMgr::FetchDataAsync() {
     started_ = true;
 }
 
-void FireBaseMgr::FetchComplete() {
+void FireBaseRemote::FetchComplete() {
     const bool faulted = !request_ || request_->isNetworkError() || request_->responseCode() != 200;
     Answer answer;
     if (!faulted) {
@@ -140,13 +136,13 @@ void FireBaseMgr::FetchComplete() {
     fetched_ = std::move(answer.values);
     Activate = true;
     fetchTime_ = Now();
-    // With analytics: the event cache closes here (cacheOpen = false).
+    // The event cache closes: held events go out with the groups now in force.
+    FireBaseMgr::Instance().RemoteActivated();
     eng::Log::Error("___   Success   ___________AB True");
     eng::Log::Info("FetchComplete Remote data loaded and ready (last fetch time " + fetchTime_ + ").");
-    // With analytics: the unprefixed event "SuccesTest_________________________".
 }
 
-FireBaseMgr::Answer FireBaseMgr::ParseAnswer(std::string_view body) {
+FireBaseRemote::Answer FireBaseRemote::ParseAnswer(std::string_view body) {
     Answer a;
     const nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
@@ -164,9 +160,9 @@ FireBaseMgr::Answer FireBaseMgr::ParseAnswer(std::string_view body) {
     return a;
 }
 
-bool FireBaseMgr::FetchSettled() const { return !request_ || request_->isDone(); }
+bool FireBaseRemote::FetchSettled() const { return !request_ || request_->isDone(); }
 
-int FireBaseMgr::GetValue(const std::string& _param) const {
+int FireBaseRemote::GetValue(const std::string& _param) const {
     // Our desktop build counts as a supported platform.
     if (!Activate) return 99;
     if (auto it = fetched_.find(_param); it != fetched_.end()) return it->second;
@@ -174,15 +170,17 @@ int FireBaseMgr::GetValue(const std::string& _param) const {
     return 99;
 }
 
-void FireBaseMgr::Update() {
+void FireBaseRemote::Update() {
     if (request_ && request_->isDone()) FetchComplete();
-    if (Activate && !applied_) {
-        applied_ = true;
-        ABTestCtrl::Instance().InitABTestTwo([this](const std::string& key) { return GetValue(key); });
-    }
+    ApplyGroups();
+}
+void FireBaseRemote::ApplyGroups() {
+    if (!Activate || applied_) return;
+    applied_ = true;
+    ABTestCtrl::Instance().InitABTestTwo([this](const std::string& key) { return GetValue(key); });
 }
 
-nlohmann::json FireBaseMgr::Describe() const {
+nlohmann::json FireBaseRemote::Describe() const {
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, v] : defaults_) values[key] = {{"value", v}, {"from", "default"}};
     for (const auto& [key, v] : fetched_) values[key] = {{"value", v}, {"from", "fetched"}};

@@ -1,5 +1,6 @@
 #pragma once
-// The analytics and remote-configuration service's game side. This is its remote part: the
+// The analytics and remote-configuration service's game side. This is its remote part (the
+// event gateway is data/FireBaseMgr): the
 // defaults, one fetch per start (never from a cache), activation, and the values read as
 // integers. Our provider: GET <remoteConfigUrl>?install=ID answering a JSON object of integer
 // values; with no remoteConfigUrl set, the game runs the bundled config server on 127.0.0.1
@@ -21,7 +22,7 @@ namespace remoteconfig {
 class ConfigServer;
 }
 
-class FireBaseMgr : public Singleton<FireBaseMgr> {
+class FireBaseRemote : public Singleton<FireBaseRemote> {
 public:
     enum class FetchStatus { None, Pending, Success, Failure };
 
@@ -35,11 +36,10 @@ public:
     };
     static Answer ParseAnswer(std::string_view body);
 
-    FireBaseMgr();
-    ~FireBaseMgr() override;
+    FireBaseRemote();
+    ~FireBaseRemote() override;
 
-    // Start-up: the stored groups, then the fetch.
-    void InitFireBase();
+    // Start-up: the defaults, then the fetch.
     void InitializeRemote();
     void FetchDataAsync();
     // 99 before activation; otherwise the key's value (fetched, else its default; 99 for a
@@ -50,6 +50,9 @@ public:
     FetchStatus lastFetchStatus = FetchStatus::None;
     // The Share-lane step: completes the fetch, and applies the groups once after activation.
     void Update();
+    // Applies the fetched groups once after activation; the event gateway calls it too, so the
+    // groups are in force before its held events go out.
+    void ApplyGroups();
 
     // What is in force and where it came from, for dumps and tests.
     nlohmann::json Describe() const;
