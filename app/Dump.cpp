@@ -16,6 +16,8 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/RunTally.h"
+#include "music/OffsetCalibration.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "screens/Account/ResultScreens.h"
@@ -94,12 +96,23 @@ nlohmann::json BuildDump() {
     }
     // The in-run screen as the player sees it (null while it does not exist) and the run
     // length and model the mode picker chose for the track.
+    {
+        const OffsetCalibration::Estimate e = OffsetCalibration::Active().estimate();
+        d["calibration"] = {{"taken", e.taken},           {"trusted", e.trusted},
+                            {"medianMs", e.medianMs},     {"spreadMs", e.spreadMs},
+                            {"enough", e.enough},         {"offsetMs", OffsetCalibration::Current()}};
+    }
+    if (BlockLogic::HasInstance() && PlayerLogic::HasInstance()) {
+        const RunTally t = RunTally::Current();
+        d["runTally"] = {{"struck", t.struck}, {"came", t.came}, {"misses", t.misses}, {"accuracy", t.accuracy()},
+                         {"maxCombo", t.maxCombo}, {"text", t.text()}};
+    }
     d["hud"] = nullptr;
     if (const GameRunViewCtrl* hud = GameRunViewCtrl::InstanceOrNull(); hud && hud->view()) {
         const GameRunView& v = *hud->view();
         d["hud"] = {{"open", v.isOpen()},          {"score", v.scoreText()},
                     {"combo", v.comboText()},      {"gold", v.goldText()},
-                    {"stars", v.starsShown()},     {"pauseWindow", v.pauseWindowShown()},
+                    {"stars", v.starsShown()},     {"pauseWindow", v.pauseWindowShown()}, {"pauseTally", v.pauseTallyText()},
                     {"guide", v.guideShown()}};
     }
     d["mode"] = nullptr;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +32,11 @@
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "gameplay/NoviceGuide.h"
+#include "music/OffsetCalibration.h"
 #include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
+#include "app/replay/ReplayPlayback.h"
+#include "app/replay/Replays.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +65,9 @@ constexpr const char* kUsage =
     "  --screenshot-shrink N    that picture N times smaller per side (1 to 8, default 1)\n"
     "  --song SONG              go straight to a run of that song, for the player to play\n"
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
-    "  --report FILE            with --autoplay: write the run report there\n"
+    "  --report FILE            with --autoplay or --replay: write the run report there\n"
+    "  --replay FILE            play a recorded run back (replays are kept in <data-dir>/replays);\n"
+    "                           refused, with exit status 1, when it no longer matches this game\n"
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
@@ -167,6 +173,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(v) || !ParseNumber<int>(v, o.song, 0)) return fail("--song needs a song id");
         } else if (a == "--autoplay") {
             if (!value(v) || !ParseNumber<int>(v, o.autoplay, 0)) return fail("--autoplay needs a song id");
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return fail("--replay needs a file");
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
@@ -195,8 +203,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             return fail("unknown option '" + a + "' (see --help)");
     }
     if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
-    if (o.autoplay < 0 && (!o.report.empty() || o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
-        return fail("--report, --buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
+    if (!o.replay.empty() && (o.autoplay >= 0 || o.song >= 0 || !o.script.empty()))
+        return fail("--replay cannot run with --song, --autoplay or --script");
+    if (o.autoplay < 0 && o.replay.empty() && !o.report.empty()) return fail("--report goes with --autoplay or --replay");
+    if (o.autoplay < 0 && (o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
+        return fail("--buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
         return fail("--mode and --expert go with --song or --autoplay");
     if (o.autoplay >= 0 && !o.script.empty()) return fail("--autoplay and --script cannot run together");
@@ -260,6 +271,12 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
     // that, the terminal shows the launcher's lines and the failures someone must act on.
     if (!eng::Log::OpenFile(dataDir, &error)) Err("warning: " + error);
     if (o.log) eng::Settings::Set("logEnabled", true);
+    // An offset beyond what any speaker lags is a typing slip: clamped, with a warning.
+    if (std::abs(eng::Settings::Get("audioOffsetMs", 0.0)) > OffsetCalibration::kMaxOffsetMs) {
+        const double was = eng::Settings::Get("audioOffsetMs", 0.0);
+        Err("warning: audioOffsetMs " + std::to_string(static_cast<long>(was)) + " is outside ±500 ms; using " +
+            std::to_string(static_cast<long>(OffsetCalibration::Set(was))));
+    }
     if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
     else eng::Log::SetSink(nullptr);
 
@@ -307,10 +324,15 @@ int StartGame(const LaunchOptions& o, Launched& l) {
     eng::FrameLoop& loop = eng::FrameLoop::Get();
     loop.SetHost(l.host);
     // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
-    loop.drivers = [] { Autoplay::BeforeFrame(); };
+    // The replay recorder arms and writes (or a playback queues its events) before that.
+    Replays::Install();
+    loop.drivers = [] {
+        Replays::BeforeFrame();
+        Autoplay::BeforeFrame();
+    };
     BuildStartupScene();
     for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
-    l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 ? 600 : -1);
+    l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 && o.replay.empty() ? 600 : -1);
     return 0;
 }
 
@@ -373,6 +395,7 @@ int RunFree(Launched& l) {
 // dump. Returns the status, made 1 when a requested file could not be written.
 int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     std::string error;
+    Replays::Flush();  // a run that ended on its results is kept
     eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
     // Queued analytics get a last short chance to reach the collector; the rest stays queued
@@ -412,7 +435,7 @@ int RunLaunch(const std::vector<std::string>& args) {
         Err(error);
         return 2;
     }
-    const LaunchOptions& o = *parsed;
+    LaunchOptions& o = *parsed;
     if (o.help) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -420,6 +443,15 @@ int RunLaunch(const std::vector<std::string>& args) {
     if (o.version) {
         std::printf("laneshot %s (commit %s, %s build)\n", AppConstant::Version, BuildInfo::Commit, BuildInfo::BuildType);
         return 0;
+    }
+
+    // A replay is read and checked first; the game then runs on its scratch copy of the records.
+    struct ScratchGone {
+        ~ScratchGone() { ReplayPlayback::Cleanup(); }
+    } scratchGone;
+    if (!o.replay.empty() && !ReplayPlayback::Prepare(o)) {
+        Err(ReplayPlayback::failure());
+        return 1;
     }
 
     WireGame();
@@ -433,6 +465,9 @@ int RunLaunch(const std::vector<std::string>& args) {
         // The run could not be had: nothing more is played.
     } else if (o.autoplay >= 0) {
         status = RunAutoplay(o, l);
+    } else if (!o.replay.empty()) {
+        status = ReplayPlayback::Run(o.report, l.FrameStep());
+        if (status != 0) Err(ReplayPlayback::failure());
     } else if (!o.script.empty()) {
         status = RunScript(o, l);
     } else {

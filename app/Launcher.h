@@ -25,6 +25,7 @@ struct LaunchOptions {
     int weapon = -1;
     int scene = -1;
     bool claim = false;
+    std::string replay;  // --replay FILE: play that recorded run back
     bool log = false;  // --log: the game's log on, and shown on the terminal
     // Audio files named on the command line (a file manager's "open with"): imported once the
     // game is up, as if dropped on the window.

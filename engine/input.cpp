@@ -11,9 +11,10 @@ bool Input::down_ = false;
 bool Input::up_ = false;
 bool Input::back_ = false;
 Vec2 Input::pos_{};
+Input::TouchListener Input::listener_ = nullptr;
 
 namespace {
-enum class Q { Down, Move, Up, Back, Focus, Quit };
+enum class Q { Down, Move, Up, Back, Focus, Quit, ScreenDown, ScreenMove, ScreenUp };
 struct Queued {
     Q kind;
     Vec2 pos;
@@ -28,6 +29,10 @@ std::deque<Queued>& queue() {
 void Input::QueueTouchDown(Vec2 p) { queue().push_back({Q::Down, p, false}); }
 void Input::QueueTouchMove(Vec2 p) { queue().push_back({Q::Move, p, false}); }
 void Input::QueueTouchUp() { queue().push_back({Q::Up, {}, false}); }
+void Input::QueueTouchAt(TouchEdge edge, Vec2 p) {
+    const Q kind = edge == TouchEdge::Down ? Q::ScreenDown : edge == TouchEdge::Move ? Q::ScreenMove : Q::ScreenUp;
+    queue().push_back({kind, p, false});
+}
 void Input::QueueBack() { queue().push_back({Q::Back, {}, false}); }
 void Input::QueueFocus(bool focused) { queue().push_back({Q::Focus, {}, focused}); }
 void Input::QueueQuit() { queue().push_back({Q::Quit, {}, false}); }
@@ -57,6 +62,9 @@ void Input::ApplyQueued(HostEvents& ev) {
             case Q::Down: HostTouchDown(FromTopLeft(e.pos)); break;
             case Q::Move: HostTouchMove(FromTopLeft(e.pos)); break;
             case Q::Up: HostTouchUp(pos_); break;
+            case Q::ScreenDown: HostTouchDown(e.pos); break;
+            case Q::ScreenMove: HostTouchMove(e.pos); break;
+            case Q::ScreenUp: HostTouchUp(e.pos); break;
             case Q::Back: back_ = true; break;
             case Q::Focus: ev.focusChanged = true; ev.focused = e.focused; break;
             case Q::Quit: ev.quit = true; break;
@@ -76,10 +84,13 @@ void Input::HostTouchDown(Vec2 p) {
     held_ = true;
     down_ = true;
     pos_ = p;
+    if (listener_) listener_(TouchEdge::Down, p);
 }
 
 void Input::HostTouchMove(Vec2 p) {
-    if (held_) pos_ = p;
+    if (!held_) return;
+    pos_ = p;
+    if (listener_) listener_(TouchEdge::Move, p);
 }
 
 void Input::HostTouchUp(Vec2 p) {
@@ -87,6 +98,7 @@ void Input::HostTouchUp(Vec2 p) {
     held_ = false;
     up_ = true;
     pos_ = p;
+    if (listener_) listener_(TouchEdge::Up, p);
 }
 
 void Input::Reset() {

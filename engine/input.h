@@ -34,11 +34,19 @@ public:
     static void QueueTouchDown(Vec2 topLeft);
     static void QueueTouchMove(Vec2 topLeft);
     static void QueueTouchUp();
+    // A touch change in screen coordinates, exactly as a listener was told it (replays).
+    enum class TouchEdge { Down, Move, Up };
+    static void QueueTouchAt(TouchEdge edge, Vec2 screenPos);
     static void QueueBack();
     static void QueueFocus(bool focused);
     static void QueueQuit();
     static void QueueFileDrop(std::string path);
     static void ApplyQueued(HostEvents& ev);
+
+    // Told of every change of the primary touch as it is applied (down, move, up), with its
+    // screen position; one listener (the replay recorder). Null: none.
+    using TouchListener = void (*)(TouchEdge edge, Vec2 screenPos);
+    static void SetTouchListener(TouchListener l) { listener_ = l; }
 
     // Converts top-left-origin design pixels (window, scripts) to screen coordinates.
     static Vec2 FromTopLeft(Vec2 p);
@@ -46,6 +54,7 @@ public:
 private:
     static bool held_, down_, up_, back_;
     static Vec2 pos_;
+    static TouchListener listener_;
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@ namespace eng {
 
 nlohmann::json Settings::values_ = nlohmann::json::object();
 std::set<std::string> Settings::warned_;
+std::filesystem::path Settings::file_;
 
 void Settings::WrongType(const std::string& key, const char* wanted) {
     if (!warned_.insert(key).second) return;
@@ -26,6 +27,7 @@ std::filesystem::path Settings::DefaultPath() {
 Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::string* message) {
     values_ = nlohmann::json::object();
     warned_.clear();
+    file_ = file;
     std::string text, why;
     switch (ReadSmallFile(file, text, &why)) {
         case SmallFileStatus::Ok: break;
@@ -48,6 +50,37 @@ Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::stri
     }
     values_ = std::move(*j);
     return LoadResult::Ok;
+}
+
+bool Settings::Persist(const std::string& key, std::string* error) {
+    if (file_.empty()) {
+        if (error) *error = "no settings file was read";
+        return false;
+    }
+    nlohmann::json on = nlohmann::json::object();
+    std::string text, why;
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file_, ec);
+    if (existed) {
+        if (ReadSmallFile(file_, text, &why) != SmallFileStatus::Ok) {
+            if (error) *error = "settings file " + file_.string() + " could not be read (" + why + ")";
+            return false;
+        }
+        auto j = ParseJson(text, "settings file " + file_.string(), &why);
+        // A file that is not ours to rewrite stays as it is.
+        if (!j || !j->is_object()) {
+            if (error) *error = j ? "settings file " + file_.string() + " is not a JSON object" : why;
+            return false;
+        }
+        on = std::move(*j);
+    }
+    const auto perms = existed ? std::filesystem::status(file_, ec).permissions() : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (values_.contains(key)) on[key] = values_[key];
+    else on.erase(key);
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    if (!WriteFileAtomic(file_, on.dump(2) + "\n", error)) return false;
+    std::filesystem::permissions(file_, perms, ec);
+    return true;
 }
 
 }  // namespace eng

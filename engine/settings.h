@@ -55,6 +55,9 @@ public:
         warned_.erase(key);
     }
     static const nlohmann::json& All() { return values_; }
+    // Writes one key's value into the settings file read at launch (the file's other keys and
+    // its permissions kept; created when missing). False with a reason.
+    static bool Persist(const std::string& key, std::string* error);
     static void Reset() {
         values_ = nlohmann::json::object();
         warned_.clear();
@@ -63,6 +66,7 @@ public:
 private:
     static void WrongType(const std::string& key, const char* wanted);
     static nlohmann::json values_;
+    static std::filesystem::path file_;
     static std::set<std::string> warned_;
 };
 

@@ -664,6 +664,7 @@ void BlockLogic::Reset() {
     blockColorIndex = 0;
     missCount = 0;
     counters = {};
+    PlayerLogic::Instance().ResetTally();
 }
 
 void BlockLogic::ClearBlock() {

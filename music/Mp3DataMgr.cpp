@@ -8,6 +8,7 @@
 #include "data/JsonDataTool.h"
 #include "data/UserSongs.h"
 #include "engine/log.h"
+#include "engine/net/md5.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
 
@@ -61,6 +62,7 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
         MapError(songName, "not found");
         return false;
     }
+    mapHash = eng::net::Sha256Hex(*text);
     if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
         MapError(songName, "not a beat map (an empty file)");
         return false;

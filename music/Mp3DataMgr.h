@@ -89,6 +89,8 @@ public:
     // Why the last read map cannot be played ("beat map Json/song/2016_all: no tempo"); empty
     // when it can.
     std::string lastError;
+    // SHA-256 of the beat map last read (a replay names the map it was played on).
+    std::string mapHash;
 
     std::string path() const override { return "Json/song/"; }
     Mp3Data& data() override { return data_; }

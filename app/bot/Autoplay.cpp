@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/replay/Replays.h"
 #include "core/ScriptSupport.h"
 #include "core/UIManager.h"
 #include "data/CsvTables.h"
@@ -379,6 +380,7 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
     // draw from the game's generator (a button's sound): the run's sequence starts afresh from
     // the seed, so the seed alone decides the run.
     eng::Random::Seed(o.seed);
+    Replays::Reseeded(o.seed);
     s.tutorial = NoviceGuide::IsNoviceGuide();
     if (!Tap(kStartArea, frame, &why)) return fail(why);
     if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");

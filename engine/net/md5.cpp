@@ -4,10 +4,11 @@
 
 namespace eng::net {
 
-std::string Md5Hex(std::string_view bytes) {
+namespace {
+std::string DigestHex(std::string_view bytes, const EVP_MD* md) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+    EVP_Digest(bytes.data(), bytes.size(), digest, &len, md, nullptr);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(len * 2);
@@ -17,5 +18,9 @@ std::string Md5Hex(std::string_view bytes) {
     }
     return out;
 }
+}  // namespace
+
+std::string Md5Hex(std::string_view bytes) { return DigestHex(bytes, EVP_md5()); }
+std::string Sha256Hex(std::string_view bytes) { return DigestHex(bytes, EVP_sha256()); }
 
 }  // namespace eng::net

@@ -1,5 +1,7 @@
 #include "screens/Account/AccountsView.h"
 
+#include "gameplay/RunTally.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -105,6 +107,7 @@ void AccountsView::InitCommponent() {
     goldGroup = NodeAt(_ui, kScreen, "gold");
     gold = CompAt<eng::Text>(_ui, kScreen, "gold/goldText");
     Sorce = CompAt<eng::Text>(_ui, kScreen, "Sorce");
+    Tally = CompAt<eng::Text>(_ui, kScreen, "Tally");
     NewRecord = NodeAt(_ui, kScreen, "NewRecord");
     goldBtn = CompAt<eng::Button>(_ui, kScreen, "DoubleBtn");
     turntable = NodeAt(_ui, kScreen, "turntable");
@@ -154,6 +157,10 @@ void AccountsView::ShowStars(int stars) {
 }
 
 void AccountsView::SetScore(int score) { SetNumber(Sorce, "", score); }
+
+void AccountsView::SetTally(const std::string& text) {
+    if (Tally) Tally->text = text;
+}
 
 void AccountsView::SetSong(const std::string& title, const std::string& author) {
     if (songName) songName->text = title;
@@ -298,6 +305,7 @@ void AccountViewCtrl::OpenFrom() {
     v->ShowStars(paid.stars);
     if (paid.stars >= 1) AudioMgr::Instance().Sound(ShotName::overWin);
     v->SetScore(GameRunData::Instance().sorce);
+    v->SetTally(RunTally::Current().text());
     const SongList* row = SongListMgr::Instance().GetSong(NativeAudioMgr::Instance().SongID);
     v->SetSong(row ? row->name : std::string(), row ? row->author : std::string());
 

@@ -36,6 +36,7 @@ public:
     eng::Text* gold = nullptr;         // "gold/goldText": "+" and the coins paid
     eng::Node* goldGroup = nullptr;    // "gold"
     eng::Text* Sorce = nullptr;
+    eng::Text* Tally = nullptr;        // under the score: how the run went
     eng::Node* NewRecord = nullptr;
     eng::Button* goldBtn = nullptr;    // "DoubleBtn"
     eng::Node* turntable = nullptr;
@@ -57,6 +58,7 @@ public:
     // Filled stars pop in one after another; the rest show empty.
     void ShowStars(int stars);
     void SetScore(int score);
+    void SetTally(const std::string& text);
     void SetSong(const std::string& title, const std::string& author);
     void SetNewRecord(bool shown);
     void HideRestart();

@@ -34,6 +34,7 @@ nlohmann::json ResultScreensDump() {
                         {"wallet", v.walletText()},
                         {"stars", v.starsShown()},
                         {"score", v.Sorce ? v.Sorce->text : std::string()},
+                        {"tally", v.Tally ? v.Tally->text : std::string()},
                         {"newRecord", v.newRecordShown()},
                         {"restart", v.restartShown()},
                         {"triple", v.tripleShown()},

@@ -14,6 +14,7 @@
 #include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
+#include "gameplay/RunTally.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"
@@ -97,6 +98,7 @@ void GameRunView::InitCommponent() {
     barEffect = NodeAt(_ui, "PbProgressBar/Handle Slide Area/Handle/KX_UIEffect_Bar_001");
     pauseBtn = NodeAt(_ui, "Pause");
     PauseWind = NodeAt(_ui, "PauseWind");
+    pauseTally = Comp<eng::Text>(_ui, "PauseWind/tally");
     guide = NodeAt(_ui, "guide");
     handAni = Comp<eng::Animator>(_ui, "guide/hand");
     light = eng::RectTransform::Of(NodeAt(_ui, "light"));
@@ -148,6 +150,7 @@ void GameRunView::SceneEquipClick() {
 }
 
 void GameRunView::Pause(bool boo) {
+    if (boo && pauseTally) pauseTally->text = RunTally::Current().text();
     if (PauseWind) PauseWind->SetActive(boo);
 }
 
@@ -259,6 +262,8 @@ int GameRunView::starsShown() const {
 }
 
 bool GameRunView::pauseWindowShown() const { return PauseWind && PauseWind->activeSelf(); }
+
+std::string GameRunView::pauseTallyText() const { return pauseTally ? pauseTally->text : std::string(); }
 bool GameRunView::guideShown() const { return guide && guide->activeSelf(); }
 
 // ---- controller --------------------------------------------------------------------------

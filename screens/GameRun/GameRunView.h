@@ -62,6 +62,7 @@ public:
     const std::string& goldText() const;
     int starsShown() const;
     bool pauseWindowShown() const;
+    std::string pauseTallyText() const;
     bool guideShown() const;
     bool comboSwinging() const { return swingLeft_ > 0; }
 
@@ -76,6 +77,7 @@ public:
     eng::Node* barEffect = nullptr;   // the glow on the progress handle
     eng::Node* pauseBtn = nullptr;
     eng::Node* PauseWind = nullptr;
+    eng::Text* pauseTally = nullptr;  // "PauseWind/tally": the run so far
     eng::Node* guide = nullptr;
     eng::Animator* handAni = nullptr;
     eng::RectTransform* light = nullptr;
