@@ -10,12 +10,16 @@
 #include "engine/script.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
-#include "engine/time.h"
+#include "engine/clock.h"
+#include "engine/loop.h"
 #include "gameplay/GameLogic.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The frame clock the game runs on.
+const eng::FrameClock& Clock() { return eng::FrameLoop::Get().clock(); }
 
 struct State {
     std::string file;
@@ -94,12 +98,12 @@ int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool(
     AutoplayOptions a;
     a.song = r.song;
     a.seed = r.launchSeed;
-    if (Autoplay::StartRun(a, frame, &why) != 0) return Refuse("the run could not be prepared: " + why), 1;
+    if (Autoplay::StartRun(a, Clock(), frame, &why) != 0) return Refuse("the run could not be prepared: " + why), 1;
     double lastMs = r.report.value("runLengthMs", 0);
     if (!r.events.empty()) lastMs = std::max(lastMs, r.events.back().tMs);
-    const double until = eng::Time::time + lastMs / 1000.0 + 120;
+    const double until = Clock().time() + lastMs / 1000.0 + 120;
     while (!(Replays::PlaybackDone() && Replays::ResultsPaid())) {
-        if (eng::Time::time > until) return Refuse("the run did not reach its results (its events no longer fit this game)"), 1;
+        if (Clock().time() > until) return Refuse("the run did not reach its results (its events no longer fit this game)"), 1;
         if (!frame()) return Refuse("the game quit during the playback"), 1;
     }
     nlohmann::json played = Replays::RunReport();

@@ -21,7 +21,8 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
-#include "engine/time.h"
+#include "engine/clock.h"
+#include "engine/loop.h"
 #include "engine/worker.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
@@ -34,6 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The frame clock the game runs on.
+const eng::FrameClock& Clock() { return eng::FrameLoop::Get().clock(); }
+
 // Where a recording or a playback began: the first frame its run waited for the start.
 struct Mark {
     bool armed = false;
@@ -44,8 +48,8 @@ struct Mark {
 
     void Set() {
         armed = true;
-        armFrame = eng::Time::frameCount;
-        armTime = eng::Time::time;
+        armFrame = Clock().frameCount();
+        armTime = Clock().time();
         stateMark = GameLogic::Instance().stateHistory().size();
         tutorial = NoviceGuide::IsNoviceGuide();
     }
@@ -77,14 +81,14 @@ Playback& Play() {
 }
 
 // The frame the next events belong to, counted from the recording's start.
-long long UpcomingFrame(long long armFrame) { return eng::Time::frameCount - armFrame + 1; }
+long long UpcomingFrame(long long armFrame) { return Clock().frameCount() - armFrame + 1; }
 
 void OnTouch(eng::Input::TouchEdge edge, eng::Vec2 p) {
     Recorder& r = Rec();
     if (!r.armed) return;
     ReplayEvent e;
-    e.frame = eng::Time::frameCount - r.armFrame;
-    e.tMs = std::round((eng::Time::time - r.armTime) * 1e6) / 1e3;
+    e.frame = Clock().frameCount() - r.armFrame;
+    e.tMs = std::round((Clock().time() - r.armTime) * 1e6) / 1e3;
     e.kind = edge == eng::Input::TouchEdge::Down ? ReplayEvent::Down : edge == eng::Input::TouchEdge::Move ? ReplayEvent::Move : ReplayEvent::Up;
     e.x = p.x;
     e.y = p.y;
@@ -107,7 +111,7 @@ void Arm() {
     r.data.weapon = EquipDataMgr::Instance().data().equipID;
     r.data.scene = SceneDataCtrl::Instance().data().sceneID;
     r.data.audioOffsetMs = eng::Audio::OffsetMs();
-    r.data.fps = eng::Time::deltaTime > 0 ? static_cast<int>(std::lround(1.0 / eng::Time::deltaTime)) : 60;
+    r.data.fps = Clock().deltaTime() > 0 ? static_cast<int>(std::lround(1.0 / Clock().deltaTime())) : 60;
     r.data.records = r.preparing ? std::move(*r.preparing) : DataSave::Snapshot();
     r.preparing.reset();
     r.Set();
@@ -213,8 +217,8 @@ void Replays::Reseeded(std::uint64_t seed) {
     if (!r.armed) return;
     ReplayEvent e;
     e.kind = ReplayEvent::Seed;
-    e.frame = eng::Time::frameCount - r.armFrame + 1;
-    e.tMs = std::round((eng::Time::time - r.armTime) * 1e6) / 1e3;
+    e.frame = Clock().frameCount() - r.armFrame + 1;
+    e.tMs = std::round((Clock().time() - r.armTime) * 1e6) / 1e3;
     e.seed = seed;
     r.data.events.push_back(e);
 }
@@ -255,7 +259,7 @@ nlohmann::json Replays::RunReport() {
     r["tutorial"] = m.tutorial;
     // From the wait for the start to the results (the bot's report counts from GameReady to
     // the run's end): what a playback must take too.
-    r["simulatedSeconds"] = std::round((eng::Time::time - m.armTime) * 1000.0) / 1000.0;
+    r["simulatedSeconds"] = std::round((Clock().time() - m.armTime) * 1000.0) / 1000.0;
     if (AccountViewCtrl::HasInstance()) r["coinsPaid"] = AccountViewCtrl::Instance().coins();
     r["results"] = ResultsPaid();
     return r;

@@ -382,28 +382,52 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
         const Node* cn = cam->node();
         sink_.Begin(cam, &textures, cn->position(), cn->rotation().Rotate({1, 0, 0}), cn->rotation().Rotate({0, 1, 0}));
         AddWorld(*cam, textures);
-        if (sink_.bucketCount() > 0) {
-            out.BeginPass(Pass::Kind::World, CameraViewProjection(*cam), true);
-            sink_.Flush(out);
-        }
+        bool slotted = false;
+        for (const UIDrawItem& item : ui_)
+            if (item.slot && DrawnBy(item) == cam && !Hidden(item)) slotted = true;
+        // With a world slot in one of its canvases the world waits for it there.
+        if (!slotted) FlushWorld(out, *cam);
         CanvasItems(out, cam, textures, glyphs);
     }
     CanvasItems(out, nullptr, textures, glyphs);
 }
 
+void FrameBuilder::FlushWorld(DrawList& out, const Camera& cam) {
+    if (sink_.bucketCount() == 0) return;
+    out.BeginPass(Pass::Kind::World, CameraViewProjection(cam), true);
+    sink_.Flush(out);
+}
+
+const Camera* FrameBuilder::DrawnBy(const UIDrawItem& item) const {
+    const Canvas* root = item.canvas ? item.canvas->rootCanvas() : nullptr;
+    const Camera* drawnBy = root ? root->eventCamera() : nullptr;
+    // A canvas whose camera is off (or elsewhere) is drawn straight onto the screen.
+    if (drawnBy && std::find(cameras_.begin(), cameras_.end(), drawnBy) == cameras_.end()) drawnBy = nullptr;
+    return drawnBy;
+}
+
+bool FrameBuilder::Hidden(const UIDrawItem& item) const {
+    const Canvas* root = item.canvas ? item.canvas->rootCanvas() : nullptr;
+    return item.canvas && (item.canvas->node()->layer() == hideLayer_ || (root && root->node()->layer() == hideLayer_));
+}
+
 void FrameBuilder::CanvasItems(DrawList& out, const Camera* cam, TextureRegistry& textures, GlyphSource* glyphs) {
-    bool begun = false;
+    bool begun = false, slotDone = false;
     for (std::size_t i = 0; i < ui_.size(); ++i) {
         if (uiDone_[i]) continue;
         const UIDrawItem& item = ui_[i];
-        const Canvas* root = item.canvas ? item.canvas->rootCanvas() : nullptr;
-        const Camera* drawnBy = root ? root->eventCamera() : nullptr;
-        // A canvas whose camera is off (or elsewhere) is drawn straight onto the screen.
-        if (drawnBy && std::find(cameras_.begin(), cameras_.end(), drawnBy) == cameras_.end()) drawnBy = nullptr;
-        if (drawnBy != cam) continue;
+        if (DrawnBy(item) != cam) continue;
         uiDone_[i] = 1;
-        if (item.canvas && (item.canvas->node()->layer() == hideLayer_ || (root && root->node()->layer() == hideLayer_)))
+        if (Hidden(item)) continue;
+        if (item.slot) {
+            // Screen-space canvases have no camera and so no world to place.
+            if (cam && !slotDone) {
+                FlushWorld(out, *cam);
+                begun = false;  // what follows is a canvas pass of its own
+            }
+            slotDone = true;
             continue;
+        }
         if (item.alpha <= 0) continue;
         if (!begun) {
             out.BeginPass(Pass::Kind::Canvas,

@@ -2,7 +2,9 @@
 // Walks the scene graph and the canvases into one draw list per frame: for every enabled
 // camera in depth order, the world geometry on the layers it draws (in perspective or
 // orthographic projection, with depth), then the canvases it draws, in sibling order; last
-// the canvases drawn straight onto the screen. Nodes on the hidden-UI layer are never drawn.
+// the canvases drawn straight onto the screen. A world slot in one of a camera's canvases
+// (eng::WorldSlot) moves that camera's world to its place among the canvas graphics. Nodes on
+// the hidden-UI layer are never drawn.
 #include <vector>
 
 #include "engine/gfx/draw_list.h"
@@ -27,6 +29,9 @@ private:
     void CollectCameras(Node* n);
     void AddWorld(const Camera& cam, TextureRegistry& textures);
     void CanvasItems(DrawList& out, const Camera* cam, TextureRegistry& textures, GlyphSource* glyphs);
+    void FlushWorld(DrawList& out, const Camera& cam);
+    const Camera* DrawnBy(const UIDrawItem& item) const;  // null: straight onto the screen
+    bool Hidden(const UIDrawItem& item) const;            // on the hidden-UI layer
     void AddImage(DrawList& out, const UIDrawItem& item, const Image& img, TextureRegistry& textures);
     void AddText(DrawList& out, const UIDrawItem& item, const Text& text, GlyphSource* glyphs);
 

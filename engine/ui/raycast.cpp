@@ -37,7 +37,7 @@ struct Projector {
 
 // What a component is, found by dynamic_cast once per concrete type and then by its type_info:
 // a hit test walks every component of a screen, and casts dominate otherwise.
-enum : unsigned { kCanvas = 1, kGroup = 2, kMask = 4, kGraphic = 8, kRaycaster = 16, kRect = 32 };
+enum : unsigned { kCanvas = 1, kGroup = 2, kMask = 4, kGraphic = 8, kRaycaster = 16, kRect = 32, kSlot = 64 };
 unsigned Kinds(const Component* c) {
     static std::vector<std::pair<const std::type_info*, unsigned>> known;
     const std::type_info* t = &typeid(*c);
@@ -50,6 +50,7 @@ unsigned Kinds(const Component* c) {
     if (dynamic_cast<const Graphic*>(c)) k |= kGraphic;
     if (dynamic_cast<const GraphicRaycaster*>(c)) k |= kRaycaster;
     if (dynamic_cast<const RectTransform*>(c)) k |= kRect;
+    if (dynamic_cast<const WorldSlot*>(c)) k |= kSlot;
     known.push_back({t, k});
     return k;
 }
@@ -210,6 +211,15 @@ void CollectNode(Node* n, const Ctx& parent, std::vector<UIDrawItem>& out) {
             item.clip = c.clip;
             out.push_back(item);
         }
+    }
+    for (const auto& comp : n->components()) {
+        if (!(Kinds(comp.get()) & kSlot) || !comp->enabled()) continue;
+        UIDrawItem item;
+        item.slot = static_cast<const WorldSlot*>(comp.get());
+        item.canvas = c.canvas;
+        item.alpha = c.alpha;
+        out.push_back(item);
+        break;
     }
     for (std::size_t i = 0; i < n->childCount(); ++i) CollectNode(n->child(i), c, out);
 }

@@ -13,7 +13,8 @@
 namespace eng {
 
 struct UIDrawItem {
-    Graphic* graphic = nullptr;
+    Graphic* graphic = nullptr;      // null for a world slot
+    const WorldSlot* slot = nullptr;  // set instead of a graphic: the world draws here
     Canvas* canvas = nullptr;  // the graphic's nearest canvas
     Vec2 corners[4];           // screen: bottom-left, top-left, top-right, bottom-right
     float alpha = 1;           // colour alpha times the canvas groups' alpha
@@ -30,7 +31,8 @@ struct UIRaycastHit {
 };
 
 namespace UIRaycast {
-// Every enabled graphic of every drawn canvas, in drawing order (reuses out's storage).
+// Every enabled graphic (and world slot) of every drawn canvas, in drawing order (reuses
+// out's storage).
 void CollectDrawList(std::vector<UIDrawItem>& out);
 // The topmost graphic that takes a touch at this screen point.
 bool Raycast(Vec2 screen, UIRaycastHit* hit);

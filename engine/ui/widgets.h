@@ -42,6 +42,14 @@ public:
     Camera* eventCamera() const;
 };
 
+// Where, in its canvas's drawing order, the world seen by the camera that draws the canvas
+// goes: that camera's world geometry then covers this node's own graphic and what comes
+// before it, and is covered by its children and what comes after, instead of lying under all
+// of the camera's canvases. A 3-D model shown
+// inside a screen (over the screen's background, under its own buttons and later dialogs)
+// needs one. The first one drawn counts; with none in sight the world goes first as usual.
+class WorldSlot : public Component {};
+
 // Fades and gates the interaction of everything under it.
 class CanvasGroup : public Component {
 public:

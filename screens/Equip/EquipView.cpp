@@ -278,6 +278,9 @@ void EquipView::InitCommponent() {
     ShowEquip = NodeAt(_ui, kScreen, "ShowEquip");
     // The canvas lies on the UI camera's near side: the stand goes half its depth range ahead.
     if (ShowEquip) ShowEquipPos = ShowEquip->position() + eng::Vec3{0, 0, kStandDepth};
+    // The stand and the weapon are drawn here among the store's graphics: over the menu's
+    // background and the title, under the list and any dialog.
+    if (ShowEquip && !ShowEquip->GetComponent<eng::WorldSlot>()) ShowEquip->AddComponent<eng::WorldSlot>();
     if (equipBtn) equipBtn->onClick.AddListener([this] { EquipClick(); });
     if (sceneBtn) sceneBtn->onClick.AddListener([this] { SceneClick(); });
 }

@@ -9,11 +9,16 @@
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/Performance.h"
+#include "core/ScriptSupport.h"
 #include "engine/camera.h"
 #include "engine/gfx/picture.h"
+#include "engine/input.h"
 #include "engine/res/assets.h"
 #include "engine/screen.h"
 #include "engine/ui/raycast.h"
+#include "gameplay/Equip.h"
+#include "gameplay/PreviewEquip.h"
+#include "screens/Equip/EquipView.h"
 #include "tests/support/frame_probe.h"
 #include "tests/support/game_fixture.h"
 
@@ -84,4 +89,61 @@ TEST(ScreenFrames, TheDrawSpeedProbeMeasuresElevenFramesAndShowsNothing) {
     EXPECT_FALSE(cam->node()->GetComponent<Performance>());
     EXPECT_GT(AppSet::Score, 0);
     RecordProperty("drawsPerMs", std::to_string(AppSet::Score));
+}
+
+// The store's weapon preview: the weapon on its stand over the menu's background, where the UI
+// camera projects them, with its quality title above.
+TEST(ScreenFrames, TheStoreShowsTheWeaponOnItsStandWithItsQualityTitle) {
+    testing_support::Game game({.window = true});
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    game.RunMs(800);
+    std::string why;
+    const auto tab = ScriptSupport::TapTarget("MainView:Bottom/Equip", &why);
+    ASSERT_TRUE(tab) << why;
+    eng::Input::QueueTouchDown(*tab);
+    game.Frames(1);
+    eng::Input::QueueTouchUp();
+    game.RunMs(1500);
+    PreviewEquip& preview = PreviewEquip::Instance();
+    ASSERT_NE(preview.NowEquip, nullptr);
+    ASSERT_NE(preview.showStand, nullptr);
+
+    std::string err;
+    const auto capture = [&](const char* name) {
+        eng::gfx::Picture p;
+        EXPECT_TRUE(game.frameHost().CaptureFrame(p, &err)) << err;
+        const auto shots = std::filesystem::path(LANESHOT_TEST_ASSETS).parent_path() / "render-shots";
+        std::filesystem::create_directories(shots);
+        eng::gfx::WritePng(p, (shots / name).string(), &err);
+        return p;
+    };
+    const auto projected = [](eng::Vec3 world) {
+        const eng::Vec3 s = CommonComs::UICamera->WorldToScreenPoint(world);
+        return eng::Vec2{s.x, static_cast<float>(eng::Screen::kDesignHeight) - 1 - s.y};
+    };
+    const eng::gfx::Picture shown = capture("store_preview.png");
+    game.Frames(20);  // the rows and the title have settled
+    const eng::gfx::Picture later = capture("store_preview_later.png");
+    const eng::Vec2 stand = projected(preview.showStand->position());
+    const eng::Vec2 weapon = projected(preview.NowEquip->GameObj->position());
+    // The same frame with the stand and the weapon away: what lies under them.
+    preview.HideEquip();
+    game.Frames(1);
+    const eng::gfx::Picture bare = capture("store_preview_bare.png");
+
+    // Pixels that differ between two pictures in a box around a top-left design point.
+    const auto differing = [](const eng::gfx::Picture& a, const eng::gfx::Picture& b, eng::Vec2 c, int half) {
+        int n = 0;
+        for (int y = static_cast<int>(c.y) - half; y < static_cast<int>(c.y) + half; ++y)
+            for (int x = static_cast<int>(c.x) - half; x < static_cast<int>(c.x) + half; ++x) {
+                const eng::Color p = a.At(x, y), q = b.At(x, y);
+                n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f;
+            }
+        return n;
+    };
+    ASSERT_GT(stand.y, 0);
+    ASSERT_LT(stand.y, eng::Screen::kDesignHeight);
+    EXPECT_GT(differing(later, bare, stand, 40), 800) << "no stand over the background";
+    EXPECT_GT(differing(later, bare, weapon, 60), 1500) << "no weapon over the background";
+    EXPECT_GT(Ink(shown, TopLeftRect(EquipViewCtrl::Instance().view()->titleText->node())), 50) << "no quality title";
 }

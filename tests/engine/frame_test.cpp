@@ -328,6 +328,41 @@ TEST_F(Render, ACubeSitsAtThePixelItsPositionProjectsTo) {
     EXPECT_EQ(lastFrame().drawCalls(), 2u);
 }
 
+// A 3-D model shown inside a screen: the UI camera's world lies under all its canvases, unless
+// a world slot in the canvas puts it among them, over what comes before the slot and under
+// what comes after; a slot in a closed screen leaves the world where it was.
+TEST_F(Render, AWorldSlotDrawsTheCamerasWorldAmongItsCanvasGraphics) {
+    eng::Node* canvas = Canvas();
+    auto* uiCam = canvas->parent()->GetComponent<eng::Camera>();
+    uiCam->cullingMask |= 1u << 10;
+    ImageAt(canvas, "Background", 360, 780, 720, 1560, {0.1f, 0.1f, 0.5f, 1});
+    eng::Node* screen = ui_test::Box(canvas, "Screen", 360, 780, 720, 1560);
+    screen->set_layer(5);
+    screen->AddComponent<eng::Canvas>();
+    eng::Node* slot = ui_test::Box(screen, "Slot", 360, 780, 10, 10);
+    slot->set_layer(5);
+    ImageAt(screen, "Cover", 360 + 100, 780, 200, 400, {0.9f, 0.9f, 0.1f, 1});  // right half of the model
+    // The model: 300 design pixels wide, a little ahead of the canvas, at the design centre.
+    eng::MeshRenderer* model = Cube("Model", uiCam->node()->position() + Vec3{0, 0, 500}, {0.1f, 0.9f, 0.2f, 1},
+                                    MaterialOf(eng::ShaderKind::Unlit));
+    model->node()->set_layer(10);
+    model->node()->set_localScale({300, 300, 300});
+
+    const auto at = [](const Picture& p, int dx) { return p.At(360 + dx, 1560 - 1 - 780); };
+    const Color ground{0.1f, 0.1f, 0.5f}, green{0.1f, 0.9f, 0.2f}, cover{0.9f, 0.9f, 0.1f};
+    const Picture under = Shot("world_slot_none");
+    EXPECT_TRUE(Near(at(under, -80), ground)) << "without a slot the background covers the model";
+
+    slot->AddComponent<eng::WorldSlot>();
+    const Picture among = Shot("world_slot");
+    EXPECT_TRUE(Near(at(among, -80), green)) << "over the background";
+    EXPECT_TRUE(Near(at(among, 80), cover)) << "under what comes after the slot";
+    EXPECT_TRUE(Near(at(among, -250), ground)) << "beside the model";
+
+    screen->set_layer(8);  // the screen closes
+    EXPECT_TRUE(Near(at(Shot("world_slot_closed"), -80), ground));
+}
+
 // Where a frame's time went, part by part in the order drawn, for the frame-rate display:
 // only when asked for, a frame after it was drawn, and gone again once switched off.
 TEST_F(Render, PassTimingNamesEachPartOfAFrame) {
