@@ -121,6 +121,13 @@ void* operator new(std::size_t n, std::align_val_t a) {
     if (void* p = std::aligned_alloc(align, (std::max<std::size_t>(n, 1) + align - 1) / align * align)) return p;
     throw std::bad_alloc();
 }
+// The scalar nothrow form too: under AddressSanitizer it is its own (not forwarded here), and a
+// block it hands out must not come back through the free below (std::stable_sort's buffer).
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    Count(n);
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
