@@ -15,11 +15,6 @@ using Json = nlohmann::json;
 
 Answer Error(int status, const std::string& why) { return {status, Json{{"error", why}}.dump(), "application/json"}; }
 
-std::int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // A string field: absent is "", present must be a string of at most kMaxField bytes.
 bool StringField(const Json& o, const char* key, bool required, std::string& out, std::string& why) {
     auto it = o.find(key);

@@ -11,11 +11,6 @@
 namespace collector {
 namespace {
 
-std::int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql) : db_(db) {

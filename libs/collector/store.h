@@ -3,6 +3,7 @@
 // shared store, for a "postgresql://" address). Both hold the same schema, brought up to
 // date by the same numbered migrations; an event id is unique, so a batch sent twice is
 // stored once.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace collector {
+
+// Wall time in Unix milliseconds: event times and migration stamps.
+inline std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 struct Event {
     std::string id, name, install;
