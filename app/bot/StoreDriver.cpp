@@ -13,6 +13,7 @@
 #include "screens/Equip/EquipView.h"
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/SingIn/SingInView.h"
+#include "screens/common/ListDrag.h"
 #include "screens/common/M_ScrollRect.h"
 #include "services/AdsLoadView.h"
 #include "services/GoogleAdsMgr.h"
@@ -36,38 +37,20 @@ bool Opened(UIView id) {
     return v && v->isOpen();
 }
 
-bool TopLeftRect(const eng::RectTransform* rt, eng::Rect* out) {
-    eng::UILayout::RebuildAll();
-    eng::Rect r;
-    if (!rt || !eng::UIRaycast::ScreenRectOf(rt, &r)) return false;
-    *out = {r.x, static_cast<float>(eng::Screen::height) - r.y - r.height, r.width, r.height};
-    return true;
-}
-
 // Drags the open page until the row is wholly inside its viewport.
 bool ScrollTo(EquipView& v, StoreRow& row, const std::function<bool()>& frame, std::string* why) {
     eng::Node* port = v.scenePage ? v.sceneViewport : v.viewPort;
     eng::Rect view;
-    if (!port || !TopLeftRect(eng::RectTransform::Of(port), &view)) {
+    if (!port || !list_drag::TopLeftRect(eng::RectTransform::Of(port), &view)) {
         *why = "the store has no viewport on screen";
         return false;
     }
     for (int attempt = 0; attempt < 30; ++attempt) {
         eng::Rect r;
-        if (!TopLeftRect(row.rectTrans, &r)) break;
+        if (!list_drag::TopLeftRect(row.rectTrans, &r)) break;
         if (r.y >= view.y && r.y + r.height <= view.y + view.height) return true;
         const bool up = r.y + r.height > view.y + view.height;
-        const float cx = view.x + view.width * 0.5f;
-        const float from = view.y + view.height * (up ? 0.75f : 0.25f);
-        const float to = view.y + view.height * (up ? 0.35f : 0.65f);
-        eng::Input::QueueTouchDown({cx, from});
-        if (!Frames(1, frame, why)) return false;
-        for (int step = 1; step <= 10; ++step) {
-            eng::Input::QueueTouchMove({cx, from + (to - from) * static_cast<float>(step) / 10});
-            if (!Frames(1, frame, why)) return false;
-        }
-        if (!Frames(30, frame, why)) return false;
-        eng::Input::QueueTouchUp();
+        if (!list_drag::Drag(view, up, 0.4f, [&](int n) { return Frames(n, frame, why); })) return false;
         if (!Frames(40, frame, why)) return false;
     }
     *why = "the store did not bring the row into view";

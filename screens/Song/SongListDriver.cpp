@@ -15,6 +15,7 @@
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongItemView.h"
 #include "screens/Song/SongView.h"
+#include "screens/common/ListDrag.h"
 #include "screens/common/M_VerticalScrollRect.h"
 #include "screens/common/AdRequests.h"
 
@@ -24,15 +25,6 @@ SongView* OpenList() {
     SongViewCtrl* c = SongViewCtrl::InstanceOrNull();
     auto* v = c ? c->ViewAs<SongView>() : nullptr;
     return v && v->isOpen() ? v : nullptr;
-}
-
-// A rect in top-left screen pixels.
-bool TopLeftRect(const eng::RectTransform* rt, eng::Rect* out) {
-    eng::UILayout::RebuildAll();
-    eng::Rect r;
-    if (!rt || !eng::UIRaycast::ScreenRectOf(rt, &r)) return false;
-    *out = {r.x, static_cast<float>(eng::Screen::height) - r.y - r.height, r.width, r.height};
-    return true;
 }
 
 // The live Main row showing the data index, or null.
@@ -128,30 +120,20 @@ bool SongListDriver::ScrollTo(int dataIndex, const std::function<bool()>& frame,
         return false;
     }
     eng::Rect view;
-    if (!TopLeftRect(v->viewPort, &view)) {
+    if (!list_drag::TopLeftRect(v->viewPort, &view)) {
         *why = "the song list has no viewport on screen";
         return false;
     }
     for (int attempt = 0; attempt < 60; ++attempt) {
         eng::Rect row;
         SongItemView* r = LiveRow(*v, dataIndex);
-        if (r && TopLeftRect(r->rectTrans, &row) && row.y >= view.y && row.y + row.height <= view.y + view.height)
+        if (r && list_drag::TopLeftRect(r->rectTrans, &row) && row.y >= view.y && row.y + row.height <= view.y + view.height)
             return true;
         // Which way: the first live row tells where the window is.
         const int first = v->scrollRect->FirstItem ? v->scrollRect->FirstItem->dataIndex : 0;
         const bool up = r ? row.y + row.height > view.y + view.height : dataIndex > first;
-        const float cx = view.x + view.width * 0.5f;
-        const float from = view.y + view.height * (up ? 0.75f : 0.25f);
-        const float to = view.y + view.height * (up ? 0.25f : 0.75f);
-        // Half a viewport per drag, held still before the release so it does not fling.
-        eng::Input::QueueTouchDown({cx, from});
-        if (!Frames(1, frame, why)) return false;
-        for (int step = 1; step <= 10; ++step) {
-            eng::Input::QueueTouchMove({cx, from + (to - from) * static_cast<float>(step) / 10});
-            if (!Frames(1, frame, why)) return false;
-        }
-        if (!Frames(30, frame, why)) return false;
-        eng::Input::QueueTouchUp();
+        // Half a viewport per drag.
+        if (!list_drag::Drag(view, up, 0.5f, [&](int n) { return Frames(n, frame, why); })) return false;
         if (!Frames(1, frame, why)) return false;
         for (int i = 0; i < 120 && (v->scrollRect->m_Velocity != 0); ++i)
             if (!Frames(1, frame, why)) return false;
