@@ -14,7 +14,7 @@
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/RunScreens.h"
-#include "engine/reset.h"
+#include "engine/context.h"
 #include "music/AuditionMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
@@ -155,21 +155,23 @@ AuditionWiring gAudition;
 RunScreensWiring gRunScreens;
 AdsWiring gAds;
 
-// The game's resets, registered bottom-up so that the reset between tests runs them top-down:
-// the single instances go first, then the foundation's statics.
-void RegisterResets() {
-    eng::OnReset(&CommonComs::Reset);
-    eng::OnReset(&AppConstant::Reset);
-    eng::OnReset([] {
-        AppSet::Reset();
-        SceneConst::Reset();
-    });
-    eng::OnReset(&AtlasMgr::ResetStatics);
-    eng::OnReset(&InstallId::Reset);
-    eng::OnReset(&SongServerConfig::Reset);
-    eng::OnReset(&AnalyticsSetup::Reset);
-    eng::OnReset([] { IEnumeratorMgr::sceneLoader = nullptr; });
-    eng::OnReset([] { SingletonBase::ResetAll(); });
+// The game's parts of the context, bottom-up: the foundation's statics, then the single
+// instances (each made at its first use). Teardown runs them top-down, instances first.
+std::vector<eng::Context::Part> GameParts() {
+    return {
+        {"common components", {}, &CommonComs::Reset},
+        {"app constants", {}, &AppConstant::Reset},
+        {"app settings", {}, [] {
+             AppSet::Reset();
+             SceneConst::Reset();
+         }},
+        {"atlas statics", {}, &AtlasMgr::ResetStatics},
+        {"install id", {}, &InstallId::Reset},
+        {"song server config", {}, &SongServerConfig::Reset},
+        {"analytics setup", {}, &AnalyticsSetup::Reset},
+        {"scene loader", {}, [] { IEnumeratorMgr::sceneLoader = nullptr; }},
+        {"single instances", &ReserveSingleInstances, {}},
+    };
 }
 
 }  // namespace
@@ -178,7 +180,7 @@ void WireGame() {
     static bool wired = false;
     if (wired) return;
     wired = true;
-    RegisterResets();
+    eng::SetGameParts(GameParts());
     GameLogic::RegisterScriptConditions();
     BlockLogic::RegisterScriptConditions();
     SongListDriver::RegisterScriptConditions();

@@ -3,7 +3,6 @@
 // declares a small listener, and this registers the game's implementation of every one (and
 // the template component types). Called once per process before the game starts: by the
 // launcher, the test main and the benchmark main. Calling it again changes nothing. It also
-// registers the game's resets in a fixed order and the script conditions, which used to
-// register from static initialisers in whatever order the linker chose, or not at all when
-// nothing else of their file was linked.
+// declares the game's parts of the game context (engine/context.h) in their fixed order, and
+// registers the script conditions.
 void WireGame();

@@ -1,28 +1,65 @@
 #include "core/Singleton.h"
 
+#include <utility>
+
+#include "engine/context.h"
 
 namespace {
-struct Registry {
-    std::vector<void (*)()> live;  // in creation order
+
+// Every single instance of a context: the live ones by type and in creation order, and the
+// retired ones, which stay until the context goes.
+struct Instances {
+    std::vector<SingletonBase*> byId;
+    std::vector<std::unique_ptr<SingletonBase>> live;  // in creation order
     std::vector<std::unique_ptr<SingletonBase>> retired;
+
+    // Newest first: later instances may refer to earlier ones. While one is being destroyed
+    // the others are still found (its own slot is already empty).
+    void DestroyAll() {
+        while (!live.empty()) {
+            std::unique_ptr<SingletonBase> last = std::move(live.back());
+            live.pop_back();
+            for (SingletonBase*& p : byId)
+                if (p == last.get()) p = nullptr;
+            last.reset();
+        }
+        while (!retired.empty()) retired.pop_back();
+    }
 };
-Registry& registry() {
-    static Registry r;
-    return r;
-}
+
+Instances& Store() { return eng::Context::Current().Get<Instances>(); }
+
 }  // namespace
 
-void SingletonBase::Keep(std::unique_ptr<SingletonBase> retired) { registry().retired.push_back(std::move(retired)); }
+SingletonBase* SingletonBase::Find(std::size_t id) {
+    const Instances& s = Store();
+    return id < s.byId.size() ? s.byId[id] : nullptr;
+}
 
-void SingletonBase::Track(void (*clear)()) { registry().live.push_back(clear); }
+void SingletonBase::Adopt(std::size_t id, SingletonBase* made) {
+    Instances& s = Store();
+    if (s.byId.size() <= id) s.byId.resize(id + 1, nullptr);
+    s.byId[id] = made;
+    s.live.emplace_back(made);
+}
 
-void SingletonBase::ResetAll() {
-    // Newest first: later instances may refer to earlier ones.
-    auto& r = registry();
-    while (!r.live.empty()) {
-        auto clear = r.live.back();
-        r.live.pop_back();
-        clear();
+void SingletonBase::Retire(std::size_t id) {
+    Instances& s = Store();
+    if (id >= s.byId.size() || !s.byId[id]) return;
+    SingletonBase* old = std::exchange(s.byId[id], nullptr);
+    for (auto it = s.live.begin(); it != s.live.end(); ++it) {
+        if (it->get() != old) continue;
+        s.retired.push_back(std::move(*it));
+        s.live.erase(it);
+        break;
     }
-    while (!r.retired.empty()) r.retired.pop_back();
+}
+
+std::size_t SingletonBase::NextId() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+void ReserveSingleInstances(eng::Context& c) {
+    c.Reserve<Instances>("single instances", [](Instances& s) { s.DestroyAll(); });
 }

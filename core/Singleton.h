@@ -1,49 +1,54 @@
 #pragma once
-// Lazily created single instance. Setting Instance to nothing makes the next read create a
-// fresh one; the old one is kept alive until the process resets, because callbacks it
-// registered with the scheduler are never removed and may still run.
+// Lazily created single instance, owned by the game context (engine/context.h). Setting
+// Instance to nothing makes the next read create a fresh one; the old one is kept alive until
+// the context is torn down, because callbacks it registered with the scheduler are never
+// removed and may still run. Teardown destroys the live instances newest first, then the
+// retired ones.
+#include <cstddef>
 #include <memory>
 #include <vector>
+
+namespace eng {
+class Context;
+}
 
 class SingletonBase {
 public:
     virtual ~SingletonBase() = default;
     // Runs once right after construction, when the object is fully built (virtuals work).
     virtual void AfterCreate() {}
-    // Drops every instance (current and retired); the in-process reset calls it.
-    static void ResetAll();
 
 protected:
-    static void Keep(std::unique_ptr<SingletonBase> retired);
-    static void Track(void (*clear)());
+    // The instance of type id, or nothing.
+    static SingletonBase* Find(std::size_t id);
+    // Takes a just-built instance as the one of type id.
+    static void Adopt(std::size_t id, SingletonBase* made);
+    // Instance = nothing for type id; the object is kept until teardown.
+    static void Retire(std::size_t id);
+    static std::size_t NextId();
 };
+
+// Declares the single instances' place in the context's order (the game's wiring does).
+void ReserveSingleInstances(eng::Context& c);
 
 template <class T>
 class Singleton : public SingletonBase {
 public:
     static T& Instance() {
-        if (!instance_) {
-            instance_ = new T();
-            Track(&Clear);
-            instance_->AfterCreate();
-        }
-        return *instance_;
+        if (SingletonBase* p = Find(InstanceSlot())) return *static_cast<T*>(p);
+        T* made = new T();
+        Adopt(InstanceSlot(), made);
+        made->AfterCreate();
+        return *made;
     }
-    static T* InstanceOrNull() { return instance_; }
-    static bool HasInstance() { return instance_ != nullptr; }
+    static T* InstanceOrNull() { return static_cast<T*>(Find(InstanceSlot())); }
+    static bool HasInstance() { return Find(InstanceSlot()) != nullptr; }
     // Instance = nothing: the next read creates a new instance.
-    static void SetInstanceNull() {
-        if (!instance_) return;
-        T* old = instance_;
-        instance_ = nullptr;
-        Keep(std::unique_ptr<SingletonBase>(old));
-    }
+    static void SetInstanceNull() { Retire(InstanceSlot()); }
 
 private:
-    static void Clear() {
-        T* old = instance_;
-        instance_ = nullptr;
-        delete old;
+    static std::size_t InstanceSlot() {
+        static const std::size_t id = NextId();
+        return id;
     }
-    static inline T* instance_ = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "engine/loop.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 #include "engine/gfx/renderer.h"
 #include "engine/input.h"
@@ -26,10 +28,7 @@ const char* FramePhaseName(FramePhase p) {
     return "?";
 }
 
-FrameLoop& FrameLoop::Get() {
-    static FrameLoop loop;
-    return loop;
-}
+FrameLoop& FrameLoop::Get() { return Context::Current().Get<FrameLoop>(); }
 
 const FrameClock& FrameLoop::clock() const {
     static const FrameClock idle;

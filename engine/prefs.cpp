@@ -1,4 +1,6 @@
 #include "engine/prefs.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 #include <map>
 
@@ -20,10 +22,7 @@ struct State {
     std::map<std::string, std::string, std::less<>> values;
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Context::Current().Get<State>(); }
 
 
 // Reads the file of the current storage directory, once per directory.
@@ -103,5 +102,7 @@ bool Prefs::DeleteKey(std::string_view key, std::string* error) {
 }
 
 void Prefs::Reset() { state() = State{}; }
+
+void parts::Prefs(Context& c) { c.Reserve<State>("prefs"); }
 
 }  // namespace eng

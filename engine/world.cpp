@@ -1,13 +1,12 @@
 #include "engine/world.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 #include <algorithm>
 
 namespace eng {
 
-World& World::Get() {
-    static World w;
-    return w;
-}
+World& World::Get() { return Context::Current().Get<World>(); }
 
 World::World() {
     layerNames_[0] = "Default";

@@ -54,6 +54,7 @@ public:
 
 private:
     friend class Node;
+    friend class Context;
     World();
     ~World();
     void AddRoot(std::unique_ptr<Node> n);

@@ -6,7 +6,8 @@
 
 #include "engine/audio/null_audio.h"
 #include "engine/log.h"
-#include "engine/reset.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
@@ -71,28 +72,20 @@ struct AudioSystem final : Updatable {
     }
 };
 
-// A plain pointer, never destroyed at exit: nodes torn down with the world at exit may still
-// reach it, in whatever order static objects go. Shutdown and the reset drop it.
-AudioSystem* g_system = nullptr;
+// The context owns the system; it is made at the first use and dropped by Shutdown and the
+// context's teardown.
+struct AudioSlot {
+    std::unique_ptr<AudioSystem> system;
+};
+AudioSlot& Slot() { return Context::Current().Get<AudioSlot>(); }
+AudioSystem* Live() { return Slot().system.get(); }
 
-void Drop() {
-    delete g_system;
-    g_system = nullptr;
-}
-
-void RegisterReset() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    OnReset(Drop);
-}
+void Drop() { Slot().system.reset(); }
 
 AudioSystem& System() {
-    if (!g_system) {
-        RegisterReset();
-        g_system = new AudioSystem(std::make_unique<NullAudioBackend>());
-    }
-    return *g_system;
+    AudioSlot& slot = Slot();
+    if (!slot.system) slot.system = std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>());
+    return *slot.system;
 }
 
 bool SafeRelative(std::string_view p) {
@@ -105,15 +98,19 @@ bool SafeRelative(std::string_view p) {
 }  // namespace
 
 AudioBackend& Audio::backend() { return *System().backend; }
-AudioBackend* Audio::current() { return g_system ? g_system->backend.get() : nullptr; }
+AudioBackend* Audio::current() {
+    AudioSystem* s = Live();
+    return s ? s->backend.get() : nullptr;
+}
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> b) {
-    RegisterReset();
     Drop();
-    if (b) g_system = new AudioSystem(std::move(b));
+    if (b) Slot().system = std::make_unique<AudioSystem>(std::move(b));
 }
 
 void Audio::Shutdown() { Drop(); }
+
+void parts::Audio(Context& c) { c.Reserve<AudioSlot>("audio"); }
 
 std::optional<fs::path> Audio::ResolveFile(std::string_view rel, AudioRoot root, std::string* error) {
     const char* where = root == AudioRoot::Streaming ? "the streaming area" : "private storage";
@@ -165,40 +162,52 @@ MusicHandle MusicPlayer::Load(std::string_view relPath, AudioRoot root, Loaded o
 }
 
 void MusicPlayer::Play(MusicHandle h) {
-    if (g_system && g_system->ready(h)) g_system->backend->PlayMusic(h);
+    AudioSystem* sys = Live();
+    if (sys && sys->ready(h)) sys->backend->PlayMusic(h);
 }
 
 void MusicPlayer::Pause(MusicHandle h) {
-    if (g_system && g_system->ready(h)) g_system->backend->PauseMusic(h);
+    AudioSystem* sys = Live();
+    if (sys && sys->ready(h)) sys->backend->PauseMusic(h);
 }
 
 void MusicPlayer::Release(MusicHandle h) {
-    if (!g_system) return;
-    auto it = g_system->songs.find(h);
-    if (it == g_system->songs.end()) return;
+    AudioSystem* sys = Live();
+    if (!sys) return;
+    auto it = sys->songs.find(h);
+    if (it == sys->songs.end()) return;
     // A handle released while loading simply never reports.
-    if (it->second != SongState::Failed) g_system->backend->ReleaseMusic(h);
-    g_system->songs.erase(it);
+    if (it->second != SongState::Failed) sys->backend->ReleaseMusic(h);
+    sys->songs.erase(it);
 }
 
 int MusicPlayer::DurationMs(MusicHandle h) {
-    if (!g_system || !g_system->ready(h)) return 0;
-    return static_cast<int>(g_system->backend->MusicDurationMs(h));
+    AudioSystem* sys = Live();
+    if (!sys || !sys->ready(h)) return 0;
+    return static_cast<int>(sys->backend->MusicDurationMs(h));
 }
 
 double MusicPlayer::PositionMs(MusicHandle h) {
-    if (!g_system || !g_system->ready(h)) return 0;
-    AudioBackend& b = *g_system->backend;
+    AudioSystem* sys = Live();
+    if (!sys || !sys->ready(h)) return 0;
+    AudioBackend& b = *sys->backend;
     const double heard = b.MusicPositionMs(h) - Audio::OffsetMs();
     return std::clamp(heard, 0.0, b.MusicDurationMs(h));
 }
 
-bool MusicPlayer::IsPlaying(MusicHandle h) { return g_system && g_system->ready(h) && g_system->backend->MusicPlaying(h); }
-
-void MusicPlayer::SetVolume(MusicHandle h, float volume) {
-    if (g_system && g_system->ready(h)) g_system->backend->SetMusicVolume(h, std::clamp(volume, 0.0f, 1.0f));
+bool MusicPlayer::IsPlaying(MusicHandle h) {
+    AudioSystem* sys = Live();
+    return sys && sys->ready(h) && sys->backend->MusicPlaying(h);
 }
 
-bool MusicPlayer::IsReady(MusicHandle h) { return g_system && g_system->ready(h); }
+void MusicPlayer::SetVolume(MusicHandle h, float volume) {
+    AudioSystem* sys = Live();
+    if (sys && sys->ready(h)) sys->backend->SetMusicVolume(h, std::clamp(volume, 0.0f, 1.0f));
+}
+
+bool MusicPlayer::IsReady(MusicHandle h) {
+    AudioSystem* sys = Live();
+    return sys && sys->ready(h);
+}
 
 }  // namespace eng

@@ -6,7 +6,8 @@
 
 #include "engine/log.h"
 #include "engine/res/assets.h"
-#include "engine/reset.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 namespace eng {
 
@@ -196,14 +197,8 @@ std::shared_ptr<const Mesh> MakeCapsule() {
 
 struct BuiltinCache {
     std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> meshes;
-    BuiltinCache() {
-        OnReset([this] { meshes.clear(); });
-    }
 };
-BuiltinCache& builtins() {
-    static BuiltinCache c;
-    return c;
-}
+BuiltinCache& builtins() { return Context::Current().Get<BuiltinCache>(); }
 
 bool Vec3Array(const json& a, std::size_t n, std::vector<Vec3>* out) {
     if (!a.is_array() || a.size() != n) return false;
@@ -310,5 +305,7 @@ std::shared_ptr<const Mesh> Load(std::string_view ref, std::string* error) {
 }
 
 }  // namespace Meshes
+
+void parts::Meshes(Context& c) { c.Reserve<BuiltinCache>("meshes"); }
 
 }  // namespace eng

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/reset.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 namespace eng {
 
@@ -16,18 +17,12 @@ constexpr float kGravity = 9.81f;
 // same in every run; the count restarts with the in-process reset.
 struct SeedSource {
     std::uint32_t next = 0x9E3779B9u;
-    SeedSource() {
-        OnReset([this] { next = 0x9E3779B9u; });
-    }
     std::uint32_t Take() {
         next = next * 1664525u + 1013904223u;
         return next ? next : 1;
     }
 };
-SeedSource& seeds() {
-    static SeedSource s;
-    return s;
-}
+SeedSource& seeds() { return Context::Current().Get<SeedSource>(); }
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color LerpColor(Color a, Color b, float t) {
@@ -35,6 +30,8 @@ Color LerpColor(Color a, Color b, float t) {
 }
 
 }  // namespace
+
+void parts::ParticleSeeds(Context& c) { c.Reserve<SeedSource>("particle seeds"); }
 
 Color MinMaxColor::At(float t) const { return LerpColor(min, max, t); }
 

@@ -1,4 +1,6 @@
 #include "engine/res/assets.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 #include <fstream>
 #include <unordered_map>
@@ -23,10 +25,7 @@ struct Cache {
     std::unordered_map<std::string, std::shared_ptr<const Mesh>> meshes;
     std::unordered_map<std::string, std::shared_ptr<const AnimationClip>> clips;
 };
-Cache& cache() {
-    static Cache c;
-    return c;
-}
+Cache& cache() { return Context::Current().Get<Cache>(); }
 
 std::shared_ptr<const TextAsset> Missing(std::string_view kind, std::string_view path, std::string* error = nullptr) {
     const std::string msg = std::string(kind) + " not found: " + std::string(path);
@@ -249,5 +248,7 @@ Node* Assets::Instantiate(std::string_view templatePath, Node* parent) {
 void Assets::ClearCache() {
     cache() = Cache{};
 }
+
+void parts::Assets(Context& c) { c.Reserve<Cache>("assets"); }
 
 }  // namespace eng

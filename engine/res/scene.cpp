@@ -1,4 +1,6 @@
 #include "engine/res/scene.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -61,10 +63,7 @@ struct State {
     std::string active;
     std::vector<std::shared_ptr<SceneLoad>> pending;
 };
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Context::Current().Get<State>(); }
 
 std::shared_ptr<const SceneAsset> Get(std::string_view name, std::string* error) {
     const std::string key(name);
@@ -97,6 +96,10 @@ void Scenes::Reset() {
     state().cache.clear();
     state().active.clear();
     state().pending.clear();
+}
+
+void parts::Scenes(Context& c) {
+    c.Reserve<State>("scenes", [](State&) { Scenes::Reset(); });
 }
 
 // Steps the asynchronous loads once per frame with the engine's per-frame work.

@@ -1,4 +1,6 @@
 #include "engine/tween/tween.h"
+#include "engine/context.h"
+#include "engine/context_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,10 +170,7 @@ struct Registry {
     std::uint64_t nextId = 0;
     int depth = 0;
 };
-Registry& reg() {
-    static Registry r;
-    return r;
-}
+Registry& reg() { return Context::Current().Get<Registry>(); }
 
 void KillCore(Core* c) {
     c->killed = true;
@@ -524,6 +523,13 @@ void Reset() {
     reg().store.clear();
     reg().nextId = 0;
 }
+}  // namespace Tweens
+
+void parts::Tweens(Context& c) {
+    c.Reserve<Registry>("tweens", [](Registry&) { Tweens::Reset(); });
+}
+
+namespace Tweens {
 
 void Update(float dt) {
     Registry& r = reg();
