@@ -49,7 +49,7 @@ std::string Context::TypeNameOf(const std::type_info& t) { return TypeName(t); }
 
 Context::Context() = default;
 
-Context::~Context() { Undo(); }
+Context::~Context() = default;  // Teardown has undone it
 
 Context& Context::Current() {
     if (!g_live) {
