@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/context.h"
+
 namespace eng {
 
 enum class AdKind { Rewarded, Banner, Interstitial };
@@ -45,12 +47,17 @@ public:
 class Ads {
 public:
     // May be null: nothing installed yet.
-    static AdService* service() { return service_.get(); }
-    static void SetService(std::unique_ptr<AdService> s) { service_ = std::move(s); }
-    static void Reset() { service_.reset(); }
+    static AdService* service() { return state().service.get(); }
+    static void SetService(std::unique_ptr<AdService> s) { state().service = std::move(s); }
+    static void Reset() { state().service.reset(); }
+
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::unique_ptr<AdService> service;
+    };
 
 private:
-    static inline std::unique_ptr<AdService> service_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng

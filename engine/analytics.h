@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/context.h"
+
 namespace eng {
 
 class AnalyticsService {
@@ -20,12 +22,17 @@ public:
 class Analytics {
 public:
     // May be null: nothing installed.
-    static AnalyticsService* service() { return service_.get(); }
-    static void SetService(std::unique_ptr<AnalyticsService> s) { service_ = std::move(s); }
-    static void Reset() { service_.reset(); }
+    static AnalyticsService* service() { return state().service.get(); }
+    static void SetService(std::unique_ptr<AnalyticsService> s) { state().service = std::move(s); }
+    static void Reset() { state().service.reset(); }
+
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::unique_ptr<AnalyticsService> service;
+    };
 
 private:
-    static inline std::unique_ptr<AnalyticsService> service_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng

@@ -38,6 +38,16 @@ std::vector<std::string>& TeardownLog() {
 // A part whose state stays where the facade keeps it: undoing it is the facade's reset.
 Context::Part Reset(std::string name, void (*reset)()) { return {std::move(name), {}, reset}; }
 
+// A part that owns the facade's state, made at once (workers may read it).
+template <class State>
+Context::Part Own(std::string name) {
+    return {name, [name](Context& c) {
+                c.Reserve<State>(name);
+                c.Get<State>();
+            },
+            {}};
+}
+
 }  // namespace
 
 std::size_t Context::NextTypeId() {
@@ -47,7 +57,11 @@ std::size_t Context::NextTypeId() {
 
 std::string Context::TypeNameOf(const std::type_info& t) { return TypeName(t); }
 
-Context::Context() = default;
+Context::Context() {
+    // Room for every type's slot from the start: the table never moves under a reader.
+    objects_.reserve(256);
+    reserved_.reserve(256);
+}
 
 Context::~Context() = default;  // Teardown has undone it
 
@@ -99,14 +113,14 @@ const std::vector<std::string>& Context::LastTeardownOrder() { return TeardownLo
 // still reach the game's objects.
 void Context::Build() {
     const std::vector<Part> engineBase = {
-        Reset("storage", &Storage::Reset),
-        {"resources", {}, [] { Resources::SetRoots({}, {}); }},
-        Reset("urls", &Urls::Reset),
-        Reset("analytics", &Analytics::Reset),
-        Reset("ads", &Ads::Reset),
-        Reset("platform", &Platform::Reset),
-        Reset("random", &Random::Reset),
-        Reset("settings", &Settings::Reset),
+        Own<Storage::State>("storage"),
+        Own<Resources::State>("resources"),
+        Own<Urls::State>("urls"),
+        Own<Analytics::State>("analytics"),
+        Own<Ads::State>("ads"),
+        Own<Platform::State>("platform"),
+        Own<Random::State>("random"),
+        Own<Settings::State>("settings"),
         Reset("log", &Log::Reset),
         Reset("time", &Time::Reset),
         Reset("input", &Input::Reset),

@@ -9,7 +9,6 @@
 
 namespace eng {
 
-std::unique_ptr<Vibrator> Platform::vibrator_;
 
 void DesktopVibrator::Vibrate(int ms) {
     ++requests_;
@@ -18,7 +17,7 @@ void DesktopVibrator::Vibrate(int ms) {
 }
 
 int Device::SystemMemoryMB() {
-    if (injectedMemoryMB_ > 0) return injectedMemoryMB_;
+    if (const int mb = Platform::state().injectedMemoryMB; mb > 0) return mb;
     std::ifstream in("/proc/meminfo");
     std::string key;
     long kb = 0;
@@ -36,9 +35,11 @@ std::string Device::DeviceName() {
     return "desktop";
 }
 
+void Device::InjectMemoryMB(int mb) { Platform::state().injectedMemoryMB = mb; }
+
 void Platform::Reset() {
-    vibrator_.reset();
-    Device::injectedMemoryMB_ = 0;
+    state().vibrator.reset();
+    state().injectedMemoryMB = 0;
 }
 
 }  // namespace eng

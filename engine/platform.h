@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/context.h"
+
 namespace eng {
 
 class Vibrator {
@@ -34,19 +36,25 @@ struct Device {
     // Installed memory in megabytes; an injected value wins (tests).
     static int SystemMemoryMB();
     static std::string DeviceName();
-    static void InjectMemoryMB(int mb) { injectedMemoryMB_ = mb; }
-    static inline int injectedMemoryMB_ = 0;
+    static void InjectMemoryMB(int mb);
 };
 
 class Platform {
 public:
     // May be null: no vibrator available.
-    static Vibrator* vibrator() { return vibrator_.get(); }
-    static void SetVibrator(std::unique_ptr<Vibrator> v) { vibrator_ = std::move(v); }
+    static Vibrator* vibrator() { return state().vibrator.get(); }
+    static void SetVibrator(std::unique_ptr<Vibrator> v) { state().vibrator = std::move(v); }
     static void Reset();
 
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::unique_ptr<Vibrator> vibrator;
+        int injectedMemoryMB = 0;  // Device's: tests inject it
+    };
+
 private:
-    static std::unique_ptr<Vibrator> vibrator_;
+    friend struct Device;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng

@@ -4,15 +4,8 @@
 
 namespace eng {
 
-std::uint64_t Random::seed_ = 1;
-
-RandomStream& Random::game() {
-    static RandomStream g(seed_);
-    return g;
-}
-
 void Random::Seed(std::uint64_t s) {
-    seed_ = s;
+    state().seed = s;
     game().Seed(s);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/context.h"
+
 namespace eng {
 
 // One sequence of draws. The game's sequence (`Random`) is one; a motion that draws on its own
@@ -33,13 +35,19 @@ public:
     static int Range(int minInclusive, int maxExclusive) { return game().Range(minInclusive, maxExclusive); }
     static float Range(float min, float max) { return game().Range(min, max); }
     static float value() { return game().value(); }
-    static std::uint64_t seed() { return seed_; }
+    static std::uint64_t seed() { return state().seed; }
     // Back to the default seed (1), as at start-up.
     static void Reset() { Seed(1); }
 
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::uint64_t seed = 1;
+        RandomStream game{1};
+    };
+
 private:
-    static RandomStream& game();
-    static std::uint64_t seed_;
+    static RandomStream& game() { return state().game; }
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng

@@ -5,12 +5,10 @@
 namespace eng {
 
 namespace fs = std::filesystem;
-fs::path Resources::base_;
-fs::path Resources::overlay_;
 
 void Resources::SetRoots(fs::path base, fs::path overlay) {
-    base_ = std::move(base);
-    overlay_ = std::move(overlay);
+    state().base = std::move(base);
+    state().overlay = std::move(overlay);
 }
 
 // A resource path must stay inside its root: no absolute paths, no "..".
@@ -36,9 +34,9 @@ static std::optional<fs::path> Probe(const fs::path& dir, std::string_view rel,
 
 std::optional<fs::path> Resources::Resolve(std::string_view path, std::initializer_list<const char*> exts) {
     if (!SafeRelative(path)) return std::nullopt;
-    if (!overlay_.empty())
-        if (auto f = Probe(overlay_ / "Resources", path, exts)) return f;
-    if (!base_.empty()) return Probe(base_ / "Resources", path, exts);
+    if (!state().overlay.empty())
+        if (auto f = Probe(state().overlay / "Resources", path, exts)) return f;
+    if (!state().base.empty()) return Probe(state().base / "Resources", path, exts);
     return std::nullopt;
 }
 
@@ -50,9 +48,9 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 
 std::optional<fs::path> Resources::StreamingFile(std::string_view rel) {
     if (!SafeRelative(rel)) return std::nullopt;
-    if (!overlay_.empty())
-        if (auto f = Probe(overlay_ / "StreamingAssets", rel, {})) return f;
-    if (!base_.empty()) return Probe(base_ / "StreamingAssets", rel, {});
+    if (!state().overlay.empty())
+        if (auto f = Probe(state().overlay / "StreamingAssets", rel, {})) return f;
+    if (!state().base.empty()) return Probe(state().base / "StreamingAssets", rel, {});
     return std::nullopt;
 }
 

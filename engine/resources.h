@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/context.h"
+
 namespace eng {
 
 class Resources {
 public:
     static void SetRoots(std::filesystem::path base, std::filesystem::path overlay = {});
-    static const std::filesystem::path& base() { return base_; }
-    static const std::filesystem::path& overlay() { return overlay_; }
+    static const std::filesystem::path& base() { return state().base; }
+    static const std::filesystem::path& overlay() { return state().overlay; }
 
     // The file behind a resource path; tries the path as given, then with each extension.
     static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
@@ -24,10 +26,15 @@ public:
     // A file of the streaming area, searched in the overlay first.
     static std::optional<std::filesystem::path> StreamingFile(std::string_view relPath);
     // The streaming directory of the base root.
-    static std::filesystem::path StreamingDir() { return base_ / "StreamingAssets"; }
+    static std::filesystem::path StreamingDir() { return state().base / "StreamingAssets"; }
+
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::filesystem::path base, overlay;
+    };
 
 private:
-    static std::filesystem::path base_, overlay_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng

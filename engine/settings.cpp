@@ -8,12 +8,9 @@
 
 namespace eng {
 
-nlohmann::json Settings::values_ = nlohmann::json::object();
-std::set<std::string> Settings::warned_;
-std::filesystem::path Settings::file_;
 
 void Settings::WrongType(const std::string& key, const char* wanted) {
-    if (!warned_.insert(key).second) return;
+    if (!state().warned.insert(key).second) return;
     Log::Alert(LogLevel::Warning, "settings: \"" + ClipForLine(key, 80) + "\" should be " + wanted + "; using its default");
 }
 
@@ -25,9 +22,9 @@ std::filesystem::path Settings::DefaultPath() {
 }
 
 Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::string* message) {
-    values_ = nlohmann::json::object();
-    warned_.clear();
-    file_ = file;
+    state().values = nlohmann::json::object();
+    state().warned.clear();
+    state().file = file;
     std::string text, why;
     switch (ReadSmallFile(file, text, &why)) {
         case SmallFileStatus::Ok: break;
@@ -48,38 +45,38 @@ Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::stri
         if (message) *message = "settings file " + file.string() + ": expected a JSON object at byte 1";
         return LoadResult::Invalid;
     }
-    values_ = std::move(*j);
+    state().values = std::move(*j);
     return LoadResult::Ok;
 }
 
 bool Settings::Persist(const std::string& key, std::string* error) {
-    if (file_.empty()) {
+    if (state().file.empty()) {
         if (error) *error = "no settings file was read";
         return false;
     }
     nlohmann::json on = nlohmann::json::object();
     std::string text, why;
     std::error_code ec;
-    const bool existed = std::filesystem::exists(file_, ec);
+    const bool existed = std::filesystem::exists(state().file, ec);
     if (existed) {
-        if (ReadSmallFile(file_, text, &why) != SmallFileStatus::Ok) {
-            if (error) *error = "settings file " + file_.string() + " could not be read (" + why + ")";
+        if (ReadSmallFile(state().file, text, &why) != SmallFileStatus::Ok) {
+            if (error) *error = "settings file " + state().file.string() + " could not be read (" + why + ")";
             return false;
         }
-        auto j = ParseJson(text, "settings file " + file_.string(), &why);
+        auto j = ParseJson(text, "settings file " + state().file.string(), &why);
         // A file that is not ours to rewrite stays as it is.
         if (!j || !j->is_object()) {
-            if (error) *error = j ? "settings file " + file_.string() + " is not a JSON object" : why;
+            if (error) *error = j ? "settings file " + state().file.string() + " is not a JSON object" : why;
             return false;
         }
         on = std::move(*j);
     }
-    const auto perms = existed ? std::filesystem::status(file_, ec).permissions() : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-    if (values_.contains(key)) on[key] = values_[key];
+    const auto perms = existed ? std::filesystem::status(state().file, ec).permissions() : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (state().values.contains(key)) on[key] = state().values[key];
     else on.erase(key);
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    if (!WriteFileAtomic(file_, on.dump(2) + "\n", error)) return false;
-    std::filesystem::permissions(file_, perms, ec);
+    std::filesystem::create_directories(state().file.parent_path(), ec);
+    if (!WriteFileAtomic(state().file, on.dump(2) + "\n", error)) return false;
+    std::filesystem::permissions(state().file, perms, ec);
     return true;
 }
 

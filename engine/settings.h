@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/context.h"
 #include "engine/json_read.h"
 
 namespace eng {
@@ -21,8 +22,9 @@ public:
 
     template <class T>
     static T Get(const std::string& key, T def) {
-        auto it = values_.find(key);
-        if (it == values_.end() || it->is_null()) return def;
+        const nlohmann::json& values = state().values;
+        auto it = values.find(key);
+        if (it == values.end() || it->is_null()) return def;
         // A value of another kind, or a number that does not fit T, leaves the default, with
         // one warning naming the key.
         if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
@@ -49,25 +51,30 @@ public:
             }
         }
     }
-    static bool Has(const std::string& key) { return values_.contains(key); }
+    static bool Has(const std::string& key) { return state().values.contains(key); }
     static void Set(const std::string& key, nlohmann::json v) {
-        values_[key] = std::move(v);
-        warned_.erase(key);
+        state().values[key] = std::move(v);
+        state().warned.erase(key);
     }
-    static const nlohmann::json& All() { return values_; }
+    static const nlohmann::json& All() { return state().values; }
     // Writes one key's value into the settings file read at launch (the file's other keys and
     // its permissions kept; created when missing). False with a reason.
     static bool Persist(const std::string& key, std::string* error);
     static void Reset() {
-        values_ = nlohmann::json::object();
-        warned_.clear();
+        state().values = nlohmann::json::object();
+        state().warned.clear();
     }
+
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        nlohmann::json values = nlohmann::json::object();
+        std::filesystem::path file;  // the file read at launch, where Persist writes
+        std::set<std::string> warned;
+    };
 
 private:
     static void WrongType(const std::string& key, const char* wanted);
-    static nlohmann::json values_;
-    static std::filesystem::path file_;
-    static std::set<std::string> warned_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng

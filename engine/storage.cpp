@@ -16,7 +16,6 @@
 namespace eng {
 
 namespace fs = std::filesystem;
-fs::path Storage::dir_;
 
 fs::path Storage::DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "laneshot";
@@ -38,7 +37,7 @@ bool Storage::SetDataDir(const fs::path& dir, std::string* error) {
         return false;
     }
     fs::remove(probe, ec);
-    dir_ = dir;
+    state().dir = dir;
     SweepTemporaries();
     return true;
 }
@@ -59,8 +58,8 @@ static bool IsTemporaryName(const std::string& n) {
 // only those are swept.
 void Storage::SweepTemporaries() {
     std::error_code ec;
-    if (dir_.empty()) return;
-    for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (state().dir.empty()) return;
+    for (auto it = fs::recursive_directory_iterator(state().dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it.depth() >= 1) it.disable_recursion_pending();
         if (it->is_regular_file(ec) && !it->is_symlink(ec) && IsTemporaryName(it->path().filename().string()))
             fs::remove(it->path(), ec);

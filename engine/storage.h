@@ -7,21 +7,28 @@
 #include <string>
 #include <string_view>
 
+#include "engine/context.h"
+
 namespace eng {
 
 class Storage {
 public:
     // Creates the directory if needed and checks that it can be written; false with a reason.
     static bool SetDataDir(const std::filesystem::path& dir, std::string* error);
-    static const std::filesystem::path& DataDir() { return dir_; }
+    static const std::filesystem::path& DataDir() { return state().dir; }
     // $XDG_DATA_HOME/laneshot, else ~/.local/share/laneshot.
     static std::filesystem::path DefaultDataDir();
-    static void Reset() { dir_.clear(); }
+    static void Reset() { state().dir.clear(); }
     // Removes temporary files that an interrupted atomic write left behind.
     static void SweepTemporaries();
 
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::filesystem::path dir;
+    };
+
 private:
-    static std::filesystem::path dir_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 // Writes bytes so that a reader sees either the old file or the new one, never a mix.

@@ -12,8 +12,9 @@ bool DesktopUrlOpener::Open(const std::string& url) {
 }
 
 UrlOpener& Urls::opener() {
-    if (!opener_) opener_ = std::make_unique<DesktopUrlOpener>();
-    return *opener_;
+    State& s = state();
+    if (!s.opener) s.opener = std::make_unique<DesktopUrlOpener>();
+    return *s.opener;
 }
 
 }  // namespace eng

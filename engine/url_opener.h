@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
+
 namespace eng {
 
 class UrlOpener {
@@ -27,11 +29,16 @@ class Urls {
 public:
     // The installed opener; a desktop one when none was installed.
     static UrlOpener& opener();
-    static void SetOpener(std::unique_ptr<UrlOpener> o) { opener_ = std::move(o); }
-    static void Reset() { opener_.reset(); }
+    static void SetOpener(std::unique_ptr<UrlOpener> o) { state().opener = std::move(o); }
+    static void Reset() { state().opener.reset(); }
+
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        std::unique_ptr<UrlOpener> opener;
+    };
 
 private:
-    static inline std::unique_ptr<UrlOpener> opener_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng
