@@ -121,7 +121,11 @@ void Context::Build() {
         Own<Platform::State>("platform"),
         Own<Random::State>("random"),
         Own<Settings::State>("settings"),
-        Reset("log", &Log::Reset),
+        {"log", [](Context& c) {
+             // An open log file is closed with its part.
+             c.Reserve<Log::State>("log", [](Log::State&) { Log::CloseFile(); });
+             c.Get<Log::State>();
+         }, {}},
         Reset("time", &Time::Reset),
         Reset("input", &Input::Reset),
         {"frame loop", [](Context& c) { c.Reserve<FrameLoop>("frame loop"); }, {}},

@@ -4,12 +4,6 @@
 
 namespace eng {
 
-bool Log::enabled_ = false;
-std::deque<LogLine> Log::history_;
-std::function<void(const LogLine&)> Log::sink_;
-std::FILE* Log::file_ = nullptr;
-long Log::fileBytes_ = 0;
-std::filesystem::path Log::filePath_;
 
 namespace {
 // laneshot.log → laneshot.log.1 → laneshot.log.2; the oldest goes.
@@ -22,43 +16,46 @@ void Rotate(const std::filesystem::path& file, int kept) {
 }  // namespace
 
 bool Log::OpenFile(const std::filesystem::path& dir, std::string* error) {
+    State& s = state();
     CloseFile();
     const std::filesystem::path file = dir / kFileName;
     Rotate(file, kFilesKept);
-    file_ = std::fopen(file.c_str(), "we");
-    if (!file_) {
+    s.file = std::fopen(file.c_str(), "we");
+    if (!s.file) {
         if (error) *error = "cannot write the log file " + file.string();
         return false;
     }
     // Line by line: the last lines before a crash are the ones that matter.
-    std::setvbuf(file_, nullptr, _IOLBF, 1 << 14);
-    filePath_ = file;
-    fileBytes_ = 0;
+    std::setvbuf(s.file, nullptr, _IOLBF, 1 << 14);
+    s.filePath = file;
+    s.fileBytes = 0;
     return true;
 }
 
 void Log::CloseFile() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    filePath_.clear();
+    State& s = state();
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.filePath.clear();
 }
 
 void Log::ToFile(LogLevel level, std::string_view text) {
-    if (!file_) return;
-    if (fileBytes_ > kFileMaxBytes) {
-        const std::filesystem::path file = filePath_;
-        std::fclose(file_);
+    State& s = state();
+    if (!s.file) return;
+    if (s.fileBytes > kFileMaxBytes) {
+        const std::filesystem::path file = s.filePath;
+        std::fclose(s.file);
         Rotate(file, kFilesKept);
-        file_ = std::fopen(file.c_str(), "we");
-        fileBytes_ = 0;
-        if (!file_) {
-            filePath_.clear();
+        s.file = std::fopen(file.c_str(), "we");
+        s.fileBytes = 0;
+        if (!s.file) {
+            s.filePath.clear();
             return;
         }
-        std::setvbuf(file_, nullptr, _IOLBF, 1 << 14);
+        std::setvbuf(s.file, nullptr, _IOLBF, 1 << 14);
     }
-    const int n = std::fprintf(file_, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
-    if (n > 0) fileBytes_ += n;
+    const int n = std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    if (n > 0) s.fileBytes += n;
 }
 
 const char* LogLevelName(LogLevel l) {
@@ -71,28 +68,31 @@ const char* LogLevelName(LogLevel l) {
 }
 
 void Log::UseStderrSink() {
-    sink_ = [](const LogLine& l) {
+    state().sink = [](const LogLine& l) {
         std::fprintf(stderr, "[%s] %s\n", LogLevelName(l.level), l.text.c_str());
     };
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    State& s = state();
     ToFile(level, text);
-    if (!enabled_) return;
-    history_.push_back({level, std::string(text)});
-    if (history_.size() > kHistory) history_.pop_front();
-    if (sink_) sink_(history_.back());
+    if (!s.enabled) return;
+    s.history.push_back({level, std::string(text)});
+    if (s.history.size() > kHistory) s.history.pop_front();
+    if (s.sink) s.sink(s.history.back());
 }
 
 void Log::Alert(LogLevel level, std::string_view text) {
+    State& s = state();
     Write(level, text);
-    if (enabled_ && sink_) return;  // the sink has shown it
+    if (s.enabled && s.sink) return;  // the sink has shown it
     std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
 }
 
 void Log::Reset() {
-    enabled_ = false;
-    history_.clear();
+    State& s = state();
+    s.enabled = false;
+    s.history.clear();
 }
 
 std::string ClipForLine(std::string_view text, std::size_t max) {

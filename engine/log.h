@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/context.h"
+
 namespace eng {
 
 enum class LogLevel { Log, Warning, Error };
@@ -31,32 +33,37 @@ public:
     // is off (and go through the log as usual while it is on).
     static void Alert(LogLevel level, std::string_view text);
 
-    static void SetEnabled(bool on) { enabled_ = on; }
-    static bool enabled() { return enabled_; }
+    static void SetEnabled(bool on) { state().enabled = on; }
+    static bool enabled() { return state().enabled; }
     // Where enabled lines go besides the history (stderr by default; empty to silence).
-    static void SetSink(std::function<void(const LogLine&)> sink) { sink_ = std::move(sink); }
+    static void SetSink(std::function<void(const LogLine&)> sink) { state().sink = std::move(sink); }
     static void UseStderrSink();
-    static const std::deque<LogLine>& history() { return history_; }
+    static const std::deque<LogLine>& history() { return state().history; }
 
     // Every line also goes to dir/laneshot.log. The files of the last starts are kept as
     // laneshot.log.1 and .2 (older ones go), and a file that grows past kFileMaxBytes is
     // rotated the same way. False, with the reason, when the file cannot be opened.
     static bool OpenFile(const std::filesystem::path& dir, std::string* error = nullptr);
     static void CloseFile();
-    static const std::filesystem::path& filePath() { return filePath_; }
+    static const std::filesystem::path& filePath() { return state().filePath; }
     static constexpr const char* kFileName = "laneshot.log";
     static constexpr int kFilesKept = 3;
     static constexpr long kFileMaxBytes = 8L << 20;
     static constexpr std::size_t kHistory = 200;
     static void Reset();
 
+    // What the game context owns for this facade (engine/context.h).
+    struct State {
+        bool enabled = false;
+        std::deque<LogLine> history;
+        std::function<void(const LogLine&)> sink;
+        std::FILE* file = nullptr;
+        long fileBytes = 0;
+        std::filesystem::path filePath;
+    };
+
 private:
-    static bool enabled_;
-    static std::deque<LogLine> history_;
-    static std::function<void(const LogLine&)> sink_;
-    static std::FILE* file_;
-    static long fileBytes_;
-    static std::filesystem::path filePath_;
+    static State& state() { return Context::Current().Get<State>(); }
     static void ToFile(LogLevel level, std::string_view text);
 };
 
