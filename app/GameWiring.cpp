@@ -166,9 +166,9 @@ std::vector<eng::Context::Part> GameParts() {
              SceneConst::Reset();
          }},
         {"atlas statics", {}, &AtlasMgr::ResetStatics},
-        {"install id", {}, &InstallId::Reset},
-        {"song server config", {}, &SongServerConfig::Reset},
-        {"analytics setup", {}, &AnalyticsSetup::Reset},
+        {"install id", &InstallId::Reserve, {}},
+        {"song server config", &SongServerConfig::Reserve, {}},
+        {"analytics setup", &AnalyticsSetup::Reserve, {}},
         {"scene loader", {}, [] { IEnumeratorMgr::sceneLoader = nullptr; }},
         {"single instances", &ReserveSingleInstances, {}},
     };

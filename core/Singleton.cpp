@@ -1,5 +1,6 @@
 #include "core/Singleton.h"
 
+#include <atomic>
 #include <utility>
 
 #include "engine/context.h"
@@ -56,7 +57,7 @@ void SingletonBase::Retire(std::size_t id) {
 }
 
 std::size_t SingletonBase::NextId() {
-    static std::size_t next = 0;
+    static std::atomic<std::size_t> next{0};
     return next++;
 }
 

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/storage.h"
 
@@ -9,14 +10,12 @@ namespace {
 
 constexpr const char* kFile = "installId";
 
-std::string& Cached() {
-    static std::string id;
-    return id;
-}
-std::string& CachedDir() {
-    static std::string dir;
-    return dir;
-}
+// The id read and the data directory it was read from.
+struct Read {
+    std::string id, dir;
+};
+std::string& Cached() { return eng::Context::Current().Get<Read>().id; }
+std::string& CachedDir() { return eng::Context::Current().Get<Read>().dir; }
 
 bool Valid(const std::string& s) {
     return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -61,3 +60,5 @@ void InstallId::Reset() {
     Cached().clear();
     CachedDir().clear();
 }
+
+void InstallId::Reserve(eng::Context& c) { c.Reserve<Read>("install id"); }

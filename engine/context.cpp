@@ -1,5 +1,7 @@
 #include "engine/context.h"
 
+#include <atomic>
+
 #include "engine/ads.h"
 #include "engine/analytics.h"
 #include "engine/context_parts.h"
@@ -51,7 +53,7 @@ Context::Part Own(std::string name) {
 }  // namespace
 
 std::size_t Context::NextTypeId() {
-    static std::size_t next = 0;
+    static std::atomic<std::size_t> next{0};
     return next++;
 }
 

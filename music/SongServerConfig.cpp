@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
@@ -14,8 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<SongServerEndpoint> gEndpoint;
-std::unique_ptr<songserver::SongServer> gServer;
+// The endpoint once resolved, and the bundled server when it runs.
+struct Resolved {
+    std::optional<SongServerEndpoint> endpoint;
+    std::unique_ptr<songserver::SongServer> server;
+};
+Resolved& State() { return eng::Context::Current().Get<Resolved>(); }
 
 // What is wrong with the configured base URL; empty when it can be used.
 std::string BaseUrlProblem(const std::string& url) {
@@ -84,7 +89,7 @@ eng::net::HttpOptions SongServerConfig::TransferOptions() {
 }
 
 const SongServerEndpoint& SongServerConfig::Get() {
-    if (gEndpoint) return *gEndpoint;
+    if (State().endpoint) return *State().endpoint;
     SongServerEndpoint e;
     e.key = eng::Settings::Get<std::string>("signingKey", kDefaultKey);
     e.baseUrl = eng::Settings::Get<std::string>("songServerBaseUrl", "");
@@ -103,15 +108,15 @@ const SongServerEndpoint& SongServerConfig::Get() {
             e.baseUrl = server->baseUrl();
             if (e.timeUrl.empty()) e.timeUrl = server->timeUrl();
             eng::Log::Info("song server: serving " + o.root.string() + " at " + e.baseUrl);
-            gServer = std::move(server);
+            State().server = std::move(server);
         } else {
             eng::Log::Error("song server: cannot start (" + error + "); songs cannot be downloaded");
         }
     } else if (e.baseUrl.back() != '/') {
         e.baseUrl.push_back('/');
     }
-    gEndpoint = std::move(e);
-    return *gEndpoint;
+    State().endpoint = std::move(e);
+    return *State().endpoint;
 }
 
 void SongServerConfig::CheckSettings() {
@@ -127,9 +132,13 @@ void SongServerConfig::CheckSettings() {
                                                         "; the bundled song server serves the built song set instead");
 }
 
-songserver::SongServer* SongServerConfig::Embedded() { return gServer.get(); }
+songserver::SongServer* SongServerConfig::Embedded() { return State().server.get(); }
 
 void SongServerConfig::Reset() {
-    gEndpoint.reset();
-    gServer.reset();
+    State().endpoint.reset();
+    State().server.reset();
+}
+
+void SongServerConfig::Reserve(eng::Context& c) {
+    c.Reserve<Resolved>("song server config", [](Resolved&) { Reset(); });
 }

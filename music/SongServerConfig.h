@@ -7,6 +7,9 @@
 
 #include "engine/net/http.h"
 
+namespace eng {
+class Context;
+}
 namespace songserver {
 class SongServer;
 }
@@ -39,4 +42,6 @@ public:
     static songserver::SongServer* Embedded();
     // Stops the bundled server and forgets the endpoint.
     static void Reset();
+    // Declares the endpoint and the bundled server at their place in the game context's order.
+    static void Reserve(eng::Context& c);
 };

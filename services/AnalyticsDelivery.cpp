@@ -10,6 +10,7 @@
 #include "core/TimeMgr.h"
 #include "core/TimeTool.h"
 #include "data/InstallId.h"
+#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -18,8 +19,12 @@
 
 namespace {
 
-AnalyticsDelivery* gDelivery = nullptr;  // owned by eng::Analytics
-std::unique_ptr<collector::CollectorServer> gCollector;
+// The delivery (owned by eng::Analytics) and the bundled collector when it runs.
+struct Installed {
+    AnalyticsDelivery* delivery = nullptr;
+    std::unique_ptr<collector::CollectorServer> collector;
+};
+Installed& Setup() { return eng::Context::Current().Get<Installed>(); }
 
 std::int64_t SteadyMs() {
     using namespace std::chrono;
@@ -33,7 +38,8 @@ AnalyticsDelivery::AnalyticsDelivery(DeliveryOptions o)
       rng_(std::random_device{}()) {}
 
 AnalyticsDelivery::~AnalyticsDelivery() {
-    if (gDelivery == this) gDelivery = nullptr;
+    // Found, not made: the delivery may go after its setup's part.
+    if (Installed* s = eng::Context::Current().Find<Installed>(); s && s->delivery == this) s->delivery = nullptr;
 }
 
 void AnalyticsDelivery::CheckDependencies(std::function<void(const std::string& result)> done) {
@@ -160,24 +166,24 @@ void AnalyticsSetup::Install() {
         if (server->Start(&error)) {
             o.url = server->eventsUrl();
             eng::Log::Info("analytics: bundled collector at " + server->baseUrl());
-            gCollector = std::move(server);
+            Setup().collector = std::move(server);
         } else {
             eng::Log::Error("analytics: cannot start the bundled collector (" + error + "); events stay queued");
         }
     }
     auto d = std::make_unique<AnalyticsDelivery>(o);
-    gDelivery = d.get();
+    Setup().delivery = d.get();
     eng::Analytics::SetService(std::move(d));
     if (TimeMgr::Instance)
         TimeMgr::Instance->AddEvent(TimeState::Float, [](int, float) {
-            if (gDelivery) gDelivery->Pump(SteadyMs());
+            if (AnalyticsDelivery* live = Setup().delivery) live->Pump(SteadyMs());
         });
 }
 
-AnalyticsDelivery* AnalyticsSetup::Delivery() { return gDelivery; }
+AnalyticsDelivery* AnalyticsSetup::Delivery() { return Setup().delivery; }
 
 void AnalyticsSetup::DeliverBeforeExit(int budgetMs) {
-    AnalyticsDelivery* d = gDelivery;
+    AnalyticsDelivery* d = Setup().delivery;
     if (!d || d->options().url.empty()) return;
     const std::int64_t end = SteadyMs() + budgetMs;
     std::size_t lastFailures = d->failures();
@@ -190,11 +196,16 @@ void AnalyticsSetup::DeliverBeforeExit(int budgetMs) {
     }
 }
 
-collector::CollectorServer* AnalyticsSetup::Embedded() { return gCollector.get(); }
+collector::CollectorServer* AnalyticsSetup::Embedded() { return Setup().collector.get(); }
 
 void AnalyticsSetup::Reset() {
     eng::Analytics::Reset();
-    gDelivery = nullptr;
-    if (gCollector) gCollector->Stop();
-    gCollector.reset();
+    Installed& s = Setup();
+    s.delivery = nullptr;
+    if (s.collector) s.collector->Stop();
+    s.collector.reset();
+}
+
+void AnalyticsSetup::Reserve(eng::Context& c) {
+    c.Reserve<Installed>("analytics setup", [](Installed&) { Reset(); });
 }

@@ -89,4 +89,6 @@ public:
     // Sends what is queued, waiting at most budgetMs (leaving the game).
     static void DeliverBeforeExit(int budgetMs);
     static void Reset();
+    // Declares the setup at its place in the game context's order.
+    static void Reserve(eng::Context& c);
 };
