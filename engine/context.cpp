@@ -60,9 +60,10 @@ std::size_t Context::NextTypeId() {
 std::string Context::TypeNameOf(const std::type_info& t) { return TypeName(t); }
 
 Context::Context() {
-    // Room for every type's slot from the start: the table never moves under a reader.
-    objects_.reserve(256);
-    reserved_.reserve(256);
+    // Every type's slot from the start: the table never changes size under a reader on
+    // another thread (a worker reading the log's or the storage's state).
+    objects_.assign(kSlots, nullptr);
+    reserved_.assign(kSlots, false);
 }
 
 Context::~Context() = default;  // Teardown has undone it

@@ -107,6 +107,7 @@ private:
         std::string name;
         std::function<void()> undo;
     };
+    static constexpr std::size_t kSlots = 256;  // more types than the game has; grows past it
     std::vector<Entry> entries_;  // in build order
     std::vector<Entry> game_;     // the game's parts, undone together at the game's place
     std::vector<Entry>* target_ = &entries_;  // where the part being built goes
