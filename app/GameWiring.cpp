@@ -155,8 +155,10 @@ AuditionWiring gAudition;
 RunScreensWiring gRunScreens;
 AdsWiring gAds;
 
-// The game's parts of the context, bottom-up: the foundation's statics, then the single
-// instances (each made at its first use). Teardown runs them top-down, instances first.
+// The game's parts of the context, bottom-up. The foundation's static fields stay where the
+// whole game reads them and are reset at their place; the install id, the song server and
+// the analytics setup live in their part; the single instances come last, each made at its
+// first use. Teardown runs the parts top-down, the instances first.
 std::vector<eng::Context::Part> GameParts() {
     return {
         {"common components", {}, &CommonComs::Reset},
