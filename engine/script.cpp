@@ -26,6 +26,10 @@ bool IsPoint(const json& v) {
 bool IsTrue(const json& v) { return v.is_boolean() && v.get<bool>(); }
 bool IsName(const json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
 
+bool IsTimedTouch(std::string_view action) {
+    return action == "touch_down" || action == "touch_move" || action == "touch_up" || action == "tap";
+}
+
 struct Action {
     const char* key;
     bool (*fits)(const json&);
@@ -79,7 +83,7 @@ bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
         if (!s.is_object()) return bad("a step is an object with one action");
         const Action* action = nullptr;
         for (auto it = s.begin(); it != s.end(); ++it) {
-            if (it.key() == "timeout_ms") continue;
+            if (it.key() == "timeout_ms" || it.key() == "at_ms") continue;
             const Action* a = nullptr;
             for (const Action& k : kActions)
                 if (it.key() == k.key) a = &k;
@@ -92,6 +96,10 @@ bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
         if (s.contains("timeout_ms")) {
             if (std::string_view(action->key) != "wait_for") return bad("timeout_ms belongs to a wait_for step");
             if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
+        }
+        if (s.contains("at_ms")) {
+            if (!IsTimedTouch(action->key)) return bad("at_ms belongs to a touch_down, touch_move, touch_up or tap step");
+            if (!IsMillis(s["at_ms"])) return bad("at_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
         }
         std::string why;
         if (std::string_view(action->key) == "wait_for" && checkCondition_ && !checkCondition_(s["wait_for"], &why))
@@ -111,11 +119,26 @@ static Vec2 Point(const json& v) { return {*JsonNumber<float>(v[0]), *JsonNumber
 namespace {
 
 // One step; false (why set) when it failed. alive turns false when the game quit meanwhile.
+// anchorSec is when the last wait_for held (the script's start before any): a touch's at_ms
+// counts from there.
 bool RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& clock, const std::function<bool()>& frame, bool* alive,
-             std::string* why) {
+             double* anchorSec, std::string* why) {
     auto fail = [&](const std::string& w) {
         *why = w;
         return false;
+    };
+    // A timed touch is queued with its own time and waits for the frame that reaches it.
+    std::optional<double> atMs;
+    if (s.contains("at_ms")) {
+        atMs = *anchorSec * 1000.0 + s["at_ms"].get<double>();
+        if (*atMs < clock.ms() - 1e-6)
+            return fail("at_ms " + s["at_ms"].dump() + " is already past (" + std::to_string(clock.ms() - *anchorSec * 1000.0) +
+                        " ms since the last wait_for held)");
+    }
+    auto applied = [&] {
+        while (Input::queued() > 0)
+            if (!frame()) return false;
+        return true;
     };
     // Advances frames until `ms` of game time have passed (at least one frame when ms > 0).
     auto waitMs = [&](double ms) {
@@ -127,14 +150,14 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& clock, c
     if (s.contains("wait_ms")) {
         *alive = waitMs(s["wait_ms"].get<double>());
     } else if (s.contains("touch_down")) {
-        Input::QueueTouchDown(Point(s["touch_down"]));
-        *alive = frame();
+        Input::QueueTouchDown(Point(s["touch_down"]), atMs);
+        *alive = frame() && applied();
     } else if (s.contains("touch_move")) {
-        Input::QueueTouchMove(Point(s["touch_move"]));
-        *alive = frame();
+        Input::QueueTouchMove(Point(s["touch_move"]), atMs);
+        *alive = frame() && applied();
     } else if (s.contains("touch_up")) {
-        Input::QueueTouchUp();
-        *alive = frame();
+        Input::QueueTouchUp(atMs);
+        *alive = frame() && applied();
     } else if (s.contains("key")) {
         Input::QueueBack();
         *alive = frame();
@@ -150,8 +173,8 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& clock, c
         std::string err;
         auto p = hooks.tapTarget(s["tap"].get<std::string>(), &err);
         if (!p) return fail(err);
-        Input::QueueTouchDown(*p);
-        *alive = frame();
+        Input::QueueTouchDown(*p, atMs);
+        *alive = frame() && applied();
         if (*alive) {
             Input::QueueTouchUp();
             *alive = frame();
@@ -164,7 +187,10 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& clock, c
             std::string err;
             auto met = hooks.condition(s["wait_for"], &err);
             if (!met) return fail(err);
-            if (*met) return true;
+            if (*met) {
+                *anchorSec = clock.time();
+                return true;
+            }
             if (clock.time() >= deadline)
                 return fail("condition not met within " + (s.contains("timeout_ms") ? s["timeout_ms"].dump() : "10000") + " ms");
             // A wait that the game's end cut short did not hold.
@@ -190,12 +216,13 @@ bool RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& clock, c
 }  // namespace
 
 int ScriptRunner::Run(const ScriptHooks& hooks, const FrameClock& clock, const std::function<bool()>& frame) {
+    double anchorSec = clock.time();
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         bool alive = true;
         std::string why;
         bool ok = false;
         try {
-            ok = RunStep(steps_[i], hooks, clock, frame, &alive, &why);
+            ok = RunStep(steps_[i], hooks, clock, frame, &alive, &anchorSec, &why);
         } catch (const std::exception& e) {
             why = e.what();  // a hook that could not handle the step's values
         }
