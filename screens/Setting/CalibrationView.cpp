@@ -73,7 +73,8 @@ void CalibrationView::InitCommponent() {
     track = NodeAt(_ui, kView, bg + "Track");
     nudge = NodeAt(_ui, kView, bg + "Nudge");
     again = NodeAt(_ui, kView, bg + "Again");
-    flashImage = CompAt<eng::Image>(_ui, kView, bg + "Track/Flash");
+    for (const char* f : {"Track/Flash", "Track/Flash/Glow"})
+        if (auto* img = CompAt<eng::Image>(_ui, kView, bg + f)) flashImages.push_back(img);
     if (eng::Node* b = NodeAt(_ui, kView, bg + "Track/Blocks"))
         for (std::size_t i = 0; i < b->childCount(); ++i) blocks.push_back(b->child(i));
     // The pad counts the press, not the release: that is when the finger meets the beat.
@@ -137,7 +138,7 @@ void CalibrationView::DrawTrack(double heardMs) {
         const double into = std::fmod(since, beat);
         if (into < kFlashMs) f = static_cast<float>(1.0 - into / kFlashMs);
     }
-    if (flashImage) flashImage->color.a = f;
+    for (eng::Image* img : flashImages) img->color.a = f;
 }
 
 std::string CalibrationView::value() const { return TextOf(valueText); }
@@ -149,7 +150,7 @@ int CalibrationView::blocksShown() const {
     for (const eng::Node* b : blocks) n += Shows(b) ? 1 : 0;
     return n;
 }
-float CalibrationView::flash() const { return flashImage ? flashImage->color.a : 0; }
+float CalibrationView::flash() const { return flashImages.empty() ? 0 : flashImages.front()->color.a; }
 
 // ---- controller --------------------------------------------------------------------------
 
@@ -277,7 +278,7 @@ void CalibrationViewCtrl::FinishTapping() {
     char buf[160];
     if (e.enough) {
         const double now = C::Set(C::Active().Suggested());
-        std::snprintf(buf, sizeof buf, "Your taps say %s (%d of %d steady)", OffsetText(now).c_str(), e.trusted, C::kTaps);
+        std::snprintf(buf, sizeof buf, "Taps say %s (%d of %d steady)", OffsetText(now).c_str(), e.trusted, C::kTaps);
     } else {
         std::snprintf(buf, sizeof buf, "Only %d of %d taps were steady: it stays %s", e.trusted, C::kTaps,
                       OffsetText(before).c_str());

@@ -57,7 +57,7 @@ public:
     eng::Node* track = nullptr;
     eng::Node* nudge = nullptr;
     eng::Node* again = nullptr;
-    eng::Image* flashImage = nullptr;
+    std::vector<eng::Image*> flashImages;  // the band on the line and its glow
     std::vector<eng::Node*> blocks;
 };
 
