@@ -25,6 +25,7 @@
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Setting/CalibrationView.h"
+#include "screens/Setting/SettingView.h"
 #include "screens/Song/ImportView.h"
 #include "screens/Song/SongListDriver.h"
 #include "services/AdsLoadView.h"
@@ -106,6 +107,9 @@ nlohmann::json BuildDump() {
         const CalibrationViewCtrl* cal = CalibrationViewCtrl::InstanceOrNull();
         d["calibration"]["phase"] = CalibrationViewCtrl::PhaseName(cal ? cal->phase() : CalibrationViewCtrl::Phase::Idle);
         d["calibration"]["lagsMs"] = OffsetCalibration::Active().lags();
+        const SettingViewCtrl* set = SettingViewCtrl::InstanceOrNull();
+        const SettingView* row = set ? set->view() : nullptr;
+        d["calibration"]["row"] = row ? nlohmann::json(row->offset()) : nlohmann::json(nullptr);
         if (const CalibrationView* v = cal ? cal->view() : nullptr)
             d["calibration"]["dialog"] = {{"value", v->value()},         {"progress", v->progress()}, {"hint", v->hint()},
                                           {"tapShown", v->tapShown()},   {"blocks", v->blocksShown()},

@@ -96,6 +96,8 @@ void SettingView::SetOffset(double ms) {
     if (offsetText) offsetText->text = OffsetText(ms);
 }
 
+std::string SettingView::offset() const { return offsetText ? offsetText->text : std::string(); }
+
 const std::vector<MsgId>& SettingViewCtrl::msgIds() const {
     static const std::vector<MsgId> ids{Id(SettingMes::SettingClose), Id(SettingMes::Vibration), Id(SettingMes::Sound),
                                         Id(SensitivityMes::OpenSensit), Id(CalibrationMes::Open)};

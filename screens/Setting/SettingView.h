@@ -42,6 +42,7 @@ public:
     void SetVersion(const std::string& v);
     void SetGold(int gold);
     void SetOffset(double ms);
+    std::string offset() const;  // what the audio-offset row shows
 
 private:
     // A tap on a switch showing "on" sends 1 and shows "off"; otherwise 0 and "on".
