@@ -371,8 +371,8 @@ void BlockLogic::CreateABlock() {
             const bool last = ISLastBlock();
             if (last) End = true;
             static_cast<Block*>(block)->IsEnd = last;
-            const int pos = runClock.Resync();
-            const float z = SceneConst::PanDingXianZ() + speed * (songPlayTime - static_cast<float>(pos) / 1000.0f);
+            const double pos = runClock.Resync();
+            const float z = SceneConst::PanDingXianZ() + speed * (songPlayTime - static_cast<float>(pos / 1000.0));
             const float x = SetDifficulty();
             float endPos = 0;
             bool canMove = false;
