@@ -159,7 +159,8 @@ HostEvents SdlHost::BeginFrame() {
     const double frameMs = clock_.ms();
     auto at = [&](Uint32 stamp) {
         if (fixedStepSec_ > 0) return frameMs;
-        const double age = static_cast<double>(static_cast<Uint32>(pollTicks - stamp));
+        // Signed: an event stamped after the reading above is no older than the frame.
+        const double age = static_cast<double>(static_cast<Sint32>(pollTicks - stamp));
         return frameMs - std::clamp(age, 0.0, dt * 1000.0);
     };
     HostEvents ev;

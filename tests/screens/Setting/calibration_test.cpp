@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing_support::RunLauncher;
 using testing_support::TempDir;
 
 constexpr const char* kRow = "SettingView:Scroll View/Viewport/Content/AudioOffset/SetBtn";
@@ -59,8 +58,10 @@ struct Journey {
         return json::parse(in);
     }
     void Run() {
-        const auto p = RunLauncher("--headless --seed 1 --settings " + at("settings.json") + " --data-dir " + at("data") +
-                                   " --script " + Script());
+        // Headless with no audio device, so the clicks run on the virtual clock the taps are timed on.
+        const auto p = testing_support::RunCommand("env -u SDL_AUDIODRIVER " + testing_support::LauncherPath().string() +
+                                                   " --headless --seed 1 --settings " + at("settings.json") + " --data-dir " +
+                                                   at("data") + " --script " + Script());
         ASSERT_EQ(p.status, 0) << p.out;
     }
     std::string Script() {
