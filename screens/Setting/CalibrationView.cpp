@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/node.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/events.h"
 #include "engine/ui/widgets.h"
@@ -79,8 +80,12 @@ void CalibrationView::InitCommponent() {
         for (std::size_t i = 0; i < b->childCount(); ++i) blocks.push_back(b->child(i));
     // The pad counts the press, not the release: that is when the finger meets the beat.
     if (auto* pad = tap ? tap->GetComponent<eng::PointerListener>() : nullptr)
-        pad->onDown.AddListener([](eng::PointerEventData&) {
+        pad->onDown.AddListener([this](eng::PointerEventData&) {
             if (CalibrationViewCtrl* c = CalibrationViewCtrl::InstanceOrNull()) c->TapAt(eng::Input::touchDownTimeMs());
+            // The pad gives under the finger: a tap that counted is felt as one.
+            eng::Tweens::Kill(tap);
+            tap->set_localScale({0.94f, 0.94f, 1});
+            eng::Tweens::Scale(tap, 1.0f, 0.12f).SetEase(eng::Ease::OutQuad);
         });
     const struct {
         const char* path;
