@@ -69,7 +69,7 @@ void Input::ApplyQueued(HostEvents& ev) {
         const double at = e.atMs.value_or(frameMs_);
         switch (e.kind) {
             case Q::Down: HostTouchDown(FromTopLeft(e.pos), at); break;
-            case Q::Move: HostTouchMove(FromTopLeft(e.pos), at); break;
+            case Q::Move: HostTouchMove(FromTopLeft(e.pos)); break;
             case Q::Up: HostTouchUp(pos_, at); break;
             case Q::ScreenDown: HostTouchDown(e.pos); break;
             case Q::ScreenMove: HostTouchMove(e.pos); break;
@@ -98,7 +98,7 @@ void Input::HostTouchDown(Vec2 p, double atMs) {
     if (listener_) listener_(TouchEdge::Down, p);
 }
 
-void Input::HostTouchMove(Vec2 p, double /*atMs*/) {
+void Input::HostTouchMove(Vec2 p) {
     if (!held_) return;
     pos_ = p;
     if (listener_) listener_(TouchEdge::Move, p);

@@ -29,10 +29,9 @@ public:
     // the frame's time (ms on the frame clock): an edge given no time of its own gets it.
     static void BeginFrame(double frameMs = 0);
     static void HostTouchDown(Vec2 screenPos) { HostTouchDown(screenPos, frameMs_); }
-    static void HostTouchMove(Vec2 screenPos) { HostTouchMove(screenPos, frameMs_); }
     static void HostTouchUp(Vec2 screenPos) { HostTouchUp(screenPos, frameMs_); }
     static void HostTouchDown(Vec2 screenPos, double atMs);
-    static void HostTouchMove(Vec2 screenPos, double atMs);
+    static void HostTouchMove(Vec2 screenPos);
     static void HostTouchUp(Vec2 screenPos, double atMs);
     static void HostBack() { back_ = true; }
     // A file dropped on the window (its path); handed to the game at the frame's start.

@@ -205,9 +205,7 @@ HostEvents SdlHost::BeginFrame() {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseHeld_)
-                    Input::HostTouchMove(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))),
-                                         at(e.motion.timestamp));
+                if (mouseHeld_) Input::HostTouchMove(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
@@ -223,7 +221,7 @@ HostEvents SdlHost::BeginFrame() {
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) Input::HostTouchMove(fingerPos(e.tfinger), at(e.tfinger.timestamp));
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) Input::HostTouchMove(fingerPos(e.tfinger));
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
