@@ -30,7 +30,8 @@ struct Runner {
     }
     int Run() {
         clock.Reset();
-        return runner.Run(hooks, clock, [this] {
+        auto run = runner.Run(hooks, clock);
+        return eng::DriveTask(run, [this] {
             if (frames >= frameCap) return false;
             ++frames;
             clock.BeginFrame(frames / 60.0, 1.0 / 60);
