@@ -287,7 +287,8 @@ eng::Task<bool> BeforeTheList(const AutoplayOptions& o, bool outfit, std::string
         co_return false;
     }
     if (tutorial) co_return true;
-    if (const bool ok = co_await StoreDriver::CloseMenuDialogs(outfit && o.claim, Tap, why, claimed); !ok)
+    const bool claim = outfit && o.claim;
+    if (const bool ok = co_await StoreDriver::CloseMenuDialogs(claim, Tap, why, claimed); !ok)
         co_return false;
     if (!outfit) co_return true;
     co_return co_await StoreDriver::Outfit(o.weapon, o.scene, o.buy, Tap, why);
