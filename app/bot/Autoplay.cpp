@@ -24,6 +24,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/SongStart.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
 #include "app/bot/StoreDriver.h"
@@ -243,9 +244,7 @@ eng::Task<bool> PrepareRun(const AutoplayOptions& o, bool fromList, std::string*
         if (const bool ok = co_await SongListDriver::Start(o.song, o.buy, Tap, why); !ok) co_return false;
     } else {
         if (fromList) eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
-        track.ToPalyMp3Id = o.song;
-        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
-        track.PrepareBlockAndSong(o.song);
+        SongStart::Start(o.song, SongStart::Dialog::Play);
     }
 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
