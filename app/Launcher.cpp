@@ -113,9 +113,8 @@ std::string WhereItStands(const nlohmann::json& d) {
 }
 
 // What a headless run did, for a person reading the terminal.
-void PrintSummary() {
+void PrintSummary(const eng::FrameClock& clock) {
     const nlohmann::json d = BuildDump();
-    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
     std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()), clock.time());
     std::string screens;
     for (const auto& s : d.value("screens", nlohmann::json::array()))
@@ -418,7 +417,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
-    if (l.host->headless()) PrintSummary();
+    if (l.host->headless()) PrintSummary(l.host->clock());
     eng::FrameLoop::Get().SetHost(nullptr);
     eng::StopEngine(l.engine);
     eng::Log::CloseFile();
