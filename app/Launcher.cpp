@@ -390,6 +390,12 @@ eng::Task<int> UntilTheGameEnds() {
     }
 }
 
+// One frame, as a run mode: what the screenshot draws.
+eng::Task<int> OneFrame() {
+    const bool alive = co_await eng::NextFrame{};
+    co_return alive ? 0 : 1;
+}
+
 // Leaving the game is quitting: changed records are saved before the screenshot and the final
 // dump. Returns the status, made 1 when a requested file could not be written.
 int FinishGame(const LaunchOptions& o, Launched& l, int status) {
@@ -404,7 +410,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
         if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");
         } else {
-            eng::FrameLoop::Get().Frame();
+            eng::FrameLoop::Get().Run(OneFrame());  // past the frame cap too: the picture is asked for
             eng::gfx::Picture shot;
             const bool taken = l.host->CaptureFrame(shot, &error);
             if (!taken || !eng::gfx::WritePng(eng::gfx::Shrink(shot, o.screenshotShrink), o.screenshot, &error)) {
