@@ -11,7 +11,6 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/loop.h"
 #include "engine/node.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
@@ -268,7 +267,7 @@ void CalibrationViewCtrl::StartTapping() {
 }
 
 double CalibrationViewCtrl::HeardAt(double frameMs) const {
-    const double now = eng::FrameLoop::Get().clock().ms();
+    const double now = TimeMgr::GameClock().ms();
     return eng::MusicPlayer::PositionMs(handle_) - std::max(0.0, now - frameMs);
 }
 

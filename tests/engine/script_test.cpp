@@ -31,7 +31,8 @@ struct Runner {
     }
     int Run() {
         clock.Reset();
-        return runner.Run(hooks, clock, [this] {
+        auto run = runner.Run(hooks, clock);
+        return eng::DriveTask(run, [this] {
             if (frames >= frameCap) return false;
             ++frames;
             clock.BeginFrame(frames / 60.0, 1.0 / 60);
@@ -139,7 +140,8 @@ TEST(Script, TimedTouchesCarryTheirOwnTimes) {
                                       &err))
         << err;
     eng::Input::Reset();
-    const int status = r.runner.Run(r.hooks, r.clock, [&] {
+    auto run = r.runner.Run(r.hooks, r.clock);
+    const int status = eng::DriveTask(run, [&] {
         ++r.frames;
         r.clock.BeginFrame(r.frames / 60.0, 1.0 / 60);
         eng::Input::BeginFrame(r.clock.ms());
