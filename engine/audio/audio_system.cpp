@@ -187,12 +187,13 @@ int MusicPlayer::DurationMs(MusicHandle h) {
     return static_cast<int>(sys->backend->MusicDurationMs(h));
 }
 
-double MusicPlayer::PositionMs(MusicHandle h) {
+double MusicPlayer::PositionMs(MusicHandle h) { return std::max(0.0, HeardMs(h)); }
+
+double MusicPlayer::HeardMs(MusicHandle h) {
     AudioSystem* sys = Live();
     if (!sys || !sys->ready(h)) return 0;
     AudioBackend& b = *sys->backend;
-    const double heard = b.MusicPositionMs(h) - Audio::OffsetMs();
-    return std::clamp(heard, 0.0, b.MusicDurationMs(h));
+    return std::min(b.MusicPositionMs(h) - Audio::OffsetMs(), b.MusicDurationMs(h));
 }
 
 bool MusicPlayer::IsPlaying(MusicHandle h) {
