@@ -130,7 +130,7 @@ void Context::Build() {
              c.Get<Log::State>();
          }, {}},
         Reset("time", &Time::Reset),
-        Reset("input", &Input::Reset),
+        {"input", &parts::Input, {}},
         {"frame loop", [](Context& c) { c.Reserve<FrameLoop>("frame loop"); }, {}},
     };
     const std::vector<Part> engineSession = {

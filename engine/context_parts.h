@@ -4,6 +4,7 @@
 namespace eng {
 class Context;
 namespace parts {
+void Input(Context& c);
 void Audio(Context& c);
 void ParticleSeeds(Context& c);
 void Meshes(Context& c);

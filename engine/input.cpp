@@ -3,19 +3,11 @@
 #include <deque>
 #include <optional>
 
+#include "engine/context_parts.h"
 #include "engine/screen.h"
 
 namespace eng {
 
-bool Input::held_ = false;
-bool Input::down_ = false;
-bool Input::up_ = false;
-bool Input::back_ = false;
-Vec2 Input::pos_{};
-double Input::frameMs_ = 0;
-double Input::downMs_ = 0;
-double Input::upMs_ = 0;
-Input::TouchListener Input::listener_ = nullptr;
 
 namespace {
 enum class Q { Down, Move, Up, Back, Focus, Quit, ScreenDown, ScreenMove, ScreenUp };
@@ -25,10 +17,13 @@ struct Queued {
     bool focused;
     std::optional<double> atMs;  // the touch's own time; none: the frame's
 };
-std::deque<Queued>& queue() {
-    static std::deque<Queued> q;
-    return q;
-}
+// Input queued for the next frame and files dropped, waiting for the game.
+struct Pending {
+    std::deque<Queued> queue;
+    std::vector<std::string> dropped;
+};
+std::deque<Queued>& queue() { return Context::Current().Get<Pending>().queue; }
+std::vector<std::string>& dropped() { return Context::Current().Get<Pending>().dropped; }
 }  // namespace
 
 void Input::QueueTouchDown(Vec2 p, std::optional<double> atMs) { queue().push_back({Q::Down, p, false, atMs}); }
@@ -43,13 +38,6 @@ void Input::QueueBack() { queue().push_back({Q::Back, {}, false, std::nullopt});
 void Input::QueueFocus(bool focused) { queue().push_back({Q::Focus, {}, focused, std::nullopt}); }
 void Input::QueueQuit() { queue().push_back({Q::Quit, {}, false, std::nullopt}); }
 
-namespace {
-std::vector<std::string>& dropped() {
-    static std::vector<std::string> d;
-    return d;
-}
-}  // namespace
-
 void Input::HostFileDropped(std::string path) { dropped().push_back(std::move(path)); }
 void Input::QueueFileDrop(std::string path) { dropped().push_back(std::move(path)); }
 
@@ -60,21 +48,22 @@ std::vector<std::string> Input::TakeDroppedFiles() {
 }
 
 void Input::ApplyQueued(HostEvents& ev) {
+    State& s = state();
     // A whole touch (down and up) may arrive in one frame: both edges are seen that frame.
     // A touch timed later than this frame holds the queue back, so order is kept.
     while (!queue().empty()) {
         const Queued e = queue().front();
-        if (e.atMs && *e.atMs > frameMs_ + 1e-6) break;
+        if (e.atMs && *e.atMs > s.frameMs + 1e-6) break;
         queue().pop_front();
-        const double at = e.atMs.value_or(frameMs_);
+        const double at = e.atMs.value_or(s.frameMs);
         switch (e.kind) {
             case Q::Down: HostTouchDown(FromTopLeft(e.pos), at); break;
             case Q::Move: HostTouchMove(FromTopLeft(e.pos)); break;
-            case Q::Up: HostTouchUp(pos_, at); break;
+            case Q::Up: HostTouchUp(s.pos, at); break;
             case Q::ScreenDown: HostTouchDown(e.pos); break;
             case Q::ScreenMove: HostTouchMove(e.pos); break;
             case Q::ScreenUp: HostTouchUp(e.pos); break;
-            case Q::Back: back_ = true; break;
+            case Q::Back: s.back = true; break;
             case Q::Focus: ev.focusChanged = true; ev.focused = e.focused; break;
             case Q::Quit: ev.quit = true; break;
         }
@@ -82,43 +71,55 @@ void Input::ApplyQueued(HostEvents& ev) {
 }
 
 void Input::BeginFrame(double frameMs) {
-    frameMs_ = frameMs;
-    down_ = false;
-    up_ = false;
-    back_ = false;
+    State& s = state();
+    s.frameMs = frameMs;
+    s.down = false;
+    s.up = false;
+    s.back = false;
 }
 
 void Input::HostTouchDown(Vec2 p, double atMs) {
+    State& s = state();
     // Only the first finger counts: a second press while held is ignored.
-    if (held_) return;
-    held_ = true;
-    down_ = true;
-    pos_ = p;
-    downMs_ = atMs;
-    if (listener_) listener_(TouchEdge::Down, p);
+    if (s.held) return;
+    s.held = true;
+    s.down = true;
+    s.pos = p;
+    s.downMs = atMs;
+    if (s.listener) s.listener(TouchEdge::Down, p);
 }
 
 void Input::HostTouchMove(Vec2 p) {
-    if (!held_) return;
-    pos_ = p;
-    if (listener_) listener_(TouchEdge::Move, p);
+    State& s = state();
+    if (!s.held) return;
+    s.pos = p;
+    if (s.listener) s.listener(TouchEdge::Move, p);
 }
 
 void Input::HostTouchUp(Vec2 p, double atMs) {
-    if (!held_) return;
-    held_ = false;
-    up_ = true;
-    pos_ = p;
-    upMs_ = atMs;
-    if (listener_) listener_(TouchEdge::Up, p);
+    State& s = state();
+    if (!s.held) return;
+    s.held = false;
+    s.up = true;
+    s.pos = p;
+    s.upMs = atMs;
+    if (s.listener) s.listener(TouchEdge::Up, p);
 }
 
 void Input::Reset() {
-    held_ = down_ = up_ = back_ = false;
-    pos_ = {};
-    frameMs_ = downMs_ = upMs_ = 0;
+    // The touch listener stays: it is the recorder's, installed once per start.
+    State& s = state();
+    const TouchListener listener = s.listener;
+    s = State{};
+    s.listener = listener;
     queue().clear();
     dropped().clear();
+}
+
+void parts::Input(Context& c) {
+    c.Reserve<Input::State>("input");
+    c.Reserve<Pending>("input queue");
+    c.Get<Input::State>();
 }
 
 Vec2 Input::FromTopLeft(Vec2 p) { return {p.x, static_cast<float>(Screen::height) - p.y}; }

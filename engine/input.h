@@ -4,6 +4,7 @@
 // Each touch edge also keeps its own time on the frame clock's timeline (ms): when it
 // happened, which is earlier than the frame that sees it. Whatever must be timed finer than a
 // frame (tapping along with a beat) reads that time.
+#include "engine/context.h"
 #include "engine/host.h"
 #include "engine/math.h"
 
@@ -16,24 +17,24 @@ namespace eng {
 class Input {
 public:
     // Frame state
-    static bool touchHeld() { return held_; }
-    static bool touchDown() { return down_; }   // pressed this frame
-    static bool touchUp() { return up_; }       // released this frame
-    static Vec2 touchPosition() { return pos_; }
-    static bool backPressed() { return back_; }
+    static bool touchHeld() { return state().held; }
+    static bool touchDown() { return state().down; }   // pressed this frame
+    static bool touchUp() { return state().up; }       // released this frame
+    static Vec2 touchPosition() { return state().pos; }
+    static bool backPressed() { return state().back; }
     // When the latest press and release happened, ms on the frame clock (0 before any).
-    static double touchDownTimeMs() { return downMs_; }
-    static double touchUpTimeMs() { return upMs_; }
+    static double touchDownTimeMs() { return state().downMs; }
+    static double touchUpTimeMs() { return state().upMs; }
 
     // Host side: called while polling, before the frame's game code runs. BeginFrame takes
     // the frame's time (ms on the frame clock): an edge given no time of its own gets it.
     static void BeginFrame(double frameMs = 0);
-    static void HostTouchDown(Vec2 screenPos) { HostTouchDown(screenPos, frameMs_); }
-    static void HostTouchUp(Vec2 screenPos) { HostTouchUp(screenPos, frameMs_); }
+    static void HostTouchDown(Vec2 screenPos) { HostTouchDown(screenPos, state().frameMs); }
+    static void HostTouchUp(Vec2 screenPos) { HostTouchUp(screenPos, state().frameMs); }
     static void HostTouchDown(Vec2 screenPos, double atMs);
     static void HostTouchMove(Vec2 screenPos);
     static void HostTouchUp(Vec2 screenPos, double atMs);
-    static void HostBack() { back_ = true; }
+    static void HostBack() { state().back = true; }
     // A file dropped on the window (its path); handed to the game at the frame's start.
     static void HostFileDropped(std::string path);
     static std::vector<std::string> TakeDroppedFiles();
@@ -60,16 +61,22 @@ public:
     // Told of every change of the primary touch as it is applied (down, move, up), with its
     // screen position; one listener (the replay recorder). Null: none.
     using TouchListener = void (*)(TouchEdge edge, Vec2 screenPos);
-    static void SetTouchListener(TouchListener l) { listener_ = l; }
+    static void SetTouchListener(TouchListener l) { state().listener = l; }
 
     // Converts top-left-origin design pixels (window, scripts) to screen coordinates.
     static Vec2 FromTopLeft(Vec2 p);
 
+    // What the game context owns for this facade (engine/context.h); the queued input is the
+    // input part's too (engine/input.cpp).
+    struct State {
+        bool held = false, down = false, up = false, back = false;
+        Vec2 pos{};
+        double frameMs = 0, downMs = 0, upMs = 0;
+        TouchListener listener = nullptr;
+    };
+
 private:
-    static bool held_, down_, up_, back_;
-    static Vec2 pos_;
-    static double frameMs_, downMs_, upMs_;
-    static TouchListener listener_;
+    static State& state() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace eng
