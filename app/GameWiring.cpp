@@ -35,6 +35,7 @@
 #include "services/AdsLoadView.h"
 #include "services/AnalyticsDelivery.h"
 #include "services/GoogleAdsMgr.h"
+#include "services/HouseAds.h"
 
 namespace {
 
@@ -139,6 +140,10 @@ public:
     }
     void WatchBanner() override { GoogleAdsMgr::Instance().WatchBanner(); }
     void HideBanner() override { GoogleAdsMgr::Instance().HideBanner(); }
+    float BannerHeight() override {
+        const HouseAdService* house = HouseAdService::Installed();
+        return house ? house->bannerHeight() : 0;
+    }
     bool WatchInterstitial(InterstitialRewardType type) override {
         return GoogleAdsMgr::Instance().WatchInterstitial(type);
     }
