@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@
 #include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
 #include "app/replay/ReplayPlayback.h"
+#include "app/replay/ReplayWatch.h"
 #include "app/replay/Replays.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +71,8 @@ constexpr const char* kUsage =
     "  --report FILE            with --autoplay or --replay: write the run report there\n"
     "  --replay FILE            play a recorded run back (replays are kept in <data-dir>/replays);\n"
     "                           refused, with exit status 1, when it no longer matches this game\n"
+    "  --replay-controls LIST   with --replay: press the watch's controls at those steps, e.g.\n"
+    "                           \"120:pause,180:play,240:2,600:0.5\" (pause, play, 0.5, 1, 2, back)\n"
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
@@ -175,6 +180,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(v) || !ParseNumber<int>(v, o.autoplay, 0)) return fail("--autoplay needs a song id");
         } else if (a == "--replay") {
             if (!value(o.replay)) return fail("--replay needs a file");
+        } else if (a == "--replay-controls") {
+            if (!value(o.replayControls)) return fail("--replay-controls needs a list of TICK:ACTION");
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
@@ -206,6 +213,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (!o.replay.empty() && (o.autoplay >= 0 || o.song >= 0 || !o.script.empty()))
         return fail("--replay cannot run with --song, --autoplay or --script");
     if (o.autoplay < 0 && o.replay.empty() && !o.report.empty()) return fail("--report goes with --autoplay or --replay");
+    if (o.replay.empty() && !o.replayControls.empty()) return fail("--replay-controls goes with --replay");
     if (o.autoplay < 0 && (o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
         return fail("--buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
@@ -313,6 +321,7 @@ int StartGame(const LaunchOptions& o, Launched& l) {
     config.headless = o.headless;
     config.fps = o.fps;
     config.fixedStep = o.fpsGiven;
+    config.fixedStepSound = !o.replay.empty();  // a run watched is heard
     config.excludedDevice = eng::Settings::Get("excludedDevice", false);
     l.engine = eng::StartEngine(config);
     for (const std::string& note : l.engine.notes) Err(note);
@@ -381,6 +390,36 @@ int RunScript(const LaunchOptions& o, Launched& l) {
     hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
     const int status = l.script.Run(hooks, l.host->clock(), l.FrameStep());
     if (status != 0) Err(l.script.failure());
+    return status;
+}
+
+// --replay: played back; in the window for the player to watch, with its controls (headless
+// too when controls are given, on a virtual wall clock).
+int RunReplay(const LaunchOptions& o, Launched& l) {
+    std::unique_ptr<ReplayWatch> watch;
+    if (!l.host->headless() || !o.replayControls.empty()) {
+        using Clock = std::chrono::steady_clock;
+        ReplayWatch::WallClock wall;
+        ReplayWatch::WaitUntil wait;
+        if (l.host->headless()) {
+            // A display frame passes at each step; waiting moves the clock on.
+            auto now = std::make_shared<double>(0);
+            wall = [now] { return *now += 1.0 / 60; };
+            wait = [now](double t) { *now = std::max(*now, t); };
+        } else {
+            const Clock::time_point start = Clock::now();
+            wall = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+            wait = [start](double t) { std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t))); };
+        }
+        watch = std::make_unique<ReplayWatch>(o.fps, std::move(wall), std::move(wait));
+        std::string why;
+        if (!watch->SetControls(o.replayControls, &why)) {
+            Err("--replay-controls: " + why);
+            return 2;
+        }
+    }
+    const int status = ReplayPlayback::Run(o.report, l.FrameStep(), watch.get());
+    if (status != 0) Err(ReplayPlayback::failure());
     return status;
 }
 
@@ -466,8 +505,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     } else if (o.autoplay >= 0) {
         status = RunAutoplay(o, l);
     } else if (!o.replay.empty()) {
-        status = ReplayPlayback::Run(o.report, l.FrameStep());
-        if (status != 0) Err(ReplayPlayback::failure());
+        status = RunReplay(o, l);
     } else if (!o.script.empty()) {
         status = RunScript(o, l);
     } else {

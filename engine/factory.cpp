@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/follow_audio.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
@@ -51,10 +52,12 @@ Engine StartEngine(const EngineConfig& config) {
     // driver is named explicitly; otherwise (or when no output opens) the null player, on the
     // frame clock.
     const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if ((window && !config.fixedStep) || (!window && audioDriver && *audioDriver)) {
-        if (auto audio = SdlAudioBackend::Open(&error))
-            Audio::SetBackend(std::move(audio));
-        else
+    const bool following = window && config.fixedStep && config.fixedStepSound;
+    if ((window && !config.fixedStep) || following || (!window && audioDriver && *audioDriver)) {
+        if (auto audio = SdlAudioBackend::Open(&error)) {
+            if (following) Audio::SetBackend(std::make_unique<FollowAudioBackend>(std::move(audio)));
+            else Audio::SetBackend(std::move(audio));
+        } else
             e.notes.push_back("warning: no audio output (" + error + "); music follows the frame clock in silence");
     }
 

@@ -17,6 +17,9 @@ struct EngineConfig {
     // The window too runs on a fixed step of 1/fps (screenshots, recordings); the music then
     // follows the frame clock in silence, as headless.
     bool fixedStep = false;
+    // With fixedStep on a window: the song is heard too, following the frame clock (a recorded
+    // run watched; see FollowAudioBackend), instead of silence.
+    bool fixedStepSound = false;
     std::string title = "Laneshot";
     bool excludedDevice = false;  // the vibrator's excluded-device answer
 };

@@ -28,6 +28,9 @@ public:
     virtual HostEvents BeginFrame() = 0;
     // Presents what the renderer drew (if any) and paces the frame.
     virtual void EndFrame() = 0;
+    // Between frames, with the clock standing still: handles the window's events (what the
+    // player does goes to the input's player sink; see Input) and says whether to quit.
+    virtual HostEvents PollIdle() { return {}; }
     virtual void SetTargetFrameRate(int fps) = 0;
     virtual int targetFrameRate() const = 0;
     virtual bool headless() const = 0;

@@ -104,6 +104,7 @@ void Input::HostTouchUp(Vec2 p) {
 void Input::Reset() {
     held_ = down_ = up_ = back_ = false;
     pos_ = {};
+    sink_ = nullptr;
     queue().clear();
     dropped().clear();
 }

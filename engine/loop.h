@@ -36,6 +36,12 @@ public:
 
     // Runs one frame; false once the host asked to quit.
     bool Frame();
+    // Frames run without drawing or presenting while off (a watcher catching up with a faster
+    // clock draws only the last of the frames it runs).
+    void SetDrawing(bool on) { drawing_ = on; }
+    // The picture again with the game stood still: the window's events (to the player sink),
+    // a draw and a present, no clock step and no game phase. False once the host asked to quit.
+    bool IdleFrame();
     bool quitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
     void Reset();
@@ -47,6 +53,7 @@ private:
 
     Host* host_ = nullptr;
     bool quit_ = false;
+    bool drawing_ = true;
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include "app/Launcher.h"
 #include "app/bot/Autoplay.h"
+#include "app/replay/ReplayWatch.h"
 #include "app/replay/Replays.h"
 #include "engine/log.h"
 #include "engine/script.h"
@@ -85,8 +86,11 @@ bool ReplayPlayback::Prepare(LaunchOptions& o) {
     return true;
 }
 
-int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool()>& frame) {
+int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool()>& oneFrame, ReplayWatch* watch) {
     State& s = S();
+    auto ended = [] { return Replays::PlaybackDone() && Replays::ResultsPaid(); };
+    const std::function<bool()> frame = watch ? std::function<bool()>([&] { return watch->Step(oneFrame, ended); }) : oneFrame;
+    auto stopped = [&] { return watch && watch->stopped(); };
     const ReplayData& r = s.data;
     std::string why;
     if (!Replays::CheckPlayable(r, &why)) return Refuse(why), 1;
@@ -98,13 +102,20 @@ int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool(
     AutoplayOptions a;
     a.song = r.song;
     a.seed = r.launchSeed;
-    if (Autoplay::StartRun(a, Clock(), frame, &why) != 0) return Refuse("the run could not be prepared: " + why), 1;
+    if (Autoplay::StartRun(a, Clock(), frame, &why) != 0) {
+        if (stopped()) return 0;
+        return Refuse("the run could not be prepared: " + why), 1;
+    }
     double lastMs = r.report.value("runLengthMs", 0);
     if (!r.events.empty()) lastMs = std::max(lastMs, r.events.back().tMs);
     const double until = Clock().time() + lastMs / 1000.0 + 120;
-    while (!(Replays::PlaybackDone() && Replays::ResultsPaid())) {
+    while (!ended()) {
         if (Clock().time() > until) return Refuse("the run did not reach its results (its events no longer fit this game)"), 1;
-        if (!frame()) return Refuse("the game quit during the playback"), 1;
+        if (!frame()) {
+            if (!stopped()) return Refuse("the game quit during the playback"), 1;
+            eng::Log::Info("replay: watching stopped before the end of " + s.file);
+            return 0;
+        }
     }
     nlohmann::json played = Replays::RunReport();
     const std::string diff = FirstDifference(r.report, played);

@@ -8,6 +8,7 @@
 #include <string>
 
 struct LaunchOptions;
+class ReplayWatch;
 
 class ReplayPlayback {
 public:
@@ -16,7 +17,9 @@ public:
     static bool Prepare(LaunchOptions& o);
     // Plays it (frame() runs one frame); writes the report to reportFile when it matched.
     // Returns the exit status: 0 reproduced, 1 refused or not reproduced (failure() says why).
-    static int Run(const std::string& reportFile, const std::function<bool()>& frame);
+    // With a watch, its steps pace the frames and its controls hold them; a watch the player
+    // stopped ends the playback early with 0 and no report.
+    static int Run(const std::string& reportFile, const std::function<bool()>& frame, ReplayWatch* watch = nullptr);
     // Removes the scratch directory.
     static void Cleanup();
     static const std::string& failure();

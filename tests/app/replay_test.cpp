@@ -172,6 +172,36 @@ const BotRun kBotRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Levels, BotRunReplay, testing::ValuesIn(kBotRuns),
                          [](const testing::TestParamInfo<BotRun>& i) { return std::string(i.param.name); });
 
+// The watch's controls pace the frames to the wall clock and hold them while paused; the run's
+// frames are the recorded ones at any speed, so the report is the same (the controls run the
+// watch headless too, on a virtual wall clock).
+TEST(ReplayWatch, EverySpeedAndAPauseReproduceTheReport) {
+    Player p;
+    const fs::path report = p.t.path() / "bot.json";
+    ASSERT_EQ(RunLauncher(p.Args() + " --autoplay 2016 --bot good --report " + report.string()).status, 0);
+    const fs::path replay = p.OnlyReplay();
+    const struct {
+        const char* controls;
+        const char* logs;  // a line the watch writes on its way
+    } cases[] = {
+        {"1:0.5", "replay: speed 0.5× at frame 0"},
+        {"1:2", "replay: speed 2× at frame 0"},
+        {"1:2,900:pause,960:play,1500:0.5,2400:1,3000:2", "replay: playing at frame"},
+    };
+    for (const auto& c : cases) {
+        const fs::path played = p.t.path() / "played.json";
+        const auto out = RunLauncher(p.Args() + " --log --replay " + replay.string() + " --report " + played.string() +
+                                     " --replay-controls " + c.controls);
+        ASSERT_EQ(out.status, 0) << c.controls << ": " << out.out;
+        EXPECT_NE(out.out.find(c.logs), std::string::npos) << c.controls << ": " << out.out;
+        EXPECT_EQ(Comparable(p.Read(report)), Comparable(p.Read(played))) << c.controls;
+    }
+    // Stopped before the end: no report to check, nothing refused.
+    const auto stopped = RunLauncher(p.Args() + " --log --replay " + replay.string() + " --replay-controls 200:back");
+    EXPECT_EQ(stopped.status, 0) << stopped.out;
+    EXPECT_NE(stopped.out.find("replay: stopped watching at frame"), std::string::npos) << stopped.out;
+}
+
 TEST(ReplayRefusal, ChangedReportSongOrBeatMap) {
     Player p;
     ASSERT_EQ(RunLauncher(p.Args() + " --autoplay 2016 --bot good").status, 0);

@@ -153,9 +153,38 @@ HostEvents SdlHost::BeginFrame() {
     clock_.BeginFrame(fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_, dt);
 
     Input::BeginFrame();
+    return Poll();
+}
+
+HostEvents SdlHost::PollIdle() { return Poll(); }
+
+namespace {
+// The character of a key the player sink is told of; 0 for the others.
+char KeyChar(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_SPACE: return ' ';
+        case SDLK_KP_1: return '1';
+        case SDLK_KP_2: return '2';
+        case SDLK_KP_3: return '3';
+        case SDLK_KP_PLUS: return '+';
+        case SDLK_KP_MINUS: return '-';
+        default: return k > 0 && k < 128 ? static_cast<char>(k) : 0;
+    }
+}
+}  // namespace
+
+HostEvents SdlHost::Poll() {
+    Input::PlayerSink* sink = Input::playerSink();
+    auto touch = [&](Input::TouchEdge edge, Vec2 p) {
+        if (sink) return sink->Touch(edge, p);
+        if (edge == Input::TouchEdge::Down) Input::HostTouchDown(p);
+        else if (edge == Input::TouchEdge::Move) Input::HostTouchMove(p);
+        else Input::HostTouchUp(p);
+    };
     HostEvents ev;
     auto focus = [&](bool f) {
-        if (f == focused_) return;
+        // A watched run is not the player's to send to the background.
+        if (f == focused_ || sink) return;
         focused_ = f;
         ev.focusChanged = true;
         ev.focused = f;
@@ -174,8 +203,9 @@ HostEvents SdlHost::BeginFrame() {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::HostBack();
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) sink ? sink->Back() : Input::HostBack();
                 else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+                else if (sink && !e.key.repeat && KeyChar(e.key.keysym.sym)) sink->Key(KeyChar(e.key.keysym.sym));
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -190,31 +220,31 @@ HostEvents SdlHost::BeginFrame() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && fingerId_ < 0) {
                     mouseHeld_ = true;
-                    Input::HostTouchDown(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+                    touch(Input::TouchEdge::Down, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseHeld_) Input::HostTouchMove(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+                if (mouseHeld_) touch(Input::TouchEdge::Move, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
                     mouseHeld_ = false;
-                    Input::HostTouchUp(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+                    touch(Input::TouchEdge::Up, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
                 }
                 break;
             case SDL_FINGERDOWN:
                 if (fingerId_ < 0 && !mouseHeld_) {
                     fingerId_ = static_cast<long long>(e.tfinger.fingerId);
-                    Input::HostTouchDown(fingerPos(e.tfinger));
+                    touch(Input::TouchEdge::Down, fingerPos(e.tfinger));
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) Input::HostTouchMove(fingerPos(e.tfinger));
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) touch(Input::TouchEdge::Move, fingerPos(e.tfinger));
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
                     fingerId_ = -1;
-                    Input::HostTouchUp(fingerPos(e.tfinger));
+                    touch(Input::TouchEdge::Up, fingerPos(e.tfinger));
                 }
                 break;
             default: break;

@@ -26,6 +26,7 @@ public:
     OpenResult Open(const std::string& title, std::string* error);
     HostEvents BeginFrame() override;
     void EndFrame() override;
+    HostEvents PollIdle() override;
     void SetTargetFrameRate(int fps) override { target_ = fps > 0 ? fps : 60; }
     int targetFrameRate() const override { return target_; }
     bool headless() const override { return false; }
@@ -48,6 +49,7 @@ private:
     void Layout();
     void ToggleFullscreen();
     void Pace();
+    HostEvents Poll();  // the window's events, to the game's input or the player sink
 
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;

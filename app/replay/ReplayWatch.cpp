@@ -1,0 +1,214 @@
+#include "app/replay/ReplayWatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "core/AppSet.h"
+#include "core/CommonComs.h"
+#include "core/LoadMgr.h"
+#include "engine/audio/audio_system.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/res/template.h"
+#include "engine/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+
+namespace {
+
+constexpr const char* kStrip = "Prefabs/UI/Replay/WatchStrip";
+// A watcher that cannot keep up (a slow renderer at 2x) runs at most this many frames per
+// picture, and the rest of the backlog is let go rather than hurried through later.
+constexpr long long kMaxBatch = 8;
+// How often the picture is drawn again while paused.
+constexpr double kIdleSec = 1.0 / 30;
+
+// The strip's buttons and what each does.
+struct Control {
+    const char* node;
+    const char* action;
+};
+constexpr Control kControls[] = {{"strip/Pause", "toggle"}, {"strip/Half", "0.5"}, {"strip/Normal", "1"}, {"strip/Double", "2"}};
+
+// A node's rect in screen coordinates (design pixels, bottom-left origin).
+eng::Rect ScreenRect(const eng::Node* n) {
+    const auto* rt = eng::RectTransform::Of(n);
+    if (!rt || !CommonComs::CanvasRectTran) return {};
+    eng::Vec3 c[4], s[4];
+    rt->GetWorldCorners(c);
+    CommonComs::CanvasRectTran->GetWorldCorners(s);
+    const float w = s[2].x - s[0].x, h = s[1].y - s[0].y;
+    if (w == 0 || h == 0) return {};
+    const float sx = static_cast<float>(eng::Screen::width) / w, sy = static_cast<float>(eng::Screen::height) / h;
+    return {(c[0].x - s[0].x) * sx, (c[0].y - s[0].y) * sy, (c[2].x - c[0].x) * sx, (c[1].y - c[0].y) * sy};
+}
+
+std::string SpeedText(double speed) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, speed == 0.5 ? "0.5×" : "%g×", speed);
+    return buf;
+}
+
+}  // namespace
+
+ReplayWatch::ReplayWatch(int fps, WallClock wall, WaitUntil wait)
+    : fps_(fps > 0 ? fps : 60), wall_(std::move(wall)), wait_(std::move(wait)) {}
+
+ReplayWatch::~ReplayWatch() {
+    if (eng::Input::playerSink() == this) eng::Input::SetPlayerSink(nullptr);
+    eng::FrameLoop::Get().SetDrawing(true);
+    eng::Audio::SetClockRate(1);
+}
+
+void ReplayWatch::Start() {
+    if (started_) return;
+    started_ = true;
+    eng::Input::SetPlayerSink(this);
+    if (CommonComs::TripleUIRoot) {
+        auto tmpl = LoadMgr::Load<eng::Template>(LoadMode::Resouces, LoadPath::Resources, kStrip);
+        if (eng::Node* n = tmpl ? tmpl->Instantiate(nullptr) : nullptr) {
+            n->SetParent(CommonComs::TripleUIRoot, false);
+            n->set_layer(AppLayers::UILayer);
+            n->SetAsLastSibling();
+            if (auto* rt = eng::RectTransform::Of(n); rt && CommonComs::CanvasRectTran) {
+                const eng::Rect main = CommonComs::CanvasRectTran->rect();
+                rt->set_anchoredPosition({0, 0});
+                rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Horizontal, main.width);
+                rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Vertical, main.height);
+            }
+            strip_.reset(n);
+        } else {
+            eng::Log::Error(std::string("replay: template \"") + kStrip + "\" could not be built");
+        }
+    }
+    anchorWall_ = wall_();
+    anchorFrames_ = gameFrames_;
+    ShowState();
+}
+
+void ReplayWatch::Anchor() {
+    anchorWall_ = wall_();
+    anchorFrames_ = gameFrames_;
+}
+
+void ReplayWatch::TogglePause() {
+    paused_ = !paused_;
+    eng::Log::Info(std::string("replay: ") + (paused_ ? "paused" : "playing") + " at frame " + std::to_string(gameFrames_));
+    if (!paused_) Anchor();
+    ShowState();
+}
+
+void ReplayWatch::SetSpeed(double speed) {
+    if (speed != 0.5 && speed != 1 && speed != 2) return;
+    speed_ = speed;
+    eng::Log::Info("replay: speed " + SpeedText(speed_) + " at frame " + std::to_string(gameFrames_));
+    Anchor();
+    eng::Audio::SetClockRate(speed_);
+    ShowState();
+}
+
+void ReplayWatch::ShowState() {
+    eng::Node* root = strip_.get();
+    if (!root) return;
+    if (eng::Node* t = root->Find("strip/Pause/Text"))
+        if (auto* text = t->GetComponent<eng::Text>()) text->text = paused_ ? "Play" : "Pause";
+    if (eng::Node* t = root->Find("strip/Speed"))
+        if (auto* text = t->GetComponent<eng::Text>()) text->text = paused_ ? "paused" : SpeedText(speed_);
+    // The chosen speed stands out.
+    const std::pair<const char*, double> speeds[] = {{"strip/Half", 0.5}, {"strip/Normal", 1}, {"strip/Double", 2}};
+    for (const auto& [path, s] : speeds)
+        if (eng::Node* b = root->Find(path))
+            if (auto* image = b->GetComponent<eng::Image>())
+                image->color = s == speed_ ? eng::Color{0.95f, 0.6f, 0.2f, 1} : eng::Color{0.16f, 0.2f, 0.36f, 1};
+}
+
+void ReplayWatch::Apply(const std::string& action) {
+    if (action == "toggle") TogglePause();
+    else if (action == "pause") {
+        if (!paused_) TogglePause();
+    } else if (action == "play") {
+        if (paused_) TogglePause();
+    } else if (action == "back") Back();
+    else SetSpeed(std::stod(action));
+}
+
+void ReplayWatch::Touch(eng::Input::TouchEdge edge, eng::Vec2 p) {
+    if (edge != eng::Input::TouchEdge::Down || !strip_) return;
+    for (const Control& c : kControls) {
+        const eng::Rect r = ScreenRect(strip_.get()->Find(c.node));
+        if (r.Contains(p)) return Apply(c.action);
+    }
+}
+
+void ReplayWatch::Back() {
+    stopped_ = true;
+    eng::Log::Info("replay: stopped watching at frame " + std::to_string(gameFrames_));
+}
+
+void ReplayWatch::Key(char key) {
+    switch (key) {
+        case ' ': TogglePause(); break;
+        case '1': SetSpeed(0.5); break;
+        case '2': SetSpeed(1); break;
+        case '3': SetSpeed(2); break;
+        case '-': SetSpeed(speed_ == 2 ? 1 : 0.5); break;
+        case '+':
+        case '=': SetSpeed(speed_ == 0.5 ? 1 : 2); break;
+        default: break;
+    }
+}
+
+bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
+    controls_.clear();
+    std::stringstream in(spec);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const auto colon = item.find(':');
+        const std::string tick = colon == std::string::npos ? "" : item.substr(0, colon);
+        const std::string action = colon == std::string::npos ? "" : item.substr(colon + 1);
+        const bool known = action == "pause" || action == "play" || action == "back" || action == "0.5" || action == "1" || action == "2";
+        if (tick.empty() || tick.find_first_not_of("0123456789") != std::string::npos || !known) {
+            *why = "'" + item + "' is not TICK:ACTION (pause, play, 0.5, 1, 2 or back)";
+            return false;
+        }
+        controls_.push_back({std::stoll(tick), action});
+    }
+    std::stable_sort(controls_.begin(), controls_.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+    nextControl_ = 0;
+    return true;
+}
+
+bool ReplayWatch::Step(const std::function<bool()>& frame, const std::function<bool()>& done) {
+    Start();
+    ++steps_;
+    while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_) Apply(controls_[nextControl_++].action);
+    eng::FrameLoop& loop = eng::FrameLoop::Get();
+    if (stopped_) return false;
+    const double now = wall_();
+    if (paused_) {
+        wait_(now + kIdleSec);
+        return loop.IdleFrame() && !stopped_;
+    }
+    const double rate = fps_ * speed_;
+    long long due = anchorFrames_ + static_cast<long long>(std::floor((now - anchorWall_) * rate + 1e-9));
+    if (due <= gameFrames_) {
+        wait_(anchorWall_ + static_cast<double>(gameFrames_ + 1 - anchorFrames_) / rate);
+        due = gameFrames_ + 1;
+    }
+    if (due - gameFrames_ > kMaxBatch) {
+        // Behind by more than a batch: let the rest go, counting from here.
+        due = gameFrames_ + kMaxBatch;
+        anchorWall_ = now;
+        anchorFrames_ = due;
+    }
+    bool alive = true;
+    while (alive && gameFrames_ < due && !(done && done())) {
+        loop.SetDrawing(gameFrames_ + 1 == due);
+        alive = frame();
+        ++gameFrames_;
+    }
+    loop.SetDrawing(true);
+    return alive;
+}
