@@ -66,25 +66,29 @@ void ReplayWatch::Start() {
     if (started_) return;
     started_ = true;
     eng::Input::SetPlayerSink(this);
-    if (CommonComs::TripleUIRoot) {
-        auto tmpl = LoadMgr::Load<eng::Template>(LoadMode::Resouces, LoadPath::Resources, kStrip);
-        if (eng::Node* n = tmpl ? tmpl->Instantiate(nullptr) : nullptr) {
-            n->SetParent(CommonComs::TripleUIRoot, false);
-            n->set_layer(AppLayers::UILayer);
-            n->SetAsLastSibling();
-            if (auto* rt = eng::RectTransform::Of(n); rt && CommonComs::CanvasRectTran) {
-                const eng::Rect main = CommonComs::CanvasRectTran->rect();
-                rt->set_anchoredPosition({0, 0});
-                rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Horizontal, main.width);
-                rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Vertical, main.height);
-            }
-            strip_.reset(n);
-        } else {
-            eng::Log::Error(std::string("replay: template \"") + kStrip + "\" could not be built");
-        }
-    }
     anchorWall_ = wall_();
     anchorFrames_ = gameFrames_;
+}
+
+void ReplayWatch::BuildStrip() {
+    // The screen roots come with the start-up scene's first frame.
+    if (stripTried_ || !CommonComs::TripleUIRoot) return;
+    stripTried_ = true;
+    auto tmpl = LoadMgr::Load<eng::Template>(LoadMode::Resouces, LoadPath::Resources, kStrip);
+    eng::Node* n = tmpl ? tmpl->Instantiate(nullptr) : nullptr;
+    if (!n) {
+        eng::Log::Error(std::string("replay: template \"") + kStrip + "\" could not be built");
+        return;
+    }
+    n->SetParent(CommonComs::TripleUIRoot, false);
+    n->set_layer(AppLayers::UILayer);
+    if (auto* rt = eng::RectTransform::Of(n); rt && CommonComs::CanvasRectTran) {
+        const eng::Rect main = CommonComs::CanvasRectTran->rect();
+        rt->set_anchoredPosition({0, 0});
+        rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Horizontal, main.width);
+        rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Vertical, main.height);
+    }
+    strip_.reset(n);
     ShowState();
 }
 
@@ -182,6 +186,9 @@ bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
 
 bool ReplayWatch::Step(const std::function<bool()>& frame, const std::function<bool()>& done) {
     Start();
+    BuildStrip();
+    // Over whatever dialog opened since.
+    if (eng::Node* n = strip_.get()) n->SetAsLastSibling();
     ++steps_;
     while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_) Apply(controls_[nextControl_++].action);
     eng::FrameLoop& loop = eng::FrameLoop::Get();

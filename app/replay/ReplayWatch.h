@@ -54,6 +54,7 @@ public:
 
 private:
     void Anchor();
+    void BuildStrip();
     void ShowState();
     void Apply(const std::string& action);
 
@@ -64,6 +65,7 @@ private:
     bool paused_ = false;
     bool stopped_ = false;
     bool started_ = false;
+    bool stripTried_ = false;
     // Frames due are counted from an anchor: the wall reading and game frames at the last
     // change of speed or pause.
     double anchorWall_ = 0;

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/replay/ReplayFile.h"
+#include "app/replay/ReplayWatch.h"
 #include "app/replay/Replays.h"
+#include "engine/input.h"
+#include "engine/loop.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -229,3 +233,56 @@ TEST(ReplayRefusal, ChangedReportSongOrBeatMap) {
 }
 
 }  // namespace
+
+namespace {
+// The centre of a strip button in screen coordinates (design pixels, bottom-left origin), from
+// the template's layout: the strip is 100 high at the bottom, its buttons centred in it.
+eng::Vec2 StripButton(float x) { return {x, 50}; }
+}  // namespace
+
+// The strip's buttons under the player's pointer, the keys, and a pause that holds the game's
+// frames while the picture goes on.
+TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
+    testing_support::Game g;
+    double now = 0;
+    ReplayWatch w(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
+    int frames = 0;
+    auto frame = [&] {
+        ++frames;
+        return eng::FrameLoop::Get().Frame();
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.Step(frame));  // the strip comes with the screen roots
+    ASSERT_EQ(eng::Input::playerSink(), &w);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool paused;
+        double speed;
+    } cases[] = {
+        {"Pause", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(250)); }, true, 1},
+        {"Play", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(250)); }, false, 1},
+        {"2x", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(650)); }, false, 2},
+        {"0.5x", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(400)); }, false, 0.5},
+        {"over the track: nothing", [&] { w.Touch(eng::Input::TouchEdge::Down, {360, 700}); }, false, 0.5},
+        {"key 2", [&] { w.Key('2'); }, false, 1},
+        {"key +", [&] { w.Key('+'); }, false, 2},
+        {"key -", [&] { w.Key('-'); }, false, 1},
+        {"space", [&] { w.Key(' '); }, true, 1},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(w.paused(), c.paused) << c.what;
+        EXPECT_EQ(w.speed(), c.speed) << c.what;
+    }
+    // Paused: steps draw the picture again and run no game frame.
+    const int before = frames;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Step(frame));
+    EXPECT_EQ(frames, before);
+    w.Key(' ');
+    w.Key('3');
+    ASSERT_TRUE(w.Step(frame));
+    EXPECT_EQ(frames, before + 2);  // 2x: two frames a picture
+    w.Back();
+    EXPECT_FALSE(w.Step(frame));
+    EXPECT_TRUE(w.stopped());
+}
