@@ -2,6 +2,7 @@
 
 #include "app/GameComponents.h"
 #include "app/GameStart.h"
+#include "app/replay/ReplayPlayback.h"
 #include "core/AppConstant.h"
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
@@ -194,4 +195,5 @@ void WireGame() {
     AuditionMgr::SetListener(&gAudition);
     IRunScreens::Register(&gRunScreens);
     IAdRequests::Register(&gAds);
+    ReplayPlayback::WireBestRuns();
 }

@@ -29,6 +29,7 @@
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/random.h"
+#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/script.h"
 #include "engine/settings.h"
@@ -232,11 +233,16 @@ struct Launched {
     long long frameCap = -1;
     long long framesRun = 0;
 
+    // Between two frames of the player's game: a best run watched (set by RunLaunch).
+    std::function<void()> betweenFrames;
+
     // One frame, unless the frame cap is reached.
     bool Frame() {
         if (frameCap >= 0 && framesRun >= frameCap) return false;
         ++framesRun;
-        return eng::FrameLoop::Get().Frame();
+        const bool alive = eng::FrameLoop::Get().Frame();
+        if (alive && betweenFrames) betweenFrames();
+        return alive && !eng::FrameLoop::Get().quitRequested();
     }
     std::function<bool()> FrameStep() {
         return [this] { return Frame(); };
@@ -245,7 +251,7 @@ struct Launched {
 
 // Settings, storage, resources and the script: all checked before the engine starts.
 // Returns 0, or the exit status of a launch that cannot go on (the message is printed).
-int PrepareLaunch(const LaunchOptions& o, Launched& l) {
+int PrepareLaunch(const LaunchOptions& o, Launched& l, bool loadScript = true) {
     std::string error;
     // A partial tree would start into a black window or fail mid-run: it stops the launch, before
     // anything is read or written.
@@ -302,7 +308,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 
     // An unreadable script is a bad argument; a bad step fails the run as a failing step would.
     ScriptSupport::Install(l.script);
-    if (!o.script.empty()) {
+    if (loadScript && !o.script.empty()) {
         switch (l.script.Load(o.script, &error)) {
             case eng::ScriptRunner::LoadResult::Ok: break;
             case eng::ScriptRunner::LoadResult::Unreadable: Err("error: " + error); return 2;
@@ -314,22 +320,19 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 
 // The seed, the log, the host (a window when asked for and available, else headless) and the
 // start-up scene. Returns 0, or 1 when no host could be had.
-int StartGame(const LaunchOptions& o, Launched& l) {
-    eng::Random::Seed(o.seed);
-    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
+eng::EngineConfig EngineConfigFor(const LaunchOptions& o) {
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
     config.fixedStep = o.fpsGiven;
     config.fixedStepSound = !o.replay.empty();  // a run watched is heard
     config.excludedDevice = eng::Settings::Get("excludedDevice", false);
-    l.engine = eng::StartEngine(config);
-    for (const std::string& note : l.engine.notes) Err(note);
-    if (!l.engine.host) {
-        Err("error: " + l.engine.error);
-        return 1;
-    }
-    l.host = l.engine.host.get();
+    return config;
+}
+
+// The game on the started host: the seed, the frame loop's drivers and the start-up scene.
+void StartSession(const LaunchOptions& o, Launched& l) {
+    eng::Random::Seed(o.seed);
     eng::FrameLoop& loop = eng::FrameLoop::Get();
     loop.SetHost(l.host);
     // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
@@ -340,6 +343,18 @@ int StartGame(const LaunchOptions& o, Launched& l) {
         Autoplay::BeforeFrame();
     };
     BuildStartupScene();
+}
+
+int StartGame(const LaunchOptions& o, Launched& l) {
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
+    l.engine = eng::StartEngine(EngineConfigFor(o));
+    for (const std::string& note : l.engine.notes) Err(note);
+    if (!l.engine.host) {
+        Err("error: " + l.engine.error);
+        return 1;
+    }
+    l.host = l.engine.host.get();
+    StartSession(o, l);
     for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 && o.replay.empty() ? 600 : -1);
     return 0;
@@ -423,6 +438,38 @@ int RunReplay(const LaunchOptions& o, Launched& l) {
     return status;
 }
 
+// The song list's "Watch best run", between two frames: the player's game is put away as on
+// quitting, the replay plays on the same host exactly as --replay plays it (its own scratch
+// records, its seed and frame step), and the player's game starts again on its main menu.
+void WatchInProcess(const LaunchOptions& player, Launched& l, const fs::path& file) {
+    Replays::Flush();
+    DataSave::Quit();
+    eng::ResetAll();
+    LaunchOptions w = player;
+    w.replay = file.string();
+    w.script.clear();
+    w.dump.clear();
+    w.report.clear();
+    w.replayControls.clear();
+    w.files.clear();
+    w.song = w.autoplay = -1;
+    if (!ReplayPlayback::Prepare(w)) {
+        Err(ReplayPlayback::failure());
+    } else if (PrepareLaunch(w, l, false) == 0) {
+        eng::RestartServices(l.engine, EngineConfigFor(w));
+        StartSession(w, l);
+        RunReplay(w, l);
+    }
+    const bool quit = eng::FrameLoop::Get().quitRequested();
+    ReplayPlayback::Cleanup();
+    Replays::EndPlayback();
+    eng::ResetAll();
+    PrepareLaunch(player, l, false);
+    eng::RestartServices(l.engine, EngineConfigFor(player));
+    StartSession(player, l);
+    if (quit) eng::FrameLoop::Get().RequestQuit();  // the window was closed while watching
+}
+
 // No mode: frames until the cap, the window's close or a quit.
 int RunFree(Launched& l) {
     while (l.Frame()) {
@@ -498,6 +545,11 @@ int RunLaunch(const std::vector<std::string>& args) {
     if (const int status = PrepareLaunch(o, l); status != 0) return status;
     if (const int status = StartGame(o, l); status != 0) return status;
 
+    // "Watch best run" on the song list: the replay's path, between frames.
+    if (o.replay.empty())
+        l.betweenFrames = [&o, &l] {
+            if (auto file = ReplayPlayback::TakeWatchRequest()) WatchInProcess(o, l, *file);
+        };
     int status = 0;
     if (o.song >= 0) status = RunToSong(o, l);
     if (status != 0) {

@@ -31,23 +31,14 @@ public:
 
 std::unique_ptr<Host> CreateHeadlessHost(int fps) { return std::make_unique<HeadlessHost>(fps); }
 
-Engine StartEngine(const EngineConfig& config) {
-    Engine e;
-    std::string error;
-    if (!config.headless) {
-        auto w = std::make_unique<SdlHost>();
-        switch (w->Open(config.title, &error)) {
-            case SdlHost::OpenResult::Ok:
-                if (config.fixedStep) w->SetFixedStep(config.fps);
-                e.host = std::move(w);
-                break;
-            case SdlHost::OpenResult::NoDisplay: e.notes.push_back(error + "; running headless"); break;
-            case SdlHost::OpenResult::Failed: e.error = error; return e;
-        }
-    }
-    const bool window = e.host != nullptr;
-    if (!e.host) e.host = CreateHeadlessHost(config.fps);
+namespace {
 
+// What goes with the host: the step, the sound, the URL opener and the vibrator.
+void StartServices(Engine& e, const EngineConfig& config) {
+    auto* window = dynamic_cast<SdlHost*>(e.host.get());
+    if (window) window->SetFixedStep(config.fixedStep ? config.fps : 0);
+    else if (auto* headless = dynamic_cast<HeadlessHost*>(e.host.get())) headless->SetStep(config.fps);
+    std::string error;
     // Sound: SDL_mixer with the window (unless it runs on a fixed step), or headless when a
     // driver is named explicitly; otherwise (or when no output opens) the null player, on the
     // frame clock.
@@ -67,7 +58,30 @@ Engine StartEngine(const EngineConfig& config) {
     Host* host = e.host.get();
     Platform::SetVibrator(std::make_unique<DesktopVibrator>(
         config.excludedDevice, window ? std::function<void(int)>([host](int ms) { host->Shake(ms); }) : nullptr));
+}
+
+}  // namespace
+
+Engine StartEngine(const EngineConfig& config) {
+    Engine e;
+    std::string error;
+    if (!config.headless) {
+        auto w = std::make_unique<SdlHost>();
+        switch (w->Open(config.title, &error)) {
+            case SdlHost::OpenResult::Ok: e.host = std::move(w); break;
+            case SdlHost::OpenResult::NoDisplay: e.notes.push_back(error + "; running headless"); break;
+            case SdlHost::OpenResult::Failed: e.error = error; return e;
+        }
+    }
+    if (!e.host) e.host = CreateHeadlessHost(config.fps);
+    StartServices(e, config);
     return e;
+}
+
+void RestartServices(Engine& e, const EngineConfig& config) {
+    if (!e.host) return;
+    Audio::Shutdown();
+    StartServices(e, config);
 }
 
 void StopEngine(Engine& e) {

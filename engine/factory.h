@@ -31,6 +31,9 @@ struct Engine {
 };
 
 Engine StartEngine(const EngineConfig& config);
+// A new game on the engine's host (after eng::ResetAll, which drops them): the frame step and
+// the sound, vibrator and URL opener for that config; the window stays open.
+void RestartServices(Engine& engine, const EngineConfig& config);
 // Drops what StartEngine installed (sound, vibrator) and the host.
 void StopEngine(Engine& engine);
 // A headless host and nothing else (tests, tools, benchmarks).

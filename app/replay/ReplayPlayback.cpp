@@ -14,6 +14,7 @@
 #include "engine/clock.h"
 #include "engine/loop.h"
 #include "gameplay/GameLogic.h"
+#include "screens/Song/BestRuns.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,32 @@ int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool(
     }
     return 0;
 }
+
+namespace {
+std::optional<std::string>& WatchRequest() {
+    static std::optional<std::string> r;
+    return r;
+}
+
+class BestRunsWiring final : public IBestRuns {
+public:
+    bool Has(int song, int topScore) override { return Replays::HasBestRun(song, topScore); }
+    void Watch(int song, int topScore) override {
+        if (auto file = Replays::BestRun(song, topScore)) ReplayPlayback::RequestWatch(file->string());
+    }
+};
+BestRunsWiring gBestRuns;
+}  // namespace
+
+void ReplayPlayback::RequestWatch(const std::string& file) { WatchRequest() = file; }
+
+std::optional<std::string> ReplayPlayback::TakeWatchRequest() {
+    std::optional<std::string> r;
+    r.swap(WatchRequest());
+    return r;
+}
+
+void ReplayPlayback::WireBestRuns() { IBestRuns::Register(&gBestRuns); }
 
 void ReplayPlayback::Cleanup() {
     State& s = S();

@@ -5,6 +5,7 @@
 // the songs the player has; the run is prepared as the song list would, and from its wait
 // for the start the replay's seed and touches drive it. Its report must be the recorded one.
 #include <functional>
+#include <optional>
 #include <string>
 
 struct LaunchOptions;
@@ -23,4 +24,11 @@ public:
     // Removes the scratch directory.
     static void Cleanup();
     static const std::string& failure();
+
+    // "Watch best run": the song list's row asks for a replay to be watched; the launcher
+    // takes the request between frames and plays it the same way.
+    static void RequestWatch(const std::string& file);
+    static std::optional<std::string> TakeWatchRequest();
+    // Registers the song list's question for best runs (Replays::BestRun) and its request.
+    static void WireBestRuns();
 };

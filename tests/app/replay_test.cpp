@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -285,4 +287,51 @@ TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
     w.Back();
     EXPECT_FALSE(w.Step(frame));
     EXPECT_TRUE(w.stopped());
+}
+
+namespace {
+// The Main page's rows in a dump: song id -> (live row index, whether it offers its best run).
+std::map<int, std::pair<int, bool>> Rows(const nlohmann::json& dump) {
+    std::map<int, std::pair<int, bool>> rows;
+    int live = 0;
+    for (const auto& r : dump["menu"]["songList"]["main"]) rows[r["songID"].get<int>()] = {live++, r["bestRun"].get<bool>()};
+    return rows;
+}
+}  // namespace
+
+// "Watch best run" on the song list's row: only where a replay of the song's top score exists;
+// pressing it plays that replay in the game (to its end, reproduced), back on the song list,
+// with the player's records as they were and no replay of its own.
+TEST(ReplayWatch, TheSongRowsBestRun) {
+    Player p;
+    std::ofstream(p.data / "json/singIn.json") << R"({"day": 3, "lastSingInTime": )" << std::time(nullptr) << "}";
+    ASSERT_EQ(RunLauncher(p.Args() + " --autoplay 2016 --bot good").status, 0);
+    const fs::path replay = p.OnlyReplay();
+    const fs::path script = p.t.path() / "script.json", dump = p.t.path() / "dump.json";
+    auto menu = [&](const std::string& steps) {
+        std::ofstream(script) << "[{\"wait_ms\": 2500}" << steps << ", {\"dump\": \"" << dump.string() << "\"}]";
+        const auto out = RunLauncher(p.Args() + " --log --script " + script.string());
+        EXPECT_EQ(out.status, 0) << out.out;
+        return out.out;
+    };
+    menu("");
+    auto rows = Rows(p.Read(dump));
+    ASSERT_TRUE(rows.count(2016));
+    for (const auto& [song, row] : rows) EXPECT_EQ(row.second, song == 2016) << song;
+
+    const std::string records = Slurp(p.data / "json/userData.json");
+    const std::string out = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
+                                 "/BestRunBtn\"}, {\"wait_for\": {\"screen\": \"SongView\", \"open\": true}, \"timeout_ms\": 5000}");
+    EXPECT_NE(out.find("replay: reproduced " + replay.string()), std::string::npos) << out;
+    EXPECT_TRUE(Rows(p.Read(dump))[2016].second);
+    EXPECT_EQ(Slurp(p.data / "json/userData.json"), records);
+    p.OnlyReplay();  // watching recorded nothing
+
+    // A better score than the replay's: no best run to watch.
+    nlohmann::json user = p.Read(p.data / "json/userData.json");
+    for (auto& s : user["songDatas"])
+        if (s["songID"] == 2016) s["topScore"] = s["topScore"].get<int>() + 1;
+    Spit(p.data / "json/userData.json", user.dump());
+    menu("");
+    EXPECT_FALSE(Rows(p.Read(dump))[2016].second);
 }
