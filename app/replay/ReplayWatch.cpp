@@ -101,6 +101,8 @@ void ReplayWatch::TogglePause() {
     paused_ = !paused_;
     eng::Log::Info(std::string("replay: ") + (paused_ ? "paused" : "playing") + " at frame " + std::to_string(gameFrames_));
     if (!paused_) Anchor();
+    // The game clock stands still while paused: so does the song heard.
+    eng::Audio::SetClockRate(paused_ ? 0 : speed_);
     ShowState();
 }
 
@@ -109,7 +111,7 @@ void ReplayWatch::SetSpeed(double speed) {
     speed_ = speed;
     eng::Log::Info("replay: speed " + SpeedText(speed_) + " at frame " + std::to_string(gameFrames_));
     Anchor();
-    eng::Audio::SetClockRate(speed_);
+    if (!paused_) eng::Audio::SetClockRate(speed_);
     ShowState();
 }
 

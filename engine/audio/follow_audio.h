@@ -4,7 +4,8 @@
 // also heard through SDL_mixer, kept in step with what the null player says. The window uses it
 // to show a recorded run. SDL_mixer cannot change a song's playback rate, so at any clock rate
 // but 1 the song is silent, and it is heard again from the game's position when the rate is
-// back to 1. Clips (the short sounds) are silent: only the song is heard.
+// back to 1 (0: the clock stands still, paused). Clips (the short sounds) are silent: only the
+// song is heard.
 #include <chrono>
 #include <memory>
 
@@ -26,8 +27,9 @@ public:
     void SetClockRate(double rate) override;
     void Update() override;
 
-    // Whether the song is heard now.
+    // Whether the song is heard at this rate, and the player it is heard through.
     bool audible() const { return rate_ == 1.0; }
+    const SdlAudioBackend& sound() const { return *sound_; }
 
 private:
     using Wall = std::chrono::steady_clock;
