@@ -12,7 +12,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/res/template.h"
-#include "engine/screen.h"
+#include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 
@@ -31,19 +31,6 @@ struct Control {
     const char* action;
 };
 constexpr Control kControls[] = {{"strip/Pause", "toggle"}, {"strip/Half", "0.5"}, {"strip/Normal", "1"}, {"strip/Double", "2"}};
-
-// A node's rect in screen coordinates (design pixels, bottom-left origin).
-eng::Rect ScreenRect(const eng::Node* n) {
-    const auto* rt = eng::RectTransform::Of(n);
-    if (!rt || !CommonComs::CanvasRectTran) return {};
-    eng::Vec3 c[4], s[4];
-    rt->GetWorldCorners(c);
-    CommonComs::CanvasRectTran->GetWorldCorners(s);
-    const float w = s[2].x - s[0].x, h = s[1].y - s[0].y;
-    if (w == 0 || h == 0) return {};
-    const float sx = static_cast<float>(eng::Screen::width) / w, sy = static_cast<float>(eng::Screen::height) / h;
-    return {(c[0].x - s[0].x) * sx, (c[0].y - s[0].y) * sy, (c[2].x - c[0].x) * sx, (c[1].y - c[0].y) * sy};
-}
 
 std::string SpeedText(double speed) {
     char buf[16];
@@ -143,8 +130,9 @@ void ReplayWatch::Apply(const std::string& action) {
 void ReplayWatch::Touch(eng::Input::TouchEdge edge, eng::Vec2 p) {
     if (edge != eng::Input::TouchEdge::Down || !strip_) return;
     for (const Control& c : kControls) {
-        const eng::Rect r = ScreenRect(strip_.get()->Find(c.node));
-        if (r.Contains(p)) return Apply(c.action);
+        eng::Rect r;
+        const eng::Node* button = strip_.get()->Find(c.node);
+        if (button && eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(button), &r) && r.Contains(p)) return Apply(c.action);
     }
 }
 
