@@ -106,8 +106,10 @@ bool IsOpen(const nlohmann::json& dump, const char* screen) {
 // Where the game stands when it stops, in a player's words.
 std::string WhereItStands(const nlohmann::json& d) {
     const std::string state = d["state"].is_string() ? d["state"].get<std::string>() : "none";
-    if (IsOpen(d, "MainView") && IsOpen(d, "SongView")) return "on the main menu, with the song list open";
-    if (IsOpen(d, "MainView")) return "on the main menu";
+    // The daily sign-in opens by itself over the menu on a new day; say so rather than hide it.
+    const std::string gift = IsOpen(d, "SingInView") ? " and the daily sign-in over it" : "";
+    if (IsOpen(d, "MainView") && IsOpen(d, "SongView")) return "on the main menu, with the song list open" + gift;
+    if (IsOpen(d, "MainView")) return "on the main menu" + gift;
     if (IsOpen(d, "GameRunView") && NoviceGuide::IsNoviceGuide())
         return "first start: the tutorial run instead of the main menu (state " + state + "; the menu opens after its results)";
     if (IsOpen(d, "AccountsView")) return "on the results screen";

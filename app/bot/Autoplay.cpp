@@ -24,6 +24,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/SongStart.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
 #include "app/bot/StoreDriver.h"
@@ -240,9 +241,7 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
         if (!SongListDriver::Start(o.song, o.buy, frame, tap, why)) return false;
     } else {
         if (fromList) eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
-        track.ToPalyMp3Id = o.song;
-        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
-        track.PrepareBlockAndSong(o.song);
+        SongStart::Start(o.song, SongStart::Dialog::Play);
     }
 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
