@@ -71,7 +71,8 @@ constexpr const char* kUsage =
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
     "  --report FILE            with --autoplay or --replay: write the run report there\n"
     "  --replay FILE            play a recorded run back (replays are kept in <data-dir>/replays);\n"
-    "                           refused, with exit status 1, when it no longer matches this game\n"
+    "                           refused, with exit status 1, when it no longer matches this game;\n"
+    "                           in the window: space pauses, 1/2/3 or -/+ pick 0.5x/1x/2x, Escape stops\n"
     "  --replay-controls LIST   with --replay: press the watch's controls at those steps, e.g.\n"
     "                           \"120:pause,180:play,240:2,600:0.5\" (pause, play, 0.5, 1, 2, back)\n"
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
@@ -184,7 +185,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
         } else if (a == "--replay") {
             if (!value(o.replay)) return fail("--replay needs a file");
         } else if (a == "--replay-controls") {
-            if (!value(o.replayControls)) return fail("--replay-controls needs a list of TICK:ACTION");
+            std::string why;
+            if (!value(o.replayControls) || !ReplayWatch::CheckControls(o.replayControls, &why))
+                return fail("--replay-controls needs a list of TICK:ACTION" + (why.empty() ? std::string() : ": " + why));
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
@@ -429,11 +432,7 @@ int RunReplay(const LaunchOptions& o, Launched& l) {
             wait = [start](double t) { std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t))); };
         }
         watch = std::make_unique<ReplayWatch>(o.fps, std::move(wall), std::move(wait));
-        std::string why;
-        if (!watch->SetControls(o.replayControls, &why)) {
-            Err("--replay-controls: " + why);
-            return 2;
-        }
+        watch->SetControls(o.replayControls, nullptr);  // checked with the command line
     }
     const int status = ReplayPlayback::Run(o.report, l.FrameStep(), watch.get());
     if (status != 0) Err(ReplayPlayback::failure());

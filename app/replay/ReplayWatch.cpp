@@ -154,8 +154,8 @@ void ReplayWatch::Key(char key) {
     }
 }
 
-bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
-    controls_.clear();
+bool ReplayWatch::ParseControls(const std::string& spec, std::vector<Timed>* out, std::string* why) {
+    std::vector<Timed> controls;
     std::stringstream in(spec);
     std::string item;
     while (std::getline(in, item, ',')) {
@@ -163,15 +163,22 @@ bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
         const std::string tick = colon == std::string::npos ? "" : item.substr(0, colon);
         const std::string action = colon == std::string::npos ? "" : item.substr(colon + 1);
         const bool known = action == "pause" || action == "play" || action == "back" || action == "0.5" || action == "1" || action == "2";
-        if (tick.empty() || tick.find_first_not_of("0123456789") != std::string::npos || !known) {
-            *why = "'" + item + "' is not TICK:ACTION (pause, play, 0.5, 1, 2 or back)";
+        if (tick.empty() || tick.size() > 12 || tick.find_first_not_of("0123456789") != std::string::npos || !known) {
+            if (why) *why = "'" + item + "' is not TICK:ACTION (pause, play, 0.5, 1, 2 or back)";
             return false;
         }
-        controls_.push_back({std::stoll(tick), action});
+        controls.push_back({std::stoll(tick), action});
     }
-    std::stable_sort(controls_.begin(), controls_.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
-    nextControl_ = 0;
+    std::stable_sort(controls.begin(), controls.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+    if (out) *out = std::move(controls);
     return true;
+}
+
+bool ReplayWatch::CheckControls(const std::string& spec, std::string* why) { return ParseControls(spec, nullptr, why); }
+
+bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
+    nextControl_ = 0;
+    return ParseControls(spec, &controls_, why);
 }
 
 bool ReplayWatch::Step(const std::function<bool()>& frame, const std::function<bool()>& done) {
