@@ -4,13 +4,13 @@
 
 #include <charconv>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
@@ -323,8 +323,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l, bool loadScript = true) {
     return 0;
 }
 
-// The seed, the log, the host (a window when asked for and available, else headless) and the
-// start-up scene. Returns 0, or 1 when no host could be had.
+// What the engine is started with for these options.
 eng::EngineConfig EngineConfigFor(const LaunchOptions& o) {
     eng::EngineConfig config;
     config.headless = o.headless;
@@ -350,6 +349,8 @@ void StartSession(const LaunchOptions& o, Launched& l) {
     BuildStartupScene();
 }
 
+// The host (a window when asked for and available, else headless) and the game on it.
+// Returns 0, or 1 when no host could be had.
 int StartGame(const LaunchOptions& o, Launched& l) {
     // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
     l.engine = eng::StartEngine(EngineConfigFor(o));
@@ -549,7 +550,13 @@ int RunLaunch(const std::vector<std::string>& args) {
     // "Watch best run" on the song list: the replay's path, between frames.
     if (o.replay.empty())
         l.betweenFrames = [&o, &l] {
-            if (auto file = ReplayPlayback::TakeWatchRequest()) WatchInProcess(o, l, *file);
+            static bool watching = false;  // the replay's own frames come through here too
+            if (watching) return;
+            if (auto file = ReplayPlayback::TakeWatchRequest()) {
+                watching = true;
+                WatchInProcess(o, l, *file);
+                watching = false;
+            }
         };
     int status = 0;
     if (o.song >= 0) status = RunToSong(o, l);
