@@ -18,6 +18,7 @@
 #include "app/GameWiring.h"
 #include "app/ResourceRoot.h"
 #include "core/BuildInfo.h"
+#include "core/Notice.h"
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
@@ -443,10 +444,12 @@ int RunReplay(const LaunchOptions& o, Launched& l) {
 // The song list's "Watch best run", between two frames: the player's game is put away as on
 // quitting, the replay plays on the same host exactly as --replay plays it (its own scratch
 // records, its seed and frame step), and the player's game starts again on its main menu.
-void WatchInProcess(const LaunchOptions& player, Launched& l, const fs::path& file) {
+// Returns why it could not be watched (empty when it was).
+std::string WatchInProcess(const LaunchOptions& player, Launched& l, const fs::path& file) {
+    std::string refused;
     Replays::Flush();
     DataSave::Quit();
-    eng::ResetAll();
+    eng::ResetAllKeepingClock();
     LaunchOptions w = player;
     w.replay = file.string();
     w.script.clear();
@@ -456,20 +459,23 @@ void WatchInProcess(const LaunchOptions& player, Launched& l, const fs::path& fi
     w.files.clear();
     w.song = w.autoplay = -1;
     if (!ReplayPlayback::Prepare(w)) {
-        Err(ReplayPlayback::failure());
+        refused = ReplayPlayback::failure();
+        Err(refused);
     } else if (PrepareLaunch(w, l, false) == 0) {
         eng::RestartServices(l.engine, EngineConfigFor(w));
         StartSession(w, l);
-        RunReplay(w, l);
+        if (RunReplay(w, l) != 0) refused = ReplayPlayback::failure();
     }
     const bool quit = eng::FrameLoop::Get().quitRequested();
     ReplayPlayback::Cleanup();
     Replays::EndPlayback();
-    eng::ResetAll();
+    eng::ResetAllKeepingClock();
     PrepareLaunch(player, l, false);
     eng::RestartServices(l.engine, EngineConfigFor(player));
     StartSession(player, l);
     if (quit) eng::FrameLoop::Get().RequestQuit();  // the window was closed while watching
+    if (!refused.empty()) eng::Log::Warning(refused);  // in the player's log too
+    return refused;
 }
 
 // No mode: frames until the cap, the window's close or a quit.
@@ -549,12 +555,18 @@ int RunLaunch(const std::vector<std::string>& args) {
 
     // "Watch best run" on the song list: the replay's path, between frames.
     if (o.replay.empty())
-        l.betweenFrames = [&o, &l] {
+        l.betweenFrames = [&o, &l, tip = std::string(), tipIn = 0]() mutable {
             static bool watching = false;  // the replay's own frames come through here too
             if (watching) return;
+            // A run that could not be watched says so once the menu is up again.
+            if (!tip.empty() && --tipIn <= 0) {
+                Notice::Tip("This run cannot be watched any more");
+                tip.clear();
+            }
             if (auto file = ReplayPlayback::TakeWatchRequest()) {
                 watching = true;
-                WatchInProcess(o, l, *file);
+                tip = WatchInProcess(o, l, *file);
+                tipIn = 3;
                 watching = false;
             }
         };

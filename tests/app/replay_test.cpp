@@ -327,6 +327,18 @@ TEST(ReplayWatch, TheSongRowsBestRun) {
     EXPECT_EQ(Slurp(p.data / "json/userData.json"), records);
     p.OnlyReplay();  // watching recorded nothing
 
+    // A replay whose music has changed since: refused with its line, the player told, back
+    // on the song list.
+    ReplayData changed = *ReplayFile::Decode(Slurp(replay), nullptr);
+    changed.audioHash = "0";
+    Spit(replay, ReplayFile::Encode(changed));
+    const std::string refused = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
+                                     "/BestRunBtn\"}, {\"wait_ms\": 500}");
+    EXPECT_NE(refused.find("music of song 2016 has changed"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("tip: This run cannot be watched any more"), std::string::npos) << refused;
+    EXPECT_TRUE(p.Read(dump)["screens"].dump().find("\"SongView\"") != std::string::npos);
+    EXPECT_EQ(Slurp(p.data / "json/userData.json"), records);
+
     // A better score than the replay's: no best run to watch.
     nlohmann::json user = p.Read(p.data / "json/userData.json");
     for (auto& s : user["songDatas"])

@@ -128,6 +128,21 @@ void SdlHost::ToggleFullscreen() {
     Layout();
 }
 
+void SdlHost::SetFixedStep(int fps) {
+    const double step = fps > 0 ? 1.0 / fps : 0;
+    if ((step > 0) != (fixedStepSec_ > 0)) {
+        if (step > 0) {
+            fixedClock_ = clock_.time();
+        } else if (freq_ > 0) {
+            // The wall clock from here on, shifted to carry on from the fixed one.
+            const double wall = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / freq_;
+            extraSec_ = clock_.time() - wall;
+            lastCounter_ = SDL_GetPerformanceCounter();
+        }
+    }
+    fixedStepSec_ = step;
+}
+
 void SdlHost::Shake(int ms) {
     const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
     shakeLength_ = std::clamp(ms, 60, 400) / 1000.0;

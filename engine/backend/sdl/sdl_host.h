@@ -38,7 +38,8 @@ public:
 
     // Game time advances exactly 1/fps per frame, whatever the wall clock does, and frames are
     // not held back to a frame rate (recorded runs and screenshots); 0: the wall clock.
-    void SetFixedStep(int fps) { fixedStepSec_ = fps > 0 ? 1.0 / fps : 0; }
+    // Switching either way, the clock goes on from where it stands.
+    void SetFixedStep(int fps);
 
     // How far the last presented picture was moved by a shake, in window pixels.
     Vec2 lastShake() const { return lastShake_; }
