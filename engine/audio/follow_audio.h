@@ -4,10 +4,12 @@
 // also heard through SDL_mixer, kept in step with what the null player says. The window uses it
 // to show a recorded run. SDL_mixer cannot change a song's playback rate, so at any clock rate
 // but 1 the song is silent, and it is heard again from the game's position when the rate is
-// back to 1 (0: the clock stands still, paused). Clips (the short sounds) are silent: only the
-// song is heard.
+// back to 1 (0: the clock stands still, paused). The short sounds played once (hits, coins) are
+// heard too while the clock runs; the sources' own clips (menu music, previews) are not.
 #include <chrono>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "engine/audio/null_audio.h"
 #include "engine/audio/sdl_audio.h"
@@ -24,6 +26,8 @@ public:
     void PauseMusic(MusicHandle h) override;
     void ReleaseMusic(MusicHandle h) override;
     void SetMusicVolume(MusicHandle h, float volume) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
+    void SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) override;
     void SetClockRate(double rate) override;
     void Update() override;
 
@@ -37,6 +41,8 @@ private:
     void Resync(MusicHandle h);
 
     std::unique_ptr<SdlAudioBackend> sound_;
+    // The heard form of each clip the game holds (keyed by the null player's clip).
+    std::map<const AudioClip*, std::pair<std::weak_ptr<AudioClip>, std::shared_ptr<AudioClip>>> heardClips_;
     double rate_ = 1;
     MusicHandle heard_ = 0;  // the song SDL plays now (0: none)
     double anchorMs_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -228,4 +229,15 @@ TEST_F(SdlAudio, TheFollowingSoundKeepsTheFrameClocksPositions) {
         EXPECT_EQ(follow->sound().MusicPlaying(h), r.heard) << r.rate;
     }
     EXPECT_NEAR(MusicPlayer::PositionMs(h), 500 + 4 * 1000.0 / 60, 1e-6);
+
+    // A hit's sound is heard along; the null player counts it as ever.
+    WriteFile(t_.path() / "res" / "Resources" / "Audio" / "hit.wav", audio_fixtures::MakeWav(0.5, 22050));
+    auto hit = eng::Audio::LoadClip("Audio/hit", &err);
+    ASSERT_TRUE(hit) << err;
+    eng::Node* n = eng::Node::Create("Shots");
+    auto* shot = n->AddComponent<eng::AudioSource>();
+    const int before = Mix_Playing(-1);
+    shot->PlayOneShot(hit, 1);
+    EXPECT_EQ(Mix_Playing(-1), before + 1);
+    EXPECT_EQ(follow->oneShotCount(), 1);
 }
