@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -120,9 +121,8 @@ std::string WhereItStands(const nlohmann::json& d) {
 }
 
 // What a headless run did, for a person reading the terminal.
-void PrintSummary() {
+void PrintSummary(const eng::FrameClock& clock) {
     const nlohmann::json d = BuildDump();
-    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
     std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()), clock.time());
     std::string screens;
     for (const auto& s : d.value("screens", nlohmann::json::array()))
@@ -231,27 +231,34 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
 
 namespace {
 
-// What start-up leaves for the run modes: the started engine and the frame step they drive.
+// What start-up leaves for the run modes: the started engine and the frame cap of the session.
+// A run mode with something done between its frames: at each frame's start, before the mode
+// takes its turn (so it sees what was done).
+eng::Task<int> WithBetweenFrames(eng::Task<int> inner, std::function<void()> between) {
+    bool alive = true;
+    for (;;) {
+        if (alive) between();
+        if (!inner.Resume(alive)) break;
+        alive = co_await eng::NextFrame{};
+    }
+    co_return inner.result();
+}
+
 struct Launched {
     eng::Engine engine;
     eng::Host* host = nullptr;
     eng::ScriptRunner script;
-    long long frameCap = -1;
-    long long framesRun = 0;
+    long long frameCap = -1;  // frames in all, over every mode played; -1: no cap
 
     // Between two frames of the player's game: a best run watched (set by RunLaunch).
     std::function<void()> betweenFrames;
 
-    // One frame, unless the frame cap is reached.
-    bool Frame() {
-        if (frameCap >= 0 && framesRun >= frameCap) return false;
-        ++framesRun;
-        const bool alive = eng::FrameLoop::Get().Frame();
-        if (alive && betweenFrames) betweenFrames();
-        return alive && !eng::FrameLoop::Get().quitRequested();
-    }
-    std::function<bool()> FrameStep() {
-        return [this] { return Frame(); };
+    // The game's one loop, with the run mode as its drivers' first step.
+    int Play(eng::Task<int> mode) {
+        eng::FrameLoop& loop = eng::FrameLoop::Get();
+        const long long left = frameCap < 0 ? -1 : std::max(0LL, frameCap - loop.framesPlayed());
+        if (!betweenFrames) return loop.Run(std::move(mode), left);
+        return loop.Run(WithBetweenFrames(std::move(mode), betweenFrames), left);
     }
 };
 
@@ -377,7 +384,7 @@ int RunToSong(const LaunchOptions& o, Launched& l) {
     a.expert = o.expert;
     a.seed = o.seed;
     std::string error;
-    const int status = Autoplay::StartRun(a, l.host->clock(), l.FrameStep(), &error);
+    const int status = l.Play(Autoplay::StartRun(a, l.host->clock(), &error));
     if (status != 0) Err(error);
     return status;
 }
@@ -398,7 +405,7 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.seed = o.seed;
     a.report = o.report;
     std::string error;
-    const int status = Autoplay::Run(a, l.host->clock(), l.FrameStep(), &error);
+    const int status = l.Play(Autoplay::Run(a, l.host->clock(), &error));
     if (status != 0) Err(error);
     return status;
 }
@@ -410,7 +417,7 @@ int RunScript(const LaunchOptions& o, Launched& l) {
     hooks.autoplay = [bot = BotOf(o), seed = o.seed, host = l.host] { Autoplay::HandOver(bot, seed, host->clock()); };
     ScriptSupport::Install(hooks);
     hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
-    const int status = l.script.Run(hooks, l.host->clock(), l.FrameStep());
+    const int status = l.Play(l.script.Run(hooks, l.host->clock()));
     if (status != 0) Err(l.script.failure());
     return status;
 }
@@ -436,7 +443,7 @@ int RunReplay(const LaunchOptions& o, Launched& l) {
         watch = std::make_unique<ReplayWatch>(o.fps, std::move(wall), std::move(wait));
         watch->SetControls(o.replayControls, nullptr);  // checked with the command line
     }
-    const int status = ReplayPlayback::Run(o.report, l.FrameStep(), watch.get());
+    const int status = l.Play(ReplayPlayback::Run(o.report, l.host->clock(), watch.get()));
     if (status != 0) Err(ReplayPlayback::failure());
     return status;
 }
@@ -447,9 +454,16 @@ int RunReplay(const LaunchOptions& o, Launched& l) {
 // Returns why it could not be watched (empty when it was).
 std::string WatchInProcess(const LaunchOptions& player, Launched& l, const fs::path& file) {
     std::string refused;
+    // The player's mode (a script, the free game) waits in this frame's drivers phase: it goes
+    // on with the new game.
+    eng::Task<int>* mode = eng::FrameLoop::Get().driving();
+    // The replay's game starts at zero on the frame clock, as --replay's does (the run's times
+    // are sums of its steps); the player's goes on from where it stood plus the time watched.
+    const double stood = l.host->clock().time();
     Replays::Flush();
     DataSave::Quit();
-    eng::ResetAllKeepingClock();
+    eng::ResetAll();
+    l.host->RestartClock(0);
     LaunchOptions w = player;
     w.replay = file.string();
     w.script.clear();
@@ -467,22 +481,32 @@ std::string WatchInProcess(const LaunchOptions& player, Launched& l, const fs::p
         if (RunReplay(w, l) != 0) refused = ReplayPlayback::failure();
     }
     const bool quit = eng::FrameLoop::Get().quitRequested();
+    const double watched = l.host->clock().time();
     ReplayPlayback::Cleanup();
     Replays::EndPlayback();
-    eng::ResetAllKeepingClock();
+    eng::ResetAll();
+    l.host->RestartClock(stood + watched);
     PrepareLaunch(player, l, false);
     eng::RestartServices(l.engine, EngineConfigFor(player));
     StartSession(player, l);
+    eng::FrameLoop::Get().Drive(mode);
     if (quit) eng::FrameLoop::Get().RequestQuit();  // the window was closed while watching
     if (!refused.empty()) eng::Log::Warning(refused);  // in the player's log too
     return refused;
 }
 
 // No mode: frames until the cap, the window's close or a quit.
-int RunFree(Launched& l) {
-    while (l.Frame()) {
+eng::Task<int> UntilTheGameEnds() {
+    for (;;) {
+        const bool alive = co_await eng::NextFrame{};
+        if (!alive) co_return 0;
     }
-    return 0;
+}
+
+// One frame, as a run mode: what the screenshot draws.
+eng::Task<int> OneFrame() {
+    const bool alive = co_await eng::NextFrame{};
+    co_return alive ? 0 : 1;
 }
 
 // Leaving the game is quitting: changed records are saved before the screenshot and the final
@@ -499,7 +523,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
         if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");
         } else {
-            eng::FrameLoop::Get().Frame();
+            eng::FrameLoop::Get().Run(OneFrame());  // past the frame cap too: the picture is asked for
             eng::gfx::Picture shot;
             const bool taken = l.host->CaptureFrame(shot, &error);
             if (!taken || !eng::gfx::WritePng(eng::gfx::Shrink(shot, o.screenshotShrink), o.screenshot, &error)) {
@@ -512,7 +536,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
-    if (l.host->headless()) PrintSummary();
+    if (l.host->headless()) PrintSummary(l.host->clock());
     eng::FrameLoop::Get().SetHost(nullptr);
     eng::StopEngine(l.engine);
     eng::Log::CloseFile();
@@ -581,7 +605,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     } else if (!o.script.empty()) {
         status = RunScript(o, l);
     } else {
-        status = RunFree(l);
+        status = l.Play(UntilTheGameEnds());
     }
     return FinishGame(o, l, status);
 }

@@ -59,18 +59,3 @@ void ResetAll() {
 }
 
 }  // namespace eng
-
-namespace eng {
-
-void ResetAllKeepingClock() {
-    const double time = Time::time, realtime = Time::realtimeSinceStartup;
-    const float delta = Time::deltaTime;
-    const std::int64_t frames = Time::frameCount;
-    ResetAll();
-    Time::time = time;
-    Time::realtimeSinceStartup = realtime;
-    Time::deltaTime = delta;
-    Time::frameCount = frames;
-}
-
-}  // namespace eng

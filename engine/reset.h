@@ -9,8 +9,5 @@ namespace eng {
 void OnReset(std::function<void()> action);
 // Clears the world, runs the game's reset actions, then clears the rest of the engine.
 void ResetAll();
-// The same between two frames of a host that goes on (a new game on the same window): the
-// frame clock keeps its time and frame count, so what waits on it is not thrown back.
-void ResetAllKeepingClock();
 
 }  // namespace eng

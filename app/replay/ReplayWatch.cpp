@@ -181,7 +181,7 @@ bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
     return ParseControls(spec, &controls_, why);
 }
 
-bool ReplayWatch::Step(const std::function<bool()>& frame, const std::function<bool()>& done) {
+bool ReplayWatch::BeforeFrame() {
     Start();
     BuildStrip();
     // Over whatever dialog opened since.
@@ -189,13 +189,17 @@ bool ReplayWatch::Step(const std::function<bool()>& frame, const std::function<b
     ++steps_;
     while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_) Apply(controls_[nextControl_++].action);
     eng::FrameLoop& loop = eng::FrameLoop::Get();
+    while (paused_ && !stopped_) {
+        wait_(wall_() + kIdleSec);
+        if (!loop.IdleFrame()) return false;
+        // The controls' list goes on counting while paused.
+        ++steps_;
+        while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_) Apply(controls_[nextControl_++].action);
+    }
     if (stopped_) return false;
     const double now = wall_();
-    if (paused_) {
-        wait_(now + kIdleSec);
-        return loop.IdleFrame() && !stopped_;
-    }
     const double rate = fps_ * speed_;
+    // The frames due by now, counted from the last change of speed or pause.
     long long due = anchorFrames_ + static_cast<long long>(std::floor((now - anchorWall_) * rate + 1e-9));
     if (due <= gameFrames_) {
         wait_(anchorWall_ + static_cast<double>(gameFrames_ + 1 - anchorFrames_) / rate);
@@ -207,12 +211,8 @@ bool ReplayWatch::Step(const std::function<bool()>& frame, const std::function<b
         anchorWall_ = now;
         anchorFrames_ = due;
     }
-    bool alive = true;
-    while (alive && gameFrames_ < due && !(done && done())) {
-        loop.SetDrawing(gameFrames_ + 1 == due);
-        alive = frame();
-        ++gameFrames_;
-    }
-    loop.SetDrawing(true);
-    return alive;
+    ++gameFrames_;
+    // Late frames are played undrawn up to the one due now.
+    loop.SetDrawing(gameFrames_ >= due);
+    return true;
 }

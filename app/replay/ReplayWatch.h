@@ -5,9 +5,9 @@
 //
 // The run's own frames stay as they were recorded: every frame is one step of the replay's
 // frame rate on the game clock (the music and the run clock follow it), so the run plays the
-// same at any speed. The speed only says how many of those frames are due per wall second:
-// at 2x two a display frame (the first undrawn), at 0.5x one every other. While paused no game
-// frame runs; the picture is drawn again and the controls stay live. The player's own touches
+// same at any speed. The speed only says when each of those frames is due on the wall clock;
+// frames that are late (a slow picture at 2x) are played undrawn up to the one due now. While
+// paused no game frame runs; the picture is drawn again and the controls stay live. The player's own touches
 // never reach the game while watching: the strip is not part of its hit testing, and the
 // window hands them to the watcher.
 #include <functional>
@@ -30,10 +30,10 @@ public:
 
     // Shows the strip and takes the player's input from the window.
     void Start();
-    // One step of the watch: the game frames now due (the last one drawn), or the picture again
-    // while paused. False once the game quit or the player stopped watching.
-    // A batch stops early once done() holds (the playback's end falls on a frame of its own).
-    bool Step(const std::function<bool()>& frame, const std::function<bool()>& done = {});
+    // Before each frame of the run (in its drivers phase): waits until the frame is due, or
+    // while paused draws the picture again until the pause ends; says whether the frame is
+    // drawn. False once the game quit or the player stopped watching.
+    bool BeforeFrame();
 
     void TogglePause();
     void SetSpeed(double speed);  // 0.5, 1 or 2

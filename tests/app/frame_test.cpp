@@ -158,8 +158,8 @@ TEST(ScreenFrames, TheReplayWatchStripShowsItsButtonsWhereTheyAreClicked) {
     ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
     double now = 0;
     ReplayWatch watch(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
-    auto frame = [] { return eng::FrameLoop::Get().Frame(); };
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(watch.Step(frame));
+    auto step = [&] { return watch.BeforeFrame() && eng::FrameLoop::Get().Frame(); };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(step());
     eng::Node* strip = nullptr;
     for (std::size_t i = 0; i < CommonComs::TripleUIRoot->childCount(); ++i)
         if (CommonComs::TripleUIRoot->child(i)->name() == "ReplayWatch") strip = CommonComs::TripleUIRoot->child(i);
@@ -170,7 +170,7 @@ TEST(ScreenFrames, TheReplayWatchStripShowsItsButtonsWhereTheyAreClicked) {
     // A click at the drawn 2x button (top-left design pixels to the screen's).
     watch.Touch(eng::Input::TouchEdge::Down, eng::Input::FromTopLeft({twice.x + twice.width / 2, twice.y + twice.height / 2}));
     EXPECT_EQ(watch.speed(), 2);
-    ASSERT_TRUE(watch.Step(frame));
+    ASSERT_TRUE(step());
     eng::gfx::Picture p;
     std::string err;
     ASSERT_TRUE(game.frameHost().CaptureFrame(p, &err)) << err;

@@ -249,11 +249,12 @@ TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
     double now = 0;
     ReplayWatch w(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
     int frames = 0;
-    auto frame = [&] {
+    auto step = [&] {
+        if (!w.BeforeFrame()) return false;
         ++frames;
         return eng::FrameLoop::Get().Frame();
     };
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.Step(frame));  // the strip comes with the screen roots
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(step());  // the strip comes with the screen roots
     ASSERT_EQ(eng::Input::playerSink(), &w);
     const struct {
         const char* what;
@@ -276,16 +277,15 @@ TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
         EXPECT_EQ(w.paused(), c.paused) << c.what;
         EXPECT_EQ(w.speed(), c.speed) << c.what;
     }
-    // Paused: steps draw the picture again and run no game frame.
-    const int before = frames;
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Step(frame));
-    EXPECT_EQ(frames, before);
-    w.Key(' ');
-    w.Key('3');
-    ASSERT_TRUE(w.Step(frame));
-    EXPECT_EQ(frames, before + 2);  // 2x: two frames a picture
+    // Paused (by the space above): the picture is drawn again with no game frame until the
+    // controls' list plays on, 5 steps later.
+    const long long before = eng::FrameLoop::Get().framesPlayed();
+    ASSERT_TRUE(w.SetControls("8:play", nullptr));
+    ASSERT_TRUE(w.BeforeFrame());
+    EXPECT_FALSE(w.paused());
+    EXPECT_EQ(eng::FrameLoop::Get().framesPlayed(), before);
     w.Back();
-    EXPECT_FALSE(w.Step(frame));
+    EXPECT_FALSE(w.BeforeFrame());
     EXPECT_TRUE(w.stopped());
 }
 

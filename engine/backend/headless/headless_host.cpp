@@ -1,6 +1,7 @@
 #include "engine/backend/headless/headless_host.h"
 
 #include "engine/input.h"
+#include "engine/time.h"
 
 namespace eng {
 
@@ -12,8 +13,14 @@ HostEvents HeadlessHost::BeginFrame() {
     clockMs_ += dt;
     clock_.BeginFrame(clockMs_ / 1000.0, dt / 1000.0);
 
-    Input::BeginFrame();
+    // Scripted touches carry their own times; the rest happen at the frame's.
+    Input::BeginFrame(clockMs_);
     return {};
+}
+
+void HeadlessHost::RestartClock(double sec) {
+    clockMs_ = sec * 1000.0;
+    Time::time = Time::realtimeSinceStartup = sec;
 }
 
 }  // namespace eng

@@ -143,6 +143,13 @@ void SdlHost::SetFixedStep(int fps) {
     fixedStepSec_ = step;
 }
 
+void SdlHost::RestartClock(double sec) {
+    fixedClock_ = sec;
+    const double wall = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / freq_;
+    extraSec_ = sec - wall;
+    Time::time = Time::realtimeSinceStartup = sec;
+}
+
 void SdlHost::Shake(int ms) {
     const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
     shakeLength_ = std::clamp(ms, 60, 400) / 1000.0;
@@ -167,11 +174,11 @@ HostEvents SdlHost::BeginFrame() {
     }
     clock_.BeginFrame(fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_, dt);
 
-    Input::BeginFrame();
-    return Poll();
+    Input::BeginFrame(clock_.ms());
+    return Poll(dt);
 }
 
-HostEvents SdlHost::PollIdle() { return Poll(); }
+HostEvents SdlHost::PollIdle() { return Poll(0); }
 
 namespace {
 // The character of a key the player sink is told of; 0 for the others.
@@ -188,13 +195,23 @@ char KeyChar(SDL_Keycode k) {
 }
 }  // namespace
 
-HostEvents SdlHost::Poll() {
+HostEvents SdlHost::Poll(double dt) {
+    // An event's own time on the frame clock: the frame's time less how long ago SDL stamped
+    // it (ms ticks), within the frame's step. A fixed step (screenshots) has no such times.
+    const Uint32 pollTicks = SDL_GetTicks();
+    const double frameMs = clock_.ms();
+    auto at = [&](Uint32 stamp) {
+        if (fixedStepSec_ > 0) return frameMs;
+        // Signed: an event stamped after the reading above is no older than the frame.
+        const double age = static_cast<double>(static_cast<Sint32>(pollTicks - stamp));
+        return frameMs - std::clamp(age, 0.0, dt * 1000.0);
+    };
     Input::PlayerSink* sink = Input::playerSink();
-    auto touch = [&](Input::TouchEdge edge, Vec2 p) {
+    auto touch = [&](Input::TouchEdge edge, Vec2 p, Uint32 stamp) {
         if (sink) return sink->Touch(edge, p);
-        if (edge == Input::TouchEdge::Down) Input::HostTouchDown(p);
+        if (edge == Input::TouchEdge::Down) Input::HostTouchDown(p, at(stamp));
         else if (edge == Input::TouchEdge::Move) Input::HostTouchMove(p);
-        else Input::HostTouchUp(p);
+        else Input::HostTouchUp(p, at(stamp));
     };
     HostEvents ev;
     auto focus = [&](bool f) {
@@ -235,31 +252,33 @@ HostEvents SdlHost::Poll() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && fingerId_ < 0) {
                     mouseHeld_ = true;
-                    touch(Input::TouchEdge::Down, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+                    touch(Input::TouchEdge::Down, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                          e.button.timestamp);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseHeld_) touch(Input::TouchEdge::Move, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+                if (mouseHeld_) touch(Input::TouchEdge::Move, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))), e.motion.timestamp);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
                     mouseHeld_ = false;
-                    touch(Input::TouchEdge::Up, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+                    touch(Input::TouchEdge::Up, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                          e.button.timestamp);
                 }
                 break;
             case SDL_FINGERDOWN:
                 if (fingerId_ < 0 && !mouseHeld_) {
                     fingerId_ = static_cast<long long>(e.tfinger.fingerId);
-                    touch(Input::TouchEdge::Down, fingerPos(e.tfinger));
+                    touch(Input::TouchEdge::Down, fingerPos(e.tfinger), e.tfinger.timestamp);
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) touch(Input::TouchEdge::Move, fingerPos(e.tfinger));
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) touch(Input::TouchEdge::Move, fingerPos(e.tfinger), e.tfinger.timestamp);
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
                     fingerId_ = -1;
-                    touch(Input::TouchEdge::Up, fingerPos(e.tfinger));
+                    touch(Input::TouchEdge::Up, fingerPos(e.tfinger), e.tfinger.timestamp);
                 }
                 break;
             default: break;

@@ -31,6 +31,7 @@ public:
     int targetFrameRate() const override { return target_; }
     bool headless() const override { return false; }
     void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
+    void RestartClock(double sec) override;
     gfx::Renderer* renderer() override;
     bool CaptureFrame(gfx::Picture& out, std::string* error) override;
     bool LastFrame(gfx::Picture& out, std::string* error) override;
@@ -50,7 +51,8 @@ private:
     void Layout();
     void ToggleFullscreen();
     void Pace();
-    HostEvents Poll();  // the window's events, to the game's input or the player sink
+    // The window's events, to the game's input or the player sink; dt: the frame's step (s).
+    HostEvents Poll(double dt);
 
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
