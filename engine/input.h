@@ -63,6 +63,20 @@ public:
     using TouchListener = void (*)(TouchEdge edge, Vec2 screenPos);
     static void SetTouchListener(TouchListener l) { state().listener = l; }
 
+    // While a sink is set, what the player does at the window (pointer, back key, keys, focus)
+    // goes to it instead of the game, whose input then comes only from the queue (a recorded
+    // run being watched, with its own controls). Null: the player plays.
+    class PlayerSink {
+    public:
+        virtual ~PlayerSink() = default;
+        virtual void Touch(TouchEdge edge, Vec2 screenPos) = 0;
+        virtual void Back() = 0;
+        // A key by its character (' ', '1', '+', ...; keypad keys as their characters).
+        virtual void Key(char key) = 0;
+    };
+    static void SetPlayerSink(PlayerSink* s) { state().sink = s; }
+    static PlayerSink* playerSink() { return state().sink; }
+
     // Converts top-left-origin design pixels (window, scripts) to screen coordinates.
     static Vec2 FromTopLeft(Vec2 p);
 
@@ -73,6 +87,7 @@ public:
         Vec2 pos{};
         double frameMs = 0, downMs = 0, upMs = 0;
         TouchListener listener = nullptr;
+        PlayerSink* sink = nullptr;
     };
 
 private:
