@@ -131,7 +131,7 @@ void Context::Build() {
          }, {}},
         Reset("time", &Time::Reset),
         {"input", &parts::Input, {}},
-        {"frame loop", [](Context& c) { c.Reserve<FrameLoop>("frame loop"); }, {}},
+        {"frame loop", {}, [] { FrameLoop::Get().Reset(); }},
     };
     const std::vector<Part> engineSession = {
         {"audio", &parts::Audio, {}},

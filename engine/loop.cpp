@@ -1,6 +1,4 @@
 #include "engine/loop.h"
-#include "engine/context.h"
-#include "engine/context_parts.h"
 
 #include <utility>
 
@@ -30,7 +28,13 @@ const char* FramePhaseName(FramePhase p) {
     return "?";
 }
 
-FrameLoop& FrameLoop::Get() { return Context::Current().Get<FrameLoop>(); }
+// Not the context's: the game restarts in-process from inside one of its frames (watching a
+// replay from the song list), so the loop outlives every context; the context's teardown
+// resets it at its place.
+FrameLoop& FrameLoop::Get() {
+    static FrameLoop loop;
+    return loop;
+}
 
 const FrameClock& FrameLoop::clock() const {
     static const FrameClock idle;
