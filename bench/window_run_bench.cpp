@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +50,37 @@ double ResidentMb() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     return 0;
+}
+
+// What is resident, by mapping: each file's pages under its name, anonymous memory as "[anon]"
+// (the heap and every allocator's arenas, the game's and the driver's alike), largest first.
+void PrintResidentByMapping() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, double> kb;
+    std::string line, current = "[anon]";
+    while (std::getline(smaps, line)) {
+        if (line.empty()) continue;
+        if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            // "start-end perms offset dev inode [path]"
+            std::istringstream in(line);
+            std::string range, perms, offset, dev, inode, path;
+            in >> range >> perms >> offset >> dev >> inode;
+            std::getline(in, path);
+            path.erase(0, path.find_first_not_of(' '));
+            if (path.empty() || path == "[heap]") path = "[anon]";
+            const std::size_t slash = path.rfind('/');
+            current = slash == std::string::npos ? path : path.substr(slash + 1);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kb[current] += std::strtod(line.c_str() + 4, nullptr);
+        }
+    }
+    std::vector<std::pair<double, std::string>> sorted;
+    for (const auto& [name, k] : kb) sorted.push_back({k, name});
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::printf("resident after the song, by mapping (MB):");
+    for (std::size_t i = 0; i < sorted.size() && i < 10; ++i) std::printf(" %s %.1f", sorted[i].second.c_str(), sorted[i].first / 1024);
+    std::printf("\n");
 }
 
 void WindowedRun(benchmark::State& state) {
@@ -92,6 +126,7 @@ void WindowedRun(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(intervals.size());
     state.counters["runSeconds"] = sum / 1000;
     state.counters["rssMb"] = ResidentMb();
+    PrintResidentByMapping();
     // Histogram of presented intervals, 2 ms wide.
     std::vector<int> bins(21, 0);
     for (double ms : intervals) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(ms / 2))];

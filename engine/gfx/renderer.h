@@ -21,7 +21,8 @@ struct Material;
 namespace eng::gfx {
 
 // Where one frame's drawing time went, part by part in the order drawn: "clear" (clearing and
-// uploads), "world" (and "world 2", ... for more world cameras), "bloom", "canvas 1", ...,
+// uploads), "world" (and "world 2", ... for more world cameras), "bloom", "compose" (the
+// world's picture put where the canvases go, when a backend has that step), "canvas 1", ...,
 // "text" (every canvas's glyphs together) and "present".
 struct PassTime {
     std::string name;

@@ -46,6 +46,8 @@ public:
 
 private:
     void Layout();
+    // Tells the renderer where this frame's picture goes in the window (letterbox and shake).
+    void PlacePicture();
     void ToggleFullscreen();
     void Pace();
 
