@@ -6,6 +6,7 @@
 // - StartupToMainMenu: the game started as a process, from its start until the main menu has
 //   been drawn (a script waits for it and writes a dump; the dump's appearance is the end).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gfx/renderer.h"
 #include "engine/loop.h"
 #include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
@@ -81,6 +83,11 @@ void PrintResidentByMapping() {
     std::printf("resident after the song, by mapping (MB):");
     for (std::size_t i = 0; i < sorted.size() && i < 10; ++i) std::printf(" %s %.1f", sorted[i].second.c_str(), sorted[i].first / 1024);
     std::printf("\n");
+    // Of the anonymous memory, what the allocator has handed out and still holds free.
+    const struct mallinfo2 m = mallinfo2();
+    std::printf("allocator: in use %.1f MB (of which mapped blocks %.1f MB), held free %.1f MB\n",
+                static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0, static_cast<double>(m.hblkhd) / 1048576.0,
+                static_cast<double>(m.fordblks) / 1048576.0);
 }
 
 void WindowedRun(benchmark::State& state) {
@@ -126,6 +133,8 @@ void WindowedRun(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(intervals.size());
     state.counters["runSeconds"] = sum / 1000;
     state.counters["rssMb"] = ResidentMb();
+    if (const eng::gfx::Renderer* r = game.frameHost().renderer())
+        state.counters["texturesMb"] = static_cast<double>(r->textureBytes()) / (1024.0 * 1024.0);
     PrintResidentByMapping();
     // Histogram of presented intervals, 2 ms wide.
     std::vector<int> bins(21, 0);

@@ -77,6 +77,8 @@ public:
     // once a later frame has been presented.
     virtual void SetPassTiming(bool on) { (void)on; }
     virtual const PassTimes& passTimes() const { return noTimes_; }
+    // Bytes of the pictures handed to the driver so far (its copies, wherever it keeps them).
+    virtual std::size_t textureBytes() const { return 0; }
 
 protected:
     TextureRegistry textures_;

@@ -413,11 +413,12 @@ TEST_F(Render, TheWindowShowsWhatACaptureOfTheSameFrameShows) {
     eng::Node* label = ui_test::Box(canvas, "Label", 360, 900, 400, 120);
     label->set_layer(5);
     label->AddComponent<eng::Text>()->text = "12345";
-    // The UI camera's own world: a model the slot puts over the panel and under "Over".
+    // The UI camera's own world: a glowing model, 200 design pixels wide, that the slot puts
+    // among the canvases.
     auto* uiCam = canvas->parent()->GetComponent<eng::Camera>();
     uiCam->cullingMask |= 1u << 10;
-    eng::MeshRenderer* model = Cube("Model", uiCam->node()->position() + Vec3{-160, 0, 500}, {0.1f, 0.9f, 0.9f, 1},
-                                    MaterialOf(eng::ShaderKind::Unlit));
+    eng::MeshRenderer* model = Cube("Model", uiCam->node()->position() + Vec3{0, 450, 500}, {0.1f, 0.9f, 0.9f, 1},
+                                    MaterialOf(eng::ShaderKind::Unlit, 1));
     model->node()->set_layer(10);
     model->node()->set_localScale({200, 200, 200});
     eng::Node* slotted = ui_test::Box(canvas, "Slot", 360, 1200, 10, 10);
@@ -429,6 +430,8 @@ TEST_F(Render, TheWindowShowsWhatACaptureOfTheSameFrameShows) {
     for (const bool slot : {false, true}) {
         SCOPED_TRACE(slot ? "world slot" : "world under the canvases");
         slotted->SetActive(slot);
+        // With the slot the UI camera's world is the only one, first drawn after a canvas.
+        cam->cullingMask = slot ? 0u : 1u;
         for (int i = 0; i < 2; ++i) eng::FrameLoop::Get().Frame();
         Picture window, capture;
         std::string err;
@@ -440,7 +443,13 @@ TEST_F(Render, TheWindowShowsWhatACaptureOfTheSameFrameShows) {
         for (std::size_t k = 0; k < window.rgba.size(); ++k)
             worst = std::max(worst, std::abs(int{window.rgba[k]} - int{capture.rgba[k]}));
         EXPECT_LE(worst, 2) << "out of 255";
-        EXPECT_GT(BrightIn(window, 480, 1560 - 1 - 650, 520, 1560 - 1 - 550), 1000) << "the clipped picture is there";
+        eng::gfx::WritePng(window, (ShotDir() / (slot ? "window_slot.png" : "window_world.png")).string(), &err);
+        // Top-left design pixels from here: the mask's rect is x 450..550, y 550..650, the
+        // model's 260..460 and 230..430.
+        EXPECT_GT(BrightIn(window, 460, 560, 540, 640), 5000) << "the clipped picture is there";
+        // The model's glow spreads past its edge (a world after a canvas glows too).
+        const Color halo = window.At(360, 445), far = window.At(360, 60);
+        EXPECT_GT(halo.g, far.g + 0.05f) << "no glow around the model";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -428,7 +429,11 @@ void GlRenderer::UploadTextures() {
         }
         textures_gl_.push_back(t);
         sizes_.emplace_back(w, h);
+        if (t) textureBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (id == glyphs_.atlas() ? 1 : 4);
     }
+    // The decoded pictures were freed once uploaded, but the allocator keeps their pages (the
+    // decoding threads' arenas above all): tens of megabytes resident for nothing.
+    if (std::any_of(decoding.begin(), decoding.end(), [](const auto& f) { return f.valid(); })) malloc_trim(0);
     int y0 = 0, y1 = 0;
     if (glyphs_.atlas() < textures_gl_.size() && glyphs_.TakeDirty(&y0, &y1)) {
         glBindTexture(GL_TEXTURE_2D, textures_gl_[glyphs_.atlas()]);
@@ -561,7 +566,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
 
-    bool composed = false;
+    bool composed = false, worldSoFar = false;
     int worlds = 0, canvases = 0;
     std::string part;
     // Canvases are laid out in design pixels over the picture wherever it is.
@@ -569,10 +574,13 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     const float sy = static_cast<float>(height_) / static_cast<float>(Screen::height);
     for (const gfx::Pass& pass : list.passes) {
         const bool world = pass.kind == gfx::Pass::Kind::World;
-        if (!world && !composed) {
-            Compose(list, anyWorld);
+        // The glow is blurred once, under the first canvas that follows a world (offscreen, a
+        // canvas may come first); in the window the first canvas needs the picture under it.
+        if (!world && !composed && (direct_ || worldSoFar)) {
+            Compose(list, worldSoFar);
             composed = true;
         }
+        worldSoFar = worldSoFar || world;
         if (timing_) {
             const int n = world ? ++worlds : ++canvases;
             part = world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
@@ -630,7 +638,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         }
     }
-    if (!composed) Compose(list, anyWorld);
+    if (!composed) Compose(list, worldSoFar);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

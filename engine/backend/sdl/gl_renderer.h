@@ -29,6 +29,7 @@ public:
     int DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& model, const Camera& cam, int times) override;
     void SetPassTiming(bool on) override;
     const gfx::PassTimes& passTimes() const override { return times_; }
+    std::size_t textureBytes() const override { return textureBytes_; }
 
     // Where frames are shown: at (x, y, w, h) of a windowW x windowH window's framebuffer
     // (pixels, bottom-left origin), black around it; the picture is drawn at w x h.
@@ -90,6 +91,7 @@ private:
     std::vector<gfx::Vertex> nowVertices_;  // DrawMeshNow's mesh, placed in the world
     std::vector<unsigned> textures_gl_;  // by texture id
     std::vector<std::pair<int, int>> sizes_;
+    std::size_t textureBytes_ = 0;
 
     struct Segment {
         std::string part;
