@@ -133,9 +133,25 @@ void WindowedRun(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(intervals.size());
     state.counters["runSeconds"] = sum / 1000;
     state.counters["rssMb"] = ResidentMb();
+    if (getenv("TRIM_PROBE")) {
+        malloc_trim(0);
+        std::printf("resident after giving the allocator's free pages back: %.1f MB\n", ResidentMb());
+    }
     if (const eng::gfx::Renderer* r = game.frameHost().renderer())
         state.counters["texturesMb"] = static_cast<double>(r->textureBytes()) / (1024.0 * 1024.0);
     PrintResidentByMapping();
+    // The longest gaps and when in the run they came (seconds from its first frame).
+    std::vector<std::size_t> longest(intervals.size());
+    for (std::size_t i = 0; i < longest.size(); ++i) longest[i] = i;
+    const std::size_t shown = std::min<std::size_t>(8, longest.size());
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(shown), longest.end(),
+                      [&](std::size_t a, std::size_t b) { return intervals[a] > intervals[b]; });
+    std::vector<double> at(intervals.size());
+    double elapsed = 0;
+    for (std::size_t i = 0; i < intervals.size(); ++i) at[i] = (elapsed += intervals[i]) / 1000;
+    std::printf("longest frame gaps (ms at s):");
+    for (std::size_t i = 0; i < shown; ++i) std::printf(" %.1f at %.2f", intervals[longest[i]], at[longest[i]]);
+    std::printf("\n");
     // Histogram of presented intervals, 2 ms wide.
     std::vector<int> bins(21, 0);
     for (double ms : intervals) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(ms / 2))];

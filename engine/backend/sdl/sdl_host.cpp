@@ -71,6 +71,10 @@ SdlHost::OpenResult SdlHost::Open(const std::string& title, std::string* error) 
         w = std::max(1, static_cast<int>(w * s));
         h = std::max(1, static_cast<int>(h * s));
     }
+    // The game thread asks for a larger share of a busy machine, before the context exists: a
+    // software rasteriser's threads start with the context and take their priority from this
+    // thread. Where the system does not allow it, the game runs as it was.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
