@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,10 @@ SdlHost::OpenResult SdlHost::Open(const std::string& title, std::string* error) 
     // software rasteriser's threads start with the context and take their priority from this
     // thread. Where the system does not allow it, the game runs as it was.
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    // Every thread that allocates gets an allocator arena of its own, and the rasteriser has a
+    // thread a core: their freed pages stay resident (about 40 MB after a song). Two arenas
+    // hold the window's process in less.
+    mallopt(M_ARENA_MAX, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
