@@ -24,6 +24,8 @@
 #include "screens/Equip/StoreScreens.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
+#include "screens/Setting/CalibrationView.h"
+#include "screens/Setting/SettingView.h"
 #include "screens/Song/ImportView.h"
 #include "screens/Song/SongListDriver.h"
 #include "services/AdsLoadView.h"
@@ -101,6 +103,17 @@ nlohmann::json BuildDump() {
         d["calibration"] = {{"taken", e.taken},           {"trusted", e.trusted},
                             {"medianMs", e.medianMs},     {"spreadMs", e.spreadMs},
                             {"enough", e.enough},         {"offsetMs", OffsetCalibration::Current()}};
+        // The dialog, when it is up: its step and what it shows.
+        const CalibrationViewCtrl* cal = CalibrationViewCtrl::InstanceOrNull();
+        d["calibration"]["phase"] = CalibrationViewCtrl::PhaseName(cal ? cal->phase() : CalibrationViewCtrl::Phase::Idle);
+        d["calibration"]["lagsMs"] = OffsetCalibration::Active().lags();
+        const SettingViewCtrl* set = SettingViewCtrl::InstanceOrNull();
+        const SettingView* row = set ? set->view() : nullptr;
+        d["calibration"]["row"] = row ? nlohmann::json(row->offset()) : nlohmann::json(nullptr);
+        if (const CalibrationView* v = cal ? cal->view() : nullptr)
+            d["calibration"]["dialog"] = {{"value", v->value()},         {"progress", v->progress()}, {"hint", v->hint()},
+                                          {"tapShown", v->tapShown()},   {"blocks", v->blocksShown()},
+                                          {"flash", v->flash()},         {"result", cal->result()}};
     }
     if (BlockLogic::HasInstance() && PlayerLogic::HasInstance()) {
         const RunTally t = RunTally::Current();

@@ -20,6 +20,7 @@
 #include "music/LoadingMp3.h"
 #include "music/SongServerConfig.h"
 #include "screens/Equip/SceneEquipView.h"
+#include "screens/Setting/CalibrationView.h"
 #include "screens/Setting/SettingView.h"
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/SingIn/SingInView.h"
@@ -123,10 +124,15 @@ public:
         if (open(UIView::QuitView)) QuitViewCtrl::Instance().QuitClose();
         else if (open(UIView::CoinsView)) CoinsViewCtrl::Instance().DisposeFrom();
         else if (open(UIView::EquipCoinsView)) EquipCoinsViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::CalibrationView)) CalibrationViewCtrl::Instance().Close();
         else if (open(UIView::SensitivitySetView)) SensitivitySetViewCtrl::Instance().Exit();
         else if (open(UIView::SongInforView)) SongInforViewCtrl::Instance().DisposeFrom();
         else if (open(UIView::SingInView)) SingInViewCtrl::Instance().DisposeFrom();
-        else return false;
+        else if (open(UIView::SettingView)) {
+            // The settings screen goes as its close button takes it, and a tip rising over it too.
+            if (open(UIView::TipsView)) TipsViewViewCtrl::Instance().Dismiss();
+            MessageSend::Send(SettingMes::SettingClose);
+        } else return false;
         return true;
     }
     bool OutfitPickerOpen() override { return SceneEquipViewCtrl::HasInstance() && SceneEquipViewCtrl::Instance().IsOpen; }

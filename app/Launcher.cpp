@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,8 +101,10 @@ bool IsOpen(const nlohmann::json& dump, const char* screen) {
 // Where the game stands when it stops, in a player's words.
 std::string WhereItStands(const nlohmann::json& d) {
     const std::string state = d["state"].is_string() ? d["state"].get<std::string>() : "none";
-    if (IsOpen(d, "MainView") && IsOpen(d, "SongView")) return "on the main menu, with the song list open";
-    if (IsOpen(d, "MainView")) return "on the main menu";
+    // The daily sign-in opens by itself over the menu on a new day; say so rather than hide it.
+    const std::string gift = IsOpen(d, "SingInView") ? " and the daily sign-in over it" : "";
+    if (IsOpen(d, "MainView") && IsOpen(d, "SongView")) return "on the main menu, with the song list open" + gift;
+    if (IsOpen(d, "MainView")) return "on the main menu" + gift;
     if (IsOpen(d, "GameRunView") && NoviceGuide::IsNoviceGuide())
         return "first start: the tutorial run instead of the main menu (state " + state + "; the menu opens after its results)";
     if (IsOpen(d, "AccountsView")) return "on the results screen";
@@ -110,9 +113,8 @@ std::string WhereItStands(const nlohmann::json& d) {
 }
 
 // What a headless run did, for a person reading the terminal.
-void PrintSummary() {
+void PrintSummary(const eng::FrameClock& clock) {
     const nlohmann::json d = BuildDump();
-    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
     std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()), clock.time());
     std::string screens;
     for (const auto& s : d.value("screens", nlohmann::json::array()))
@@ -216,22 +218,18 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
 
 namespace {
 
-// What start-up leaves for the run modes: the started engine and the frame step they drive.
+// What start-up leaves for the run modes: the started engine and the frame cap of the session.
 struct Launched {
     eng::Engine engine;
     eng::Host* host = nullptr;
     eng::ScriptRunner script;
-    long long frameCap = -1;
-    long long framesRun = 0;
+    long long frameCap = -1;  // frames in all, over every mode played; -1: no cap
 
-    // One frame, unless the frame cap is reached.
-    bool Frame() {
-        if (frameCap >= 0 && framesRun >= frameCap) return false;
-        ++framesRun;
-        return eng::FrameLoop::Get().Frame();
-    }
-    std::function<bool()> FrameStep() {
-        return [this] { return Frame(); };
+    // The game's one loop, with the run mode as its drivers' first step.
+    int Play(eng::Task<int> mode) {
+        eng::FrameLoop& loop = eng::FrameLoop::Get();
+        const long long left = frameCap < 0 ? -1 : std::max(0LL, frameCap - loop.framesPlayed());
+        return loop.Run(std::move(mode), left);
     }
 };
 
@@ -346,7 +344,7 @@ int RunToSong(const LaunchOptions& o, Launched& l) {
     a.expert = o.expert;
     a.seed = o.seed;
     std::string error;
-    const int status = Autoplay::StartRun(a, l.host->clock(), l.FrameStep(), &error);
+    const int status = l.Play(Autoplay::StartRun(a, l.host->clock(), &error));
     if (status != 0) Err(error);
     return status;
 }
@@ -367,7 +365,7 @@ int RunAutoplay(const LaunchOptions& o, Launched& l) {
     a.seed = o.seed;
     a.report = o.report;
     std::string error;
-    const int status = Autoplay::Run(a, l.host->clock(), l.FrameStep(), &error);
+    const int status = l.Play(Autoplay::Run(a, l.host->clock(), &error));
     if (status != 0) Err(error);
     return status;
 }
@@ -379,16 +377,23 @@ int RunScript(const LaunchOptions& o, Launched& l) {
     hooks.autoplay = [bot = BotOf(o), seed = o.seed, host = l.host] { Autoplay::HandOver(bot, seed, host->clock()); };
     ScriptSupport::Install(hooks);
     hooks.longFrame = [host = l.host](double ms) { host->InjectLongFrame(ms); };
-    const int status = l.script.Run(hooks, l.host->clock(), l.FrameStep());
+    const int status = l.Play(l.script.Run(hooks, l.host->clock()));
     if (status != 0) Err(l.script.failure());
     return status;
 }
 
 // No mode: frames until the cap, the window's close or a quit.
-int RunFree(Launched& l) {
-    while (l.Frame()) {
+eng::Task<int> UntilTheGameEnds() {
+    for (;;) {
+        const bool alive = co_await eng::NextFrame{};
+        if (!alive) co_return 0;
     }
-    return 0;
+}
+
+// One frame, as a run mode: what the screenshot draws.
+eng::Task<int> OneFrame() {
+    const bool alive = co_await eng::NextFrame{};
+    co_return alive ? 0 : 1;
 }
 
 // Leaving the game is quitting: changed records are saved before the screenshot and the final
@@ -405,7 +410,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
         if (l.host->headless()) {
             Err("warning: --screenshot needs the window; no picture written");
         } else {
-            eng::FrameLoop::Get().Frame();
+            eng::FrameLoop::Get().Run(OneFrame());  // past the frame cap too: the picture is asked for
             eng::gfx::Picture shot;
             const bool taken = l.host->CaptureFrame(shot, &error);
             if (!taken || !eng::gfx::WritePng(eng::gfx::Shrink(shot, o.screenshotShrink), o.screenshot, &error)) {
@@ -418,7 +423,7 @@ int FinishGame(const LaunchOptions& o, Launched& l, int status) {
         Err("error: dump " + o.dump + ": " + error);
         if (status == 0) status = 1;
     }
-    if (l.host->headless()) PrintSummary();
+    if (l.host->headless()) PrintSummary(l.host->clock());
     eng::FrameLoop::Get().SetHost(nullptr);
     eng::StopEngine(l.engine);
     eng::Log::CloseFile();
@@ -466,12 +471,12 @@ int RunLaunch(const std::vector<std::string>& args) {
     } else if (o.autoplay >= 0) {
         status = RunAutoplay(o, l);
     } else if (!o.replay.empty()) {
-        status = ReplayPlayback::Run(o.report, l.FrameStep());
+        status = l.Play(ReplayPlayback::Run(o.report, l.host->clock()));
         if (status != 0) Err(ReplayPlayback::failure());
     } else if (!o.script.empty()) {
         status = RunScript(o, l);
     } else {
-        status = RunFree(l);
+        status = l.Play(UntilTheGameEnds());
     }
     return FinishGame(o, l, status);
 }

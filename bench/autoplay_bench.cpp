@@ -27,7 +27,7 @@ void BM_HeadlessAutoplayFullSong(benchmark::State& state) {
             a.song = static_cast<int>(state.range(0));
             a.longMode = true;
             std::string error;
-            if (Autoplay::Run(a, eng::FrameLoop::Get().clock(), [] { return eng::FrameLoop::Get().Frame(); }, &error) != 0) {
+            if (eng::FrameLoop::Get().Run(Autoplay::Run(a, eng::FrameLoop::Get().clock(), &error)) != 0) {
                 state.SkipWithError(error.c_str());
                 break;
             }

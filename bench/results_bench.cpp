@@ -16,7 +16,7 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
-#include "music/LoadingMp3.h"
+#include "gameplay/SongStart.h"
 #include "music/NativeAudioMgr.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
@@ -109,10 +109,7 @@ void BM_DeathCountdownFrame(benchmark::State& state) {
         {
             testing_support::Game game;
             game.Frames(1);
-            BlockLogic& track = BlockLogic::Instance();
-            track.ToPalyMp3Id = kSong;
-            LoadingMp3Ctrl::Instance().SetTitle(false, kSong, false);
-            track.PrepareBlockAndSong(kSong);
+            SongStart::Start(kSong, SongStart::Dialog::Play);
             GameLogic& logic = GameLogic::Instance();
             while (logic.State() != GameState::RunWait && eng::Time::time < 30) game.Frames(1);
             logic.GameStart();

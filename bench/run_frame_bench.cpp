@@ -85,7 +85,12 @@ struct BusyRun {
         o.song = 2016;
         o.longMode = true;
         o.expert = true;
-        if (Autoplay::StartRun(o, eng::FrameLoop::Get().clock(), [&] { game->Frames(1); return true; }, &error) != 0) return;
+        auto start = Autoplay::StartRun(o, eng::FrameLoop::Get().clock(), &error);
+        if (eng::DriveTask(start, [&] {
+                game->Frames(1);
+                return true;
+            }) != 0)
+            return;
         Autoplay::HandOver(BotLevel::Perfect, 1, eng::FrameLoop::Get().clock());
         const BlockLogic& track = BlockLogic::Instance();
         auto busy = [&] { return track.Blocks.size() >= 20 && !track.Bombs.empty(); };

@@ -105,15 +105,17 @@ void WindowedRun(benchmark::State& state) {
         Clock::time_point last{};
         const auto started = Clock::now();
         std::string err;
-        const int status = Autoplay::Run(o, eng::FrameLoop::Get().clock(), [&] {
+        auto run = Autoplay::Run(o, eng::FrameLoop::Get().clock(), &err);
+        const int status = eng::DriveTask(run, [&] {
             Autoplay::BeforeFrame();
             const bool more = eng::FrameLoop::Get().Frame();
             const auto now = Clock::now();
             // The run's frames only: the song's preparation before it is not play.
-            if (last != Clock::time_point{}) intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            if (last != Clock::time_point{})
+                intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
             return more && now - started < std::chrono::minutes(4);
-        }, &err);
+        });
         if (status != 0) return state.SkipWithError(err.c_str());
     }
     if (intervals.empty()) return state.SkipWithError("no frames");

@@ -5,14 +5,13 @@
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/TimeMgr.h"
-#include "engine/loop.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 
 void FPSMono::OnEnable() {
     if (!started_) {
         started_ = true;
-        m_LastUpdateShowTime = static_cast<float>(eng::FrameLoop::Get().clock().realtimeSinceStartup());
+        m_LastUpdateShowTime = static_cast<float>(TimeMgr::GameClock().realtimeSinceStartup());
         alive_ = std::make_shared<bool>(true);
         // Registered once; the callback outlives nothing it touches.
         if (TimeMgr::Instance)
@@ -49,7 +48,7 @@ void FPSMono::OnDestroy() {
 
 void FPSMono::Tick() {
     m_FrameUpdate += 1;
-    const float now = static_cast<float>(eng::FrameLoop::Get().clock().realtimeSinceStartup());
+    const float now = static_cast<float>(TimeMgr::GameClock().realtimeSinceStartup());
     const float diff = now - m_LastUpdateShowTime;
     if (diff >= m_UpdateShowDeltaTime) {
         m_FPS = static_cast<float>(m_FrameUpdate) / diff;

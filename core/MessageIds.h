@@ -90,4 +90,8 @@ enum class FirstDifficultyViewMes : MsgId { Continue = 138, Max = 139 };
 // The import dialog: its two buttons, and a long press on an imported song's row (song id).
 enum class ImportMes : MsgId { Yes = 140, No = 141, AskRemove = 142, Max = 143 };
 
+// The audio-offset dialog: opening it from the settings, its nudge buttons (payload: ms),
+// tapping again, going straight to the by-eye step, closing.
+enum class CalibrationMes : MsgId { Open = 150, Nudge = 151, TapAgain = 152, Skip = 153, Close = 154, Max = 155 };
+
 enum class GameLogicMes : MsgId { GameLogic = 2000, GameWin = 2001, Test = 2002, RefeshGun = 2003, Max = 2004 };

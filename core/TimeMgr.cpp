@@ -7,8 +7,18 @@
 TimeMgr* TimeMgr::Instance = nullptr;
 std::int64_t TimeMgr::MsTime = 0;
 
+namespace {
+// What a scheduler runs on until it is handed the host's clock.
+const eng::FrameClock& UnhandedClock() {
+    static const eng::FrameClock clock;
+    return clock;
+}
+}  // namespace
+
+const eng::FrameClock& TimeMgr::GameClock() { return Instance ? Instance->clock() : UnhandedClock(); }
+
 // Without a scheduler, the frame clock's time now.
-static double NowMs() { return TimeMgr::Instance ? TimeMgr::Instance->currentTime() : eng::FrameLoop::Get().clock().ms(); }
+static double NowMs() { return TimeMgr::Instance ? TimeMgr::Instance->currentTime() : UnhandedClock().ms(); }
 
 void TimeEvent::Recovery() {
     Interval = oldInterval;
@@ -20,7 +30,7 @@ void TimeEvent::Resetting(int inter) {
     LastTime = NowMs();
 }
 
-TimeMgr::TimeMgr() : clock_(&eng::FrameLoop::Get().clock()) {
+TimeMgr::TimeMgr() : clock_(&UnhandedClock()) {
     Instance = this;
     SetTimesTamp(0);
     // The permanent InterTimer head: no callback, never due in practice, never unlinked.

@@ -58,10 +58,13 @@ public:
     ~TimeMgr() override;
     void OnDestroy() override;
 
-    // The frame clock the scheduler measures (the loop's until the start-up hands it the
-    // host's).
+    // The frame clock the scheduler measures: the host's, handed by the start-up. (Before that,
+    // a clock of its own that reads the same frame time: frame clocks are views of the host's.)
     void RunOn(const eng::FrameClock& clock) { clock_ = &clock; }
     const eng::FrameClock& clock() const { return *clock_; }
+    // The frame clock the game's code runs on: the one the scheduler was handed. Lanes,
+    // routines, components and tweens take their time from here, not from the engine's loop.
+    static const eng::FrameClock& GameClock();
 
     void AddEvent(TimeState inter, CallBackIntFloat callback);
     static TimeEvent* AddInterEvent(CallBackIntFloat callback, int interTime, int loop);

@@ -1,7 +1,7 @@
 #include "core/UIManager.h"
 
+#include "core/TimeMgr.h"
 #include "engine/log.h"
-#include "engine/loop.h"
 
 namespace {
 std::map<UIView, ViewRegistry::Factory>& Factories() {
@@ -26,7 +26,7 @@ UIManager::UIManager() = default;
 UIManager::~UIManager() = default;
 
 void UIManager::FreeRetired() {
-    std::erase_if(retired_, [](const Retired& r) { return r.frame < eng::FrameLoop::Get().clock().frameCount(); });
+    std::erase_if(retired_, [](const Retired& r) { return r.frame < TimeMgr::GameClock().frameCount(); });
 }
 
 void UIManager::Open(UIView view) {
@@ -58,7 +58,7 @@ void UIManager::Dispose(UIView view) {
     std::unique_ptr<ViewBase> v = std::move(it->second);
     viewDic_.erase(it);
     v->DisposeFrom();
-    retired_.push_back({std::move(v), eng::FrameLoop::Get().clock().frameCount()});
+    retired_.push_back({std::move(v), TimeMgr::GameClock().frameCount()});
 }
 
 ViewBase* UIManager::GetView(UIView view) const {

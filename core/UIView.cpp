@@ -34,6 +34,7 @@ constexpr UIViewInfo kViews[kUIViewCount] = {
     {UIView::ABView, "ABView", "Prefabs/UI/ABUI/ABView", UIRootKind::Second},
     {UIView::FirstDifficultyView, "FirstDifficultyView", "Prefabs/UI/GameOver/FirstDifficultyView", UIRootKind::Triple},
     {UIView::ImportView, "ImportView", "Prefabs/UI/Tips/Import", UIRootKind::Triple},
+    {UIView::CalibrationView, "CalibrationView", "Prefabs/UI/Tips/Calibration", UIRootKind::Second},
 };
 }  // namespace
 

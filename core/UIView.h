@@ -11,6 +11,8 @@ enum class UIView {
     PatternView1 = 25, GMView = 26, MissView = 27, FirstDiedView = 28, ABView = 29, FirstDifficultyView = 30,
     // Importing a player's own file, and removing an imported song.
     ImportView = 31,
+    // Finding the audio offset (from the settings).
+    CalibrationView = 32,
 };
 
 // Which screen root a view goes under (the roots themselves are CommonComs'.)
@@ -26,4 +28,4 @@ struct UIViewInfo {
 const UIViewInfo& InfoOf(UIView v);
 const char* UIViewName(UIView v);
 std::optional<UIView> UIViewFromName(std::string_view name);
-inline constexpr int kUIViewCount = 32;
+inline constexpr int kUIViewCount = 33;

@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include <deque>
+#include <optional>
 
 #include "engine/screen.h"
 
@@ -11,6 +12,9 @@ bool Input::down_ = false;
 bool Input::up_ = false;
 bool Input::back_ = false;
 Vec2 Input::pos_{};
+double Input::frameMs_ = 0;
+double Input::downMs_ = 0;
+double Input::upMs_ = 0;
 Input::TouchListener Input::listener_ = nullptr;
 
 namespace {
@@ -19,6 +23,7 @@ struct Queued {
     Q kind;
     Vec2 pos;
     bool focused;
+    std::optional<double> atMs;  // the touch's own time; none: the frame's
 };
 std::deque<Queued>& queue() {
     static std::deque<Queued> q;
@@ -26,16 +31,17 @@ std::deque<Queued>& queue() {
 }
 }  // namespace
 
-void Input::QueueTouchDown(Vec2 p) { queue().push_back({Q::Down, p, false}); }
-void Input::QueueTouchMove(Vec2 p) { queue().push_back({Q::Move, p, false}); }
-void Input::QueueTouchUp() { queue().push_back({Q::Up, {}, false}); }
+void Input::QueueTouchDown(Vec2 p, std::optional<double> atMs) { queue().push_back({Q::Down, p, false, atMs}); }
+void Input::QueueTouchMove(Vec2 p, std::optional<double> atMs) { queue().push_back({Q::Move, p, false, atMs}); }
+void Input::QueueTouchUp(std::optional<double> atMs) { queue().push_back({Q::Up, {}, false, atMs}); }
+std::size_t Input::queued() { return queue().size(); }
 void Input::QueueTouchAt(TouchEdge edge, Vec2 p) {
     const Q kind = edge == TouchEdge::Down ? Q::ScreenDown : edge == TouchEdge::Move ? Q::ScreenMove : Q::ScreenUp;
-    queue().push_back({kind, p, false});
+    queue().push_back({kind, p, false, std::nullopt});
 }
-void Input::QueueBack() { queue().push_back({Q::Back, {}, false}); }
-void Input::QueueFocus(bool focused) { queue().push_back({Q::Focus, {}, focused}); }
-void Input::QueueQuit() { queue().push_back({Q::Quit, {}, false}); }
+void Input::QueueBack() { queue().push_back({Q::Back, {}, false, std::nullopt}); }
+void Input::QueueFocus(bool focused) { queue().push_back({Q::Focus, {}, focused, std::nullopt}); }
+void Input::QueueQuit() { queue().push_back({Q::Quit, {}, false, std::nullopt}); }
 
 namespace {
 std::vector<std::string>& dropped() {
@@ -55,13 +61,16 @@ std::vector<std::string> Input::TakeDroppedFiles() {
 
 void Input::ApplyQueued(HostEvents& ev) {
     // A whole touch (down and up) may arrive in one frame: both edges are seen that frame.
+    // A touch timed later than this frame holds the queue back, so order is kept.
     while (!queue().empty()) {
         const Queued e = queue().front();
+        if (e.atMs && *e.atMs > frameMs_ + 1e-6) break;
         queue().pop_front();
+        const double at = e.atMs.value_or(frameMs_);
         switch (e.kind) {
-            case Q::Down: HostTouchDown(FromTopLeft(e.pos)); break;
+            case Q::Down: HostTouchDown(FromTopLeft(e.pos), at); break;
             case Q::Move: HostTouchMove(FromTopLeft(e.pos)); break;
-            case Q::Up: HostTouchUp(pos_); break;
+            case Q::Up: HostTouchUp(pos_, at); break;
             case Q::ScreenDown: HostTouchDown(e.pos); break;
             case Q::ScreenMove: HostTouchMove(e.pos); break;
             case Q::ScreenUp: HostTouchUp(e.pos); break;
@@ -72,18 +81,20 @@ void Input::ApplyQueued(HostEvents& ev) {
     }
 }
 
-void Input::BeginFrame() {
+void Input::BeginFrame(double frameMs) {
+    frameMs_ = frameMs;
     down_ = false;
     up_ = false;
     back_ = false;
 }
 
-void Input::HostTouchDown(Vec2 p) {
+void Input::HostTouchDown(Vec2 p, double atMs) {
     // Only the first finger counts: a second press while held is ignored.
     if (held_) return;
     held_ = true;
     down_ = true;
     pos_ = p;
+    downMs_ = atMs;
     if (listener_) listener_(TouchEdge::Down, p);
 }
 
@@ -93,17 +104,19 @@ void Input::HostTouchMove(Vec2 p) {
     if (listener_) listener_(TouchEdge::Move, p);
 }
 
-void Input::HostTouchUp(Vec2 p) {
+void Input::HostTouchUp(Vec2 p, double atMs) {
     if (!held_) return;
     held_ = false;
     up_ = true;
     pos_ = p;
+    upMs_ = atMs;
     if (listener_) listener_(TouchEdge::Up, p);
 }
 
 void Input::Reset() {
     held_ = down_ = up_ = back_ = false;
     pos_ = {};
+    frameMs_ = downMs_ = upMs_ = 0;
     queue().clear();
     dropped().clear();
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Primary touch (or left mouse button), back key and focus, as seen during the current frame.
 // Positions are screen pixels of the design resolution with the origin at the bottom left.
+// Each touch edge also keeps its own time on the frame clock's timeline (ms): when it
+// happened, which is earlier than the frame that sees it. Whatever must be timed finer than a
+// frame (tapping along with a beat) reads that time.
 #include "engine/host.h"
 #include "engine/math.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +21,18 @@ public:
     static bool touchUp() { return up_; }       // released this frame
     static Vec2 touchPosition() { return pos_; }
     static bool backPressed() { return back_; }
+    // When the latest press and release happened, ms on the frame clock (0 before any).
+    static double touchDownTimeMs() { return downMs_; }
+    static double touchUpTimeMs() { return upMs_; }
 
-    // Host side: called while polling, before the frame's game code runs.
-    static void BeginFrame();
-    static void HostTouchDown(Vec2 screenPos);
+    // Host side: called while polling, before the frame's game code runs. BeginFrame takes
+    // the frame's time (ms on the frame clock): an edge given no time of its own gets it.
+    static void BeginFrame(double frameMs = 0);
+    static void HostTouchDown(Vec2 screenPos) { HostTouchDown(screenPos, frameMs_); }
+    static void HostTouchUp(Vec2 screenPos) { HostTouchUp(screenPos, frameMs_); }
+    static void HostTouchDown(Vec2 screenPos, double atMs);
     static void HostTouchMove(Vec2 screenPos);
-    static void HostTouchUp(Vec2 screenPos);
+    static void HostTouchUp(Vec2 screenPos, double atMs);
     static void HostBack() { back_ = true; }
     // A file dropped on the window (its path); handed to the game at the frame's start.
     static void HostFileDropped(std::string path);
@@ -30,10 +40,14 @@ public:
     static void Reset();
 
     // Scripted input (headless runs, tests): queued now, applied right after the host polled
-    // the next frame. Positions are top-left design pixels.
-    static void QueueTouchDown(Vec2 topLeft);
-    static void QueueTouchMove(Vec2 topLeft);
-    static void QueueTouchUp();
+    // the next frame. Positions are top-left design pixels. A touch given a time (ms on the
+    // frame clock) happens then: it waits in the queue, and everything queued after it, until
+    // the first frame whose time has reached it.
+    static void QueueTouchDown(Vec2 topLeft, std::optional<double> atMs = std::nullopt);
+    static void QueueTouchMove(Vec2 topLeft, std::optional<double> atMs = std::nullopt);
+    static void QueueTouchUp(std::optional<double> atMs = std::nullopt);
+    // Queued input not yet applied.
+    static std::size_t queued();
     // A touch change in screen coordinates, exactly as a listener was told it (replays).
     enum class TouchEdge { Down, Move, Up };
     static void QueueTouchAt(TouchEdge edge, Vec2 screenPos);
@@ -54,6 +68,7 @@ public:
 private:
     static bool held_, down_, up_, back_;
     static Vec2 pos_;
+    static double frameMs_, downMs_, upMs_;
     static TouchListener listener_;
 };
 

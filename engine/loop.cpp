@@ -1,5 +1,7 @@
 #include "engine/loop.h"
 
+#include <utility>
+
 #include "engine/gfx/renderer.h"
 #include "engine/input.h"
 #include "engine/net/http.h"
@@ -38,8 +40,11 @@ const FrameClock& FrameLoop::clock() const {
 
 bool FrameLoop::Frame() {
     if (!host_) return false;
-    // What the bot or a script queues now is this frame's input, applied after the poll.
+    // What the run mode, the recorder or a bot queues now is this frame's input, applied after
+    // the poll.
     Enter(FramePhase::Drivers);
+    if (mode_ && !mode_->done() && !mode_->Resume(!quit_)) return false;
+    ++framesPlayed_;
     if (drivers) drivers();
     Enter(FramePhase::Events);
     HostEvents ev = host_->BeginFrame();
@@ -79,7 +84,19 @@ bool FrameLoop::Frame() {
     return !quit_;
 }
 
+int FrameLoop::Run(Task<int> mode, long long frameCap) {
+    Task<int>* was = std::exchange(mode_, &mode);
+    for (long long n = 0; (frameCap < 0 || n < frameCap) && !mode.done(); ++n)
+        if (!Frame()) break;
+    // The game ended under a mode that still waits: each wait now answers that it did.
+    while (mode.Resume(false)) {}
+    mode_ = was;
+    return mode.result();
+}
+
 void FrameLoop::Reset() {
+    mode_ = nullptr;
+    framesPlayed_ = 0;
     drivers = nullptr;
     scheduler = nullptr;
     onFocus = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop. The order of one frame lives here and nowhere else, as declared phases:
-//   drivers (the bot and the script runner queue this frame's input) ->
+//   drivers (the run mode - a script or the bot's run - then the recorder and a handed-over
+//   bot queue this frame's input) ->
 //   host polls input/events -> focus and back-key notifications -> dropped files ->
 //   worker commits -> network pump ->
 //   pending Starts -> game scheduler -> engine per-frame components -> tweens ->
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/frame_task.h"
 #include "engine/host.h"
 
 namespace eng {
@@ -26,17 +28,29 @@ public:
     // set): what game code that runs in frames reads time from.
     const FrameClock& clock() const;
 
+    // The game's one loop: runs frames until the run mode ends, the host quits or frameCap
+    // frames (-1: no cap) have run. The mode is resumed first in each frame's drivers phase;
+    // the frame it ends in goes no further. A mode still waiting when the game ended is told so
+    // and finishes outside a frame. Returns what the mode returned.
+    int Run(Task<int> mode, long long frameCap = -1);
+    // The run mode the drivers phase resumes (Run sets it; a test that turns frames itself may
+    // too). Null: none.
+    void Drive(Task<int>* mode) { mode_ = mode; }
+
     // Game hooks.
-    std::function<void()> drivers;              // the bot's or the script's step, before the host polls
+    std::function<void()> drivers;              // after the run mode: the recorder, a handed-over bot
     std::function<void()> scheduler;            // the game's per-frame entry
     std::function<void(bool focused)> onFocus;  // extra focus listener (tests)
     std::function<void(const std::string& path)> onFileDrop;  // a file dropped on the window
     // Told as each phase begins (tests of the order, profiling).
     std::function<void(FramePhase)> onPhase;
 
-    // Runs one frame; false once the host asked to quit.
+    // Runs one frame; false once the host asked to quit, or when the run mode ended in its
+    // drivers phase (that frame is not played).
     bool Frame();
     bool quitRequested() const { return quit_; }
+    // Frames played past their drivers phase since the last Reset.
+    long long framesPlayed() const { return framesPlayed_; }
     void RequestQuit() { quit_ = true; }
     void Reset();
 
@@ -46,6 +60,8 @@ private:
     }
 
     Host* host_ = nullptr;
+    Task<int>* mode_ = nullptr;
+    long long framesPlayed_ = 0;
     bool quit_ = false;
 };
 

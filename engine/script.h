@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/clock.h"
+#include "engine/frame_task.h"
 #include "engine/math.h"
 
 namespace eng {
@@ -36,11 +37,12 @@ public:
     LoadResult Load(const std::filesystem::path& file, std::string* error);
     bool LoadFromJson(const nlohmann::json& steps, std::string* error);
 
-    // Runs every step. frame() runs one frame and returns false when the game quit.
-    // Returns 0 when the script ran to its end or quit, 1 when a step failed; a wait_for
-    // that the game's end cut short did not hold, so it fails too.
-    // Waits are measured on clock, the frame clock the game runs on.
-    int Run(const ScriptHooks& hooks, const FrameClock& clock, const std::function<bool()>& frame);
+    // Runs every step, as the run mode of the frame loop: each step queues its input and
+    // waits for the frames it takes. Returns 0 when the script ran to its end or quit, 1 when
+    // a step failed; a wait_for that the game's end cut short did not hold, so it fails too.
+    // Waits are measured on clock, the frame clock the game runs on. The runner and the clock
+    // outlive the task.
+    Task<int> Run(ScriptHooks hooks, const FrameClock& clock);
     // Why the run failed, naming the step.
     const std::string& failure() const { return failure_; }
 

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     eng::FrameClock clock;
     clock.Reset();
     int frames = 0;
-    runner.Run(hooks, clock, [&] {
+    auto run = runner.Run(hooks, clock);
+    eng::DriveTask(run, [&] {
         ++frames;
         clock.BeginFrame(frames / 60.0, 1.0 / 60);
         return frames < 600;

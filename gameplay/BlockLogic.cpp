@@ -13,31 +13,32 @@
 #include "core/ScriptSupport.h"
 #include "core/TimeMgr.h"
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "gameplay/BombPlanner.h"
+#include "gameplay/Bullet.h"
 #include "gameplay/CameraLogic.h"
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/GoldLogic.h"
+#include "gameplay/LaneChooser.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/RunScreens.h"
-#include "gameplay/Bullet.h"
-#include "gameplay/BombPlanner.h"
-#include "gameplay/LaneChooser.h"
+#include "gameplay/RunningLogEvent.h"
 #include "gameplay/SceneMgr.h"
+#include "gameplay/TrackJudge.h"
 #include "gameplay/entities/Blocks.h"
 #include "gameplay/entities/Bombs.h"
 #include "gameplay/entities/Galaxy.h"
 #include "music/AuditionMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
-#include "data/FireBaseMgr.h"
-#include "data/LogEventData.h"
-#include "gameplay/RunningLogEvent.h"
 #include "music/NativeAudioMgr.h"
 #include "music/WebLoadMgr.h"
 
@@ -371,8 +372,7 @@ void BlockLogic::CreateABlock() {
             const bool last = ISLastBlock();
             if (last) End = true;
             static_cast<Block*>(block)->IsEnd = last;
-            const int pos = runClock.Resync();
-            const float z = SceneConst::PanDingXianZ() + speed * (songPlayTime - static_cast<float>(pos) / 1000.0f);
+            const float z = judge::SpawnZ(SceneConst::PanDingXianZ(), speed, songPlayTime, runClock.Resync());
             const float x = SetDifficulty();
             float endPos = 0;
             bool canMove = false;
@@ -395,27 +395,18 @@ void BlockLogic::CreateABlock() {
                 }
             }
             lastBlock = block;
-            const int count = LongToBlcokCount(currentIndex);
-            if (count >= 4) {
-                const int half = count / 2;
-                const eng::Vec3 at = block->_Pos();
-                for (int i = 0; i <= half - 2; ++i) {
-                    auto* piece = static_cast<LongBlock*>(ColorLongBlock());
-                    if (!piece) break;
-                    piece->Init(0, speed, currentIndex, canMove, x, endPos);
-                    piece->blockColorPos = BlockColorPos::None;
-                    if (i == 0) {
-                        piece->part = LongBlockParts::Head;
-                        lastBlock = piece;
-                    } else if (i == half - 2) {
-                        piece->part = LongBlockParts::End;
-                    } else {
-                        piece->part = LongBlockParts::Body;
-                    }
-                    piece->SetPosition(at + eng::Vec3{0, 0, 2.0f * speedScale * static_cast<float>(i + 1)});
-                    Blocks.push_back(piece);
-                    ++counters.tailPieces;
-                }
+            const int pieces = spawn::TailPieces(LongToBlcokCount(currentIndex));
+            const eng::Vec3 at = block->_Pos();
+            for (int i = 0; i < pieces; ++i) {
+                auto* piece = static_cast<LongBlock*>(ColorLongBlock());
+                if (!piece) break;
+                piece->Init(0, speed, currentIndex, canMove, x, endPos);
+                piece->blockColorPos = BlockColorPos::None;
+                piece->part = spawn::PiecePart(i, pieces);
+                if (i == 0) lastBlock = piece;
+                piece->SetPosition(at + eng::Vec3{0, 0, 2.0f * speedScale * static_cast<float>(i + 1)});
+                Blocks.push_back(piece);
+                ++counters.tailPieces;
             }
         }
     }
@@ -450,9 +441,8 @@ bool BlockLogic::ISLastBlock() const {
 }
 
 int BlockLogic::LongToBlcokCount(int index) const {
-    const int len = (*mains)[static_cast<std::size_t>(index)].blockLength;
-    if (len <= LongBeat) return 1;
-    return static_cast<int>(std::floor(static_cast<float>(len) / static_cast<float>(kEntryUnitsPerBeat) * m_heightScale));
+    return spawn::LongBlockCount((*mains)[static_cast<std::size_t>(index)].blockLength, LongBeat, kEntryUnitsPerBeat,
+                                 m_heightScale);
 }
 
 // ---- lanes -------------------------------------------------------------------------------
@@ -510,24 +500,22 @@ int BlockLogic::GetIndexByPos(float value) const {
 }
 
 bool BlockLogic::IsMove(float& endPos) {
-    ++moveBlockCount;
-    // Reaching the period (not only hitting it exactly): a count carried over from a song
-    // with a longer period must not switch moving blocks off for good.
-    if (moveBlockCount < MoveBlockCirculationCount || MoveBlockCirculationCount <= 0) return false;
-    moveBlockCount = 0;
     GameRandom rng;
-    endPos = posXs[lanes::MoveTarget(GetIndexByPos(endPos), rng)];
-    return true;
+    const spawn::MovePlan plan = spawn::PlanMove(GetIndexByPos(endPos), moveBlockCount, MoveBlockCirculationCount, rng);
+    moveBlockCount = plan.moveBlockCount;
+    if (plan.moving) endPos = posXs[plan.endLane];
+    return plan.moving;
 }
 
 // ---- bombs -------------------------------------------------------------------------------
 
 BombBase* BlockLogic::CreateBomb(BlockBase* block) {
-    const int a = eng::Random::Range(0, 11);
-    bombIndex = 0;
-    if (difficultyScale < static_cast<float>(a)) return nullptr;
+    GameRandom rng;
+    const spawn::BombPlan plan = spawn::PlanBomb(GetIndexByPos(block->StartPos), difficultyScale, rng);
+    bombIndex = 0;  // every attempt restarts the count
+    if (!plan.spawn) return nullptr;
     const eng::Vec3 at = block->_Pos();
-    const float x = posXs[GetBombOffest(GetIndexByPos(block->StartPos))];
+    const float x = posXs[plan.lane];
     const PoolType kind = CurrentSceneType() == ::SceneType::OldScene ? PoolType::Bomb : PoolType::HumanSkeleton;
     auto* bomb = static_cast<BombBase*>(PoolMgr::Get(kind));
     if (!bomb) return nullptr;
@@ -578,15 +566,10 @@ int SceneColumn() {
 }  // namespace
 
 BlockBase* BlockLogic::ColorBlock() {
-    ++nowColorBlock;
-    if (nowColorBlock >= changeCount) {
-        nowColorBlock = 0;
-        if (colorForward) {
-            if (++blockColorIndex >= 2) colorForward = false;
-        } else {
-            if (--blockColorIndex <= 0) colorForward = true;
-        }
-    }
+    const spawn::ColourRun next = spawn::NextColour({nowColorBlock, blockColorIndex, colorForward}, changeCount);
+    nowColorBlock = next.nowColorBlock;
+    blockColorIndex = next.blockColorIndex;
+    colorForward = next.colorForward;
     const int step = std::clamp(blockColorIndex, 0, 3);
     auto* block = static_cast<BlockBase*>(PoolMgr::Get(kBlockPools[step][SceneColumn()]));
     if (!block) return nullptr;
@@ -608,27 +591,18 @@ void BlockLogic::ArriveLogic(BlockBase* block) {
     ++counters.misses;
     if (GameLogic::Instance().State() == GameState::GoldRun) ++counters.missesAfterSong;
     if (AimsDirectly()) {
+        const bool isLong = block->entity_Type() == Entity_Type::LongBlock;
+        const judge::MissOutcome outcome =
+            judge::OnMiss(isLong, isLong ? static_cast<LongBlock*>(block)->part : LongBlockParts::Head);
         EffectMgr& fx = EffectMgr::Instance();
         const EffectType effect = HitEffectOf(*block);
-        const eng::Vec3 at = block->_Pos();
-        auto play = [&](bool useOld) {
-            fx.PlayEffect(effect, EffectDimensionality::_3D, at, eng::Vec3::Zero(), 1, useOld, false, false);
-        };
-        if (block->entity_Type() == Entity_Type::LongBlock) {
-            switch (static_cast<LongBlock*>(block)->part) {
-                case LongBlockParts::Head:
-                    PlayerLogic::Instance().ResetCombo();
-                    SpeedCutSwitch = true;
-                    play(true);
-                    break;
-                case LongBlockParts::Body: play(true); break;
-                case LongBlockParts::End: fx.HideEffect(effect); break;
-            }
-        } else {
-            play(false);
-            PlayerLogic::Instance().ResetCombo();
-            SpeedCutSwitch = true;
-        }
+        if (outcome.effect == judge::MissEffect::Hide)
+            fx.HideEffect(effect);
+        else
+            fx.PlayEffect(effect, EffectDimensionality::_3D, block->_Pos(), eng::Vec3::Zero(), 1,
+                          outcome.effect == judge::MissEffect::OverOld, false, false);
+        if (outcome.breaksCombo) PlayerLogic::Instance().ResetCombo();
+        if (outcome.slowsDown) SpeedCutSwitch = true;
     }
     PoolMgr::Reset(block);
     RunScreens().Shake();

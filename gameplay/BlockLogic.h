@@ -9,6 +9,7 @@
 
 #include "core/Singleton.h"
 #include "gameplay/RunClock.h"
+#include "gameplay/TrackSpawner.h"
 #include "music/Mp3DataMgr.h"
 
 namespace lanes {
@@ -141,7 +142,8 @@ public:
     float GetNextTime(int index) const;
     bool ISLastBlock() const;
     int LongToBlcokCount(int index) const;
-    // The lane rules live in LaneChooser.h and BombPlanner.h; these feed them this run.
+    // The rules live in the pure parts (LaneChooser.h, BombPlanner.h, TrackSpawner.h for what
+    // comes at an entry, TrackJudge.h for arrival and misses); these feed them this run.
     float SetDifficulty();
     float CsvLogic();
     float GetOffest(int I);

@@ -8,7 +8,6 @@
 #include "data/CsvTables.h"
 #include "data/EquipData.h"
 #include "engine/log.h"
-#include "engine/loop.h"
 #include "engine/node.h"
 #include "engine/random.h"
 #include "gameplay/CameraLogic.h"
@@ -242,7 +241,7 @@ void Bullet::BulletEnd() {
                          .SetLink(root)
                          .OnStart([this] { timer = 0; })
                          .OnUpdate([this] {
-                             timer += eng::FrameLoop::Get().clock().deltaTime();
+                             timer += TimeMgr::GameClock().deltaTime();
                              if (timer >= time) {
                                  timer = -1000;
                                  GameLogic::Instance().RewardEnd();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/loop.h"
+#include "core/TimeMgr.h"
 #include "engine/random.h"
 #include "engine/render/line_renderer.h"
 
@@ -61,7 +61,7 @@ void LineRebdererAni::EngineUpdate(float dt) {
         const eng::Vec3 seg = DingDian * (1.0f / static_cast<float>(count - 1));
         const Look look(DingDian - posDian[0]);
         const float follow = std::min(dt * GenSuiSpeed, 1.0f);
-        const double time = eng::FrameLoop::Get().clock().time();
+        const double time = TimeMgr::GameClock().time();
         for (int i = 1; i < count; ++i) {
             const float w = static_cast<float>(std::sin(i + time * RaoDongSpeed));
             const eng::Vec3 wave = look(PingPong * w);

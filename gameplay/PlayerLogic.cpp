@@ -1,5 +1,6 @@
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/RunScreens.h"
+#include "gameplay/TrackJudge.h"
 
 #include <cmath>
 
@@ -132,8 +133,7 @@ void PlayerLogic::Hit(float) {
 }
 
 bool PlayerLogic::IsHit(eng::Vec3 tip, eng::Vec3 entity) const {
-    const float dz = tip.z - entity.z;
-    return dz >= bulleDisforward && dz <= bulleDisbehind && std::fabs(tip.x - entity.x) <= bulletHitDisX;
+    return judge::Strikes(tip, entity, {bulleDisforward, bulleDisbehind, bulletHitDisX});
 }
 
 bool PlayerLogic::CheckBullet(BlockBase* block) {

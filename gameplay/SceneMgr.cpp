@@ -8,7 +8,6 @@
 #include "data/CsvTables.h"
 #include "engine/camera.h"
 #include "engine/log.h"
-#include "engine/loop.h"
 #include "engine/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/res/assets.h"
@@ -251,7 +250,7 @@ void SceneMgr::ChangeSceneColor() {
         std::copy(repaintsDue_.begin() + 1, repaintsDue_.end(), repaintsDue_.begin());
         --repaintCount_;
     }
-    repaintsDue_[repaintCount_++] = eng::FrameLoop::Get().clock().time() + repaintDelay;
+    repaintsDue_[repaintCount_++] = TimeMgr::GameClock().time() + repaintDelay;
 }
 
 void SceneMgr::Repaint() {
@@ -283,7 +282,7 @@ void SceneMgr::RandomPanPosZ() {
 
 void SceneMgr::Update(int, float t2) {
     int due = 0;
-    while (due < repaintCount_ && eng::FrameLoop::Get().clock().Reached(repaintsDue_[due])) ++due;
+    while (due < repaintCount_ && TimeMgr::GameClock().Reached(repaintsDue_[due])) ++due;
     if (due > 0) {
         for (int k = 0; k < due; ++k) Repaint();
         std::copy(repaintsDue_.begin() + due, repaintsDue_.begin() + repaintCount_, repaintsDue_.begin());

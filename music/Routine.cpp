@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/TimeMgr.h"
 #include "engine/log.h"
-#include "engine/loop.h"
 
 namespace {
 // Each frame starts with a header holding its capacity; a spare frame serves any request
@@ -64,7 +64,7 @@ bool Routine::Step() {
     if (done()) return true;
     promise_type& p = h_.promise();
     // Never twice in the frame it suspended in.
-    if (p.suspendedFrame >= eng::FrameLoop::Get().clock().frameCount()) return false;
+    if (p.suspendedFrame >= TimeMgr::GameClock().frameCount()) return false;
     if (p.wait && !p.wait()) return false;
     // The routine may start other tasks and so move this holder; use only the handle now.
     const auto h = h_;
@@ -74,17 +74,17 @@ bool Routine::Step() {
 
 void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     h.promise().wait = nullptr;
-    h.promise().suspendedFrame = eng::FrameLoop::Get().clock().frameCount();
+    h.promise().suspendedFrame = TimeMgr::GameClock().frameCount();
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
     h.promise().wait = std::move(condition);
-    h.promise().suspendedFrame = eng::FrameLoop::Get().clock().frameCount();
+    h.promise().suspendedFrame = TimeMgr::GameClock().frameCount();
 }
 
 WaitUntil WaitForSeconds(double seconds) {
-    const double until = eng::FrameLoop::Get().clock().time() + seconds;
-    return WaitUntil{[until] { return eng::FrameLoop::Get().clock().Reached(until); }};
+    const double until = TimeMgr::GameClock().time() + seconds;
+    return WaitUntil{[until] { return TimeMgr::GameClock().Reached(until); }};
 }
 
 WaitUntil WaitRequest(std::shared_ptr<eng::net::HttpRequest> request) {

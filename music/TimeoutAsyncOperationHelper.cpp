@@ -1,8 +1,8 @@
 #include "music/TimeoutAsyncOperationHelper.h"
 
-#include "engine/loop.h"
+#include "core/TimeMgr.h"
 
-double TimeoutAsyncOperationHelper::NowMs() { return eng::FrameLoop::Get().clock().realtimeSinceStartup() * 1000.0; }
+double TimeoutAsyncOperationHelper::NowMs() { return TimeMgr::GameClock().realtimeSinceStartup() * 1000.0; }
 
 TimeoutAsyncOperationHelper::TimeoutAsyncOperationHelper(std::shared_ptr<eng::net::HttpRequest> request, double timeoutMs)
     : _BeginTime(NowMs()), _TimeoutMS(timeoutMs), request_(std::move(request)) {}

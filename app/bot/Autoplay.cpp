@@ -24,6 +24,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/SongStart.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
 #include "app/bot/StoreDriver.h"
@@ -106,37 +107,40 @@ constexpr double kResultsLimit = 15;  // s: the death dialog's countdown (5 s) a
 constexpr double kStartAfterArrival = 1.0;
 
 // Frames until game time reaches `at`; false when the game quit meanwhile.
-bool WaitUntil(double at, const std::function<bool()>& frame) {
+eng::Task<bool> WaitUntil(double at) {
     while (!Clk().Reached(at))
-        if (!frame()) return false;
-    return true;
+        if (const bool ok = co_await eng::NextFrame{}; !ok) co_return false;
+    co_return true;
 }
 
-bool WaitSeconds(double seconds, const std::function<bool()>& frame) { return WaitUntil(Clk().time() + seconds, frame); }
+eng::Task<bool> WaitSeconds(double seconds) { return WaitUntil(Clk().time() + seconds); }
 
 // A real touch on a screen's node, through hit testing: down on one frame, up on the next.
-bool Tap(const std::string& path, const std::function<bool()>& frame, std::string* why) {
+eng::Task<bool> Tap(const std::string& path, std::string* why) {
     const auto p = ScriptSupport::TapTarget(path, why);
-    if (!p) return false;
+    if (!p) co_return false;
     eng::Input::QueueTouchDown(*p);
-    const bool alive = frame();
+    const bool alive = co_await eng::NextFrame{};
     eng::Input::QueueTouchUp();
-    if (alive && frame()) return true;
+    if (alive) {
+        const bool lifted = co_await eng::NextFrame{};
+        if (lifted) co_return true;
+    }
     *why = "the game quit during a tap on " + path;
-    return false;
+    co_return false;
 }
 
 // A run ends on the results screen: after the gun's exit, or when the death dialog's countdown
 // runs out (nobody declines or revives). Waits until the screen has paid the run and its coins
 // have landed; false when it did not open in time.
-bool WaitForResults(const std::function<bool()>& frame) {
+eng::Task<bool> WaitForResults() {
     const double until = Clk().time() + kResultsLimit;
     while (Clk().time() < until) {
         const ViewBase* results = UIManager::Instance().GetView(UIView::AccountsView);
-        if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) return true;
-        if (!frame()) return false;
+        if (results && results->isOpen() && GameLogic::Instance().State() != GameState::UIGoldPlay) co_return true;
+        if (const bool ok = co_await eng::NextFrame{}; !ok) co_return false;
     }
-    return false;
+    co_return false;
 }
 
 // The house advertisement's close button, as a scene path from the root.
@@ -144,28 +148,28 @@ constexpr const char* kAdClose = "MainScript/UICamera/Canvas/TripleUIRoot/HouseA
 
 // After a reward button: the advertisement is watched to its end and closed as a player would.
 // False with the reason when none came (no fill, or the service is not ours).
-bool WatchAdvertisement(const std::function<bool()>& frame, std::string* why) {
+eng::Task<bool> WatchAdvertisement(std::string* why) {
     const double until = Clk().time() + AdsLoadViewCtrl::closeTime + 1;
     HouseAdService* house = HouseAdService::Installed();
     while (!(house && !house->showing().empty())) {
         const AdsLoadViewCtrl* wait = AdsLoadViewCtrl::InstanceOrNull();
         if (!(wait && wait->ISLoading) || Clk().time() > until) {
             *why = "no advertisement came";
-            return false;
+            co_return false;
         }
-        if (!frame()) return false;
+        if (const bool ok = co_await eng::NextFrame{}; !ok) co_return false;
         house = HouseAdService::Installed();
     }
     const double shown = Clk().time() + HouseAdService::Config::FromSettings().seconds + 2;
     while (house->secondsLeft() > 0 || !house->page() || !house->page()->Find("Close")->activeSelf()) {
         if (Clk().time() > shown || house->showing().empty()) {
             *why = "the advertisement did not finish";
-            return false;
+            co_return false;
         }
-        if (!frame()) return false;
+        if (const bool ok = co_await eng::NextFrame{}; !ok) co_return false;
     }
-    if (!WaitSeconds(kPromptPopIn, frame)) return false;
-    return Tap(kAdClose, frame, why);
+    if (const bool ok = co_await WaitSeconds(kPromptPopIn); !ok) co_return false;
+    co_return co_await Tap(kAdClose, why);
 }
 
 // The remote values are fetched at start-up; a run waits for their answer (in wall time, as
@@ -193,56 +197,54 @@ const PatternView* OpenPicker(const char** name) {
 
 // Presses the picker's buttons for the asked-for mode, as a player would. The picker opens with
 // short chosen, so short needs no press. False with the reason when the choice is not offered.
-bool PickMode(const AutoplayOptions& o, const std::function<bool()>& frame, std::string* why) {
-    if (!o.longMode && !o.expert) return true;
+eng::Task<bool> PickMode(const AutoplayOptions& o, std::string* why) {
+    if (!o.longMode && !o.expert) co_return true;
     const char* name = nullptr;
     const PatternView* picker = OpenPicker(&name);
     if (!picker) {
         *why = "no mode picker is open (the tutorial run has a fixed length)";
-        return false;
+        co_return false;
     }
     const std::string screen = name;
     // The first expert offer explains expert mode over the picker; a player reads it first.
-    if (UIManager::Instance().GetView(UIView::FirstDifficultyView) && !Tap("FirstDifficultyView:Continue", frame, why))
-        return false;
+    if (UIManager::Instance().GetView(UIView::FirstDifficultyView)) {
+        const bool read = co_await Tap("FirstDifficultyView:Continue", why);
+        if (!read) co_return false;
+    }
     if (o.expert) {
         const auto* expert = dynamic_cast<const PatternView1*>(picker);
         if (!expert) {
             *why = "--expert: this player's mode picker has no expert choice (the remote ExpertMd value is not 1)";
-            return false;
+            co_return false;
         }
         if (expert->Greey && expert->Greey->activeSelf()) {
             *why = "--expert: song " + std::to_string(o.song) + " has its expert mode locked (it opens after a three-star run)";
-            return false;
+            co_return false;
         }
-        if (!Tap(screen + ":Difficulty", frame, why)) return false;
-    } else if (!Tap(screen + ":Full", frame, why)) {
-        return false;
+        if (const bool ok = co_await Tap(screen + ":Difficulty", why); !ok) co_return false;
+    } else if (const bool ok = co_await Tap(screen + ":Full", why); !ok) {
+        co_return false;
     }
     const BlockLogic& track = BlockLogic::Instance();
     const DifficultyModel model = o.expert ? DifficultyModel::Difficulty : DifficultyModel::None;
     if (track.songLenth != SongLenth::Long || track.m_DifficultyModel != model) {
         *why = "the mode picker did not take the choice";
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
-
 
 // From the song list's Play button when the list is on screen (Buy first with --buy), else
 // as that button would (a first launch's tutorial holds the screen, or the caller asked to go
 // straight to the run); then the music, the scene and the gun's flight in, and the mode
 // picker's choice. False with the reason.
-bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<bool()>& frame, std::string* why, double* arrived) {
+eng::Task<bool> PrepareRun(const AutoplayOptions& o, bool fromList, std::string* why, double* arrived) {
     BlockLogic& track = BlockLogic::Instance();
     if (fromList && SongListDriver::Open()) {
-        const SongListDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
-        if (!SongListDriver::Start(o.song, o.buy, frame, tap, why)) return false;
+        if (const bool ok = co_await SongListDriver::Start(o.song, o.buy, Tap, why); !ok) co_return false;
     } else {
         if (fromList) eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
-        track.ToPalyMp3Id = o.song;
-        LoadingMp3Ctrl::Instance().SetTitle(false, o.song, false);
-        track.PrepareBlockAndSong(o.song);
+        SongStart::Start(o.song, SongStart::Dialog::Play);
     }
 
     // The music loads (perhaps fetched first), the scene loads, the gun flies in.
@@ -252,19 +254,19 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
         if (GameLogic::Instance().State() == GameState::GameReady) MarkReady();
         if (!track.mapError.empty()) {
             *why = "song " + std::to_string(o.song) + ": " + track.mapError;
-            return false;
+            co_return false;
         }
         if (MusicFailed()) {
             *why = "song " + std::to_string(o.song) + ": the music could not be loaded";
-            return false;
+            co_return false;
         }
         if (Clk().time() - prepareStart > kPrepareLimit) {
             *why = "song " + std::to_string(o.song) + " did not become ready";
-            return false;
+            co_return false;
         }
-        if (!frame()) {
+        if (const bool ok = co_await eng::NextFrame{}; !ok) {
             *why = "the game quit while the song was prepared";
-            return false;
+            co_return false;
         }
         // A headless frame takes no time: give a fetch in flight the wall time a frame would
         // have, or the limit above would pass before a slow server could answer.
@@ -272,22 +274,23 @@ bool PrepareRun(const AutoplayOptions& o, bool fromList, const std::function<boo
     }
     MarkReady();
     *arrived = Clk().time();
-    return PickMode(o, frame, why);
+    co_return co_await PickMode(o, why);
 }
 
 // What a player does on the menu before choosing the song: closes what opened by itself (or
 // claims the day's gift) and, for a run that asks for them, outfits it in the store.
-bool BeforeTheList(const AutoplayOptions& o, bool outfit, const std::function<bool()>& frame, std::string* why,
-                   bool* claimed) {
+eng::Task<bool> BeforeTheList(const AutoplayOptions& o, bool outfit, std::string* why, bool* claimed) {
     const bool tutorial = NoviceGuide::IsNoviceGuide();
     if (tutorial && outfit && (o.weapon >= 0 || o.scene >= 0)) {
         *why = "the first launch's tutorial holds the menus: no store before it";
-        return false;
+        co_return false;
     }
-    if (tutorial) return true;
-    const StoreDriver::Tap tap = [&frame](const std::string& path, std::string* w) { return Tap(path, frame, w); };
-    if (!StoreDriver::CloseMenuDialogs(outfit && o.claim, frame, tap, why, claimed)) return false;
-    return !outfit || StoreDriver::Outfit(o.weapon, o.scene, o.buy, frame, tap, why);
+    if (tutorial) co_return true;
+    const bool claim = outfit && o.claim;
+    if (const bool ok = co_await StoreDriver::CloseMenuDialogs(claim, Tap, why, claimed); !ok)
+        co_return false;
+    if (!outfit) co_return true;
+    co_return co_await StoreDriver::Outfit(o.weapon, o.scene, o.buy, Tap, why);
 }
 
 }  // namespace
@@ -344,8 +347,7 @@ nlohmann::json Autoplay::Report() {
     };
 }
 
-int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
-                  std::string* error) {
+eng::Task<int> Autoplay::Run(AutoplayOptions o, const eng::FrameClock& clock, std::string* error) {
     Session& s = NewSession();
     s.options = o;
     s.clock = &clock;
@@ -365,25 +367,26 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
         return finish(1);
     };
     // Start-up finishes on the first frame.
-    if (!frame()) return fail("the game quit before the song was prepared");
+    if (const bool ok = co_await eng::NextFrame{}; !ok) co_return fail("the game quit before the song was prepared");
     WaitForRemoteValues();
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
-    if (!BeforeTheList(o, true, frame, &why, &s.claimed)) return fail(why);
-    if (!PrepareRun(o, /*fromList=*/true, frame, &why, &arrived)) return fail(why);
+    if (const bool ok = co_await BeforeTheList(o, true, &why, &s.claimed); !ok) co_return fail(why);
+    if (const bool ok = co_await PrepareRun(o, /*fromList=*/true, &why, &arrived); !ok) co_return fail(why);
     BlockLogic& track = BlockLogic::Instance();
     s.options.longMode = track.songLenth == SongLenth::Long;  // the expert choice is the full song
     PlayerLogic::Instance().ResetTally();
-    if (!WaitUntil(arrived + kStartAfterArrival, frame)) return fail("the game quit before the run started");
+    if (const bool ok = co_await WaitUntil(arrived + kStartAfterArrival); !ok)
+        co_return fail("the game quit before the run started");
     // A fetch and a scene load last as many frames as the machine takes, and the menu's taps
     // draw from the game's generator (a button's sound): the run's sequence starts afresh from
     // the seed, so the seed alone decides the run.
     eng::Random::Seed(o.seed);
     Replays::Reseeded(o.seed);
     s.tutorial = NoviceGuide::IsNoviceGuide();
-    if (!Tap(kStartArea, frame, &why)) return fail(why);
-    if (GameLogic::Instance().State() != GameState::BlockRun) return fail("the run did not start");
+    if (const bool ok = co_await Tap(kStartArea, &why); !ok) co_return fail(why);
+    if (GameLogic::Instance().State() != GameState::BlockRun) co_return fail("the run did not start");
 
     AutoplayBot bot(o.bot, o.seed, clock);
     const double runStart = Clk().time();
@@ -397,18 +400,21 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
             // the revive waits for a touch, which the bot gives as a player would.
             bot.Release();
             std::string adWhy;
-            if (!WaitSeconds(kPromptPopIn, frame) || !Tap("DiedView:ContinueAdBtn", frame, &adWhy))
-                return fail(adWhy.empty() ? "the game quit on the death dialog" : adWhy);
-            if (WatchAdvertisement(frame, &adWhy)) {
+            if (const bool ok = co_await WaitSeconds(kPromptPopIn); !ok)
+                co_return fail(adWhy.empty() ? "the game quit on the death dialog" : adWhy);
+            if (const bool ok = co_await Tap("DiedView:ContinueAdBtn", &adWhy); !ok)
+                co_return fail(adWhy.empty() ? "the game quit on the death dialog" : adWhy);
+            if (const bool watched = co_await WatchAdvertisement(&adWhy); watched) {
                 const double until = Clk().time() + 2;
                 while (GameLogic::Instance().State() == GameState::Died && Clk().time() < until)
-                    if (!frame()) return fail("the game quit during the revive");
+                    if (const bool ok = co_await eng::NextFrame{}; !ok)
+                        co_return fail("the game quit during the revive");
             } else {
                 eng::Log::Info("autoplay: no revive (" + adWhy + ")");
             }
             if (GameLogic::Instance().State() == GameState::AdsWait) {
                 s.revived = true;
-                if (!Tap(kStartArea, frame, &adWhy)) return fail(adWhy);
+                if (const bool ok = co_await Tap(kStartArea, &adWhy); !ok) co_return fail(adWhy);
                 continue;
             }
         }
@@ -428,8 +434,10 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
             } else {
                 bot.Release();  // the finger lifts to press the button
                 std::string tapWhy;
-                if (!WaitSeconds(kPromptPopIn, frame) || !Tap(prompt, frame, &tapWhy))
-                    return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
+                if (const bool ok = co_await WaitSeconds(kPromptPopIn); !ok)
+                    co_return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
+                if (const bool ok = co_await Tap(prompt, &tapWhy); !ok)
+                    co_return fail(tapWhy.empty() ? "the game quit during a prompt" : tapWhy);
             }
         }
         if (gun && gun->exitRunning()) exitSeen = true;
@@ -437,55 +445,55 @@ int Autoplay::Run(const AutoplayOptions& o, const eng::FrameClock& clock, const 
             MarkEnd("finished");
             break;
         }
-        if (Clk().time() - runStart > limit) return fail("the run did not end in time");
+        if (Clk().time() - runStart > limit) co_return fail("the run did not end in time");
         bot.BeforeFrame();
-        if (!frame()) return fail("the game quit during the run");
+        if (const bool ok = co_await eng::NextFrame{}; !ok) co_return fail("the game quit during the run");
     }
     bot.Release();
-    if (!WaitForResults(frame)) {
+    if (const bool ok = co_await WaitForResults(); !ok) {
         s.ended = false;
-        return fail("the results screen did not open after the run");
+        co_return fail("the results screen did not open after the run");
     }
     s.resultsPaid = true;
     if (o.triple) {
         // The results' advertisement button triples the coins the screen paid.
         std::string adWhy;
-        if (!Tap("AccountsView:DoubleBtn", frame, &adWhy)) return fail(adWhy);
-        if (WatchAdvertisement(frame, &adWhy)) {
+        if (const bool ok = co_await Tap("AccountsView:DoubleBtn", &adWhy); !ok) co_return fail(adWhy);
+        if (const bool watched = co_await WatchAdvertisement(&adWhy); watched) {
             const double until = Clk().time() + 2;
             while (!AccountViewCtrl::Instance().tripled() && Clk().time() < until)
-                if (!frame()) return fail("the game quit while the coins were tripled");
+                if (const bool ok = co_await eng::NextFrame{}; !ok)
+                    co_return fail("the game quit while the coins were tripled");
             s.tripled = AccountViewCtrl::Instance().tripled();
         } else {
             eng::Log::Info("autoplay: the coins were not tripled (" + adWhy + ")");
         }
     }
-    return finish(0);
+    co_return finish(0);
 }
 
-int Autoplay::StartRun(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
-                       std::string* error) {
+eng::Task<int> Autoplay::StartRun(AutoplayOptions o, const eng::FrameClock& clock, std::string* error) {
     Session& s = NewSession();
     s.options = o;
     s.clock = &clock;
-    if (!frame()) {
+    if (const bool ok = co_await eng::NextFrame{}; !ok) {
         if (error) *error = "the game quit before the song was prepared";
-        return 1;
+        co_return 1;
     }
     GameLogic::Instance().ClearStateHistory();
     std::string why;
     double arrived = 0;
-    if (!BeforeTheList(o, false, frame, &why, &s.claimed)) {
+    if (const bool ok = co_await BeforeTheList(o, false, &why, &s.claimed); !ok) {
         if (error) *error = why;
-        return 1;
+        co_return 1;
     }
-    if (!PrepareRun(o, /*fromList=*/false, frame, &why, &arrived)) {
+    if (const bool ok = co_await PrepareRun(o, /*fromList=*/false, &why, &arrived); !ok) {
         if (error) *error = why;
-        return 1;
+        co_return 1;
     }
     // The player starts the run; from the same seed it goes the same way (screenshots).
     eng::Random::Seed(o.seed);
-    return 0;
+    co_return 0;
 }
 
 void Autoplay::HandOver(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock) {

@@ -10,6 +10,7 @@
 
 #include "app/bot/AutoplayBot.h"
 #include "engine/clock.h"
+#include "engine/frame_task.h"
 
 struct AutoplayOptions {
     int song = 0;
@@ -30,22 +31,22 @@ class Autoplay {
 public:
     // Whether the song table knows the song.
     static bool KnownSong(int song);
-    // Runs the whole run; frame() runs one frame (false when the game quit), clock is the frame
-    // clock those frames move. Returns the exit status: 0 finished or died, 1 failed (no music,
-    // or the run did not end).
-    static int Run(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
-                   std::string* error);
+    // The whole run, as the frame loop's run mode (FrameLoop::Run): each frame's touches are
+    // queued in its drivers phase. clock is the frame clock those frames move; it and error
+    // outlive the task. Returns the exit status: 0 finished or died, 1 failed (no music, or
+    // the run did not end).
+    static eng::Task<int> Run(AutoplayOptions o, const eng::FrameClock& clock, std::string* error);
     // `laneshot --song SONG`: prepares the song straight away (not through the song list),
     // waits until its run waits for the start touch and chooses the mode on the picker; the
-    // player takes it from there. Returns the exit status: 0 ready, 1 failed (error set).
-    static int StartRun(const AutoplayOptions& o, const eng::FrameClock& clock, const std::function<bool()>& frame,
-                        std::string* error);
+    // player takes it from there. A run mode as Run is. Returns the exit status: 0 ready, 1
+    // failed (error set).
+    static eng::Task<int> StartRun(AutoplayOptions o, const eng::FrameClock& clock, std::string* error);
     // The report of the run so far.
     static nlohmann::json Report();
 
     // The script step {"autoplay": true}: the bot plays the run in progress from here, before
     // every following frame (a run that waits for its start tap is started first).
     static void HandOver(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock);
-    // Called before each frame while a bot plays (the launcher's frame wrapper).
+    // The handed-over bot's step, in the frame loop's drivers phase (the launcher registers it).
     static void BeforeFrame();
 };

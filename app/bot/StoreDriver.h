@@ -6,17 +6,19 @@
 #include <functional>
 #include <string>
 
+#include "engine/frame_task.h"
+
 class StoreDriver {
 public:
-    using Tap = std::function<bool(const std::string& path, std::string* why)>;
+    // A tap through hit testing, over the frames it takes; false with the reason.
+    using Tap = std::function<eng::Task<bool>(const std::string& path, std::string* why)>;
 
     // True once nothing opened by itself covers the menu; *claimed tells whether the day's gift
-    // was claimed (only with claim, and only when one could be).
-    static bool CloseMenuDialogs(bool claim, const std::function<bool()>& frame, const Tap& tap, std::string* why,
-                                 bool* claimed);
+    // was claimed (only with claim, and only when one could be). Both run over the frames
+    // they take.
+    static eng::Task<bool> CloseMenuDialogs(bool claim, const Tap& tap, std::string* why, bool* claimed);
     // weapon / scene: a table id, or -1 to leave it as it is. Ends back on the Music tab.
     // False with the reason (not in the table, not owned without buy, too few coins, no
     // advertisement); nothing is spent then.
-    static bool Outfit(int weapon, int scene, bool buy, const std::function<bool()>& frame, const Tap& tap,
-                       std::string* why);
+    static eng::Task<bool> Outfit(int weapon, int scene, bool buy, const Tap& tap, std::string* why);
 };

@@ -6,20 +6,16 @@
 #include "app/Launcher.h"
 #include "app/bot/Autoplay.h"
 #include "app/replay/Replays.h"
+#include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/script.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
-#include "engine/clock.h"
-#include "engine/loop.h"
 #include "gameplay/GameLogic.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The frame clock the game runs on.
-const eng::FrameClock& Clock() { return eng::FrameLoop::Get().clock(); }
 
 struct State {
     std::string file;
@@ -85,11 +81,11 @@ bool ReplayPlayback::Prepare(LaunchOptions& o) {
     return true;
 }
 
-int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool()>& frame) {
+eng::Task<int> ReplayPlayback::Run(std::string reportFile, const eng::FrameClock& clock) {
     State& s = S();
     const ReplayData& r = s.data;
     std::string why;
-    if (!Replays::CheckPlayable(r, &why)) return Refuse(why), 1;
+    if (!Replays::CheckPlayable(r, &why)) co_return (Refuse(why), 1);
     eng::Settings::Set("audioOffsetMs", r.audioOffsetMs);
     Replays::StartPlayback(r);
 
@@ -98,27 +94,29 @@ int ReplayPlayback::Run(const std::string& reportFile, const std::function<bool(
     AutoplayOptions a;
     a.song = r.song;
     a.seed = r.launchSeed;
-    if (Autoplay::StartRun(a, Clock(), frame, &why) != 0) return Refuse("the run could not be prepared: " + why), 1;
+    if (const int started = co_await Autoplay::StartRun(a, clock, &why); started != 0)
+        co_return (Refuse("the run could not be prepared: " + why), 1);
     double lastMs = r.report.value("runLengthMs", 0);
     if (!r.events.empty()) lastMs = std::max(lastMs, r.events.back().tMs);
-    const double until = Clock().time() + lastMs / 1000.0 + 120;
+    const double until = clock.time() + lastMs / 1000.0 + 120;
     while (!(Replays::PlaybackDone() && Replays::ResultsPaid())) {
-        if (Clock().time() > until) return Refuse("the run did not reach its results (its events no longer fit this game)"), 1;
-        if (!frame()) return Refuse("the game quit during the playback"), 1;
+        if (clock.time() > until)
+            co_return (Refuse("the run did not reach its results (its events no longer fit this game)"), 1);
+        if (const bool ok = co_await eng::NextFrame{}; !ok) co_return (Refuse("the game quit during the playback"), 1);
     }
     nlohmann::json played = Replays::RunReport();
     const std::string diff = FirstDifference(r.report, played);
-    if (!diff.empty()) return Refuse("its report does not match its events: " + diff), 1;
+    if (!diff.empty()) co_return (Refuse("its report does not match its events: " + diff), 1);
     eng::Log::Info("replay: reproduced " + s.file);
     if (!reportFile.empty()) {
         played["bot"] = "replay";
         played["wallSeconds"] = 0;
         if (!eng::WriteDump(reportFile, played, &why)) {
             s.failure = "report " + reportFile + ": " + why;
-            return 1;
+            co_return 1;
         }
     }
-    return 0;
+    co_return 0;
 }
 
 void ReplayPlayback::Cleanup() {

@@ -186,11 +186,12 @@ int MusicPlayer::DurationMs(MusicHandle h) {
     return static_cast<int>(g_system->backend->MusicDurationMs(h));
 }
 
-double MusicPlayer::PositionMs(MusicHandle h) {
+double MusicPlayer::PositionMs(MusicHandle h) { return std::max(0.0, HeardMs(h)); }
+
+double MusicPlayer::HeardMs(MusicHandle h) {
     if (!g_system || !g_system->ready(h)) return 0;
     AudioBackend& b = *g_system->backend;
-    const double heard = b.MusicPositionMs(h) - Audio::OffsetMs();
-    return std::clamp(heard, 0.0, b.MusicDurationMs(h));
+    return std::min(b.MusicPositionMs(h) - Audio::OffsetMs(), b.MusicDurationMs(h));
 }
 
 bool MusicPlayer::IsPlaying(MusicHandle h) { return g_system && g_system->ready(h) && g_system->backend->MusicPlaying(h); }

@@ -60,6 +60,9 @@ public:
     // What the listener hears, in ms (fractional), the audio offset taken off, within
     // 0..duration; 0 for an unknown handle.
     static double PositionMs(MusicHandle h);
+    // The same reading without the floor at 0: with a positive offset, the start of a song
+    // is still on its way to the listener and reads below 0 until it arrives.
+    static double HeardMs(MusicHandle h);
     static bool IsPlaying(MusicHandle h);
     // 0..1, both channels.
     static void SetVolume(MusicHandle h, float volume);
@@ -76,6 +79,7 @@ public:
     explicit MusicClock(MusicHandle h) : handle_(h) {}
     MusicHandle handle() const { return handle_; }
     double PositionMs() const { return MusicPlayer::PositionMs(handle_); }
+    double HeardMs() const { return MusicPlayer::HeardMs(handle_); }
 
 private:
     MusicHandle handle_ = 0;

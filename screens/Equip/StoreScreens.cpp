@@ -14,6 +14,7 @@
 #include "gameplay/GameLogic.h"
 #include "screens/Equip/SceneEquipView.h"
 #include "screens/Equip/EquipView.h"
+#include "screens/Setting/CalibrationView.h"
 #include "screens/Setting/SettingView.h"
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/SingIn/SingInView.h"
@@ -22,6 +23,7 @@ void RegisterStoreScreens() {
     ViewRegistry::Register<EquipView>(UIView::EquipView);
     ViewRegistry::Register<SettingView>(UIView::SettingView);
     ViewRegistry::Register<SensitivitySetView>(UIView::SensitivitySetView);
+    ViewRegistry::Register<CalibrationView>(UIView::CalibrationView);
     ViewRegistry::Register<QuitView>(UIView::QuitView);
     ViewRegistry::Register<TipsView>(UIView::TipsView);
     ViewRegistry::Register<CoinsView>(UIView::CoinsView);

@@ -13,7 +13,9 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/GameLogic.h"
 #include "music/AudioMgr.h"
+#include "music/OffsetCalibration.h"
 #include "screens/Main/MainView.h"
+#include "screens/Setting/CalibrationView.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/ViewNodes.h"
 
@@ -46,12 +48,15 @@ void SettingView::InitCommponent() {
     vibrationOff = NodeAt(_ui, kSettings, c + "/vibration/Button/off");
     VersionText = CompAt<eng::Text>(_ui, kSettings, c + "/Version/VersionText");
     goldText = CompAt<eng::Text>(_ui, kSettings, "Top/Gold/goldText");
+    offsetText = CompAt<eng::Text>(_ui, kSettings, c + "/AudioOffset/Value");
     if (auto* b = CompAt<eng::Button>(_ui, kSettings, c + "/sound/Button"))
         b->onClick.AddListener([this] { Toggle(soundOn, soundOff, SettingMes::Sound); });
     if (auto* b = CompAt<eng::Button>(_ui, kSettings, c + "/vibration/Button"))
         b->onClick.AddListener([this] { Toggle(vibrationOn, vibrationOff, SettingMes::Vibration); });
     if (auto* b = CompAt<eng::Button>(_ui, kSettings, c + "/Sensitivity/SetBtn"))
         b->onClick.AddListener([] { MessageSend::Send(SensitivityMes::OpenSensit); });
+    if (auto* b = CompAt<eng::Button>(_ui, kSettings, c + "/AudioOffset/SetBtn"))
+        b->onClick.AddListener([] { MessageSend::Send(CalibrationMes::Open); });
     if (auto* b = CompAt<eng::Button>(_ui, kSettings, "Top/Close"))
         b->onClick.AddListener([] { MessageSend::Send(SettingMes::SettingClose); });
     if (auto* b = CompAt<eng::Button>(_ui, kSettings, "Top/Gold"))
@@ -87,9 +92,15 @@ void SettingView::SetGold(int gold) {
     if (goldText) goldText->text = std::to_string(gold);
 }
 
+void SettingView::SetOffset(double ms) {
+    if (offsetText) offsetText->text = OffsetText(ms);
+}
+
+std::string SettingView::offset() const { return offsetText ? offsetText->text : std::string(); }
+
 const std::vector<MsgId>& SettingViewCtrl::msgIds() const {
     static const std::vector<MsgId> ids{Id(SettingMes::SettingClose), Id(SettingMes::Vibration), Id(SettingMes::Sound),
-                                        Id(SensitivityMes::OpenSensit)};
+                                        Id(SensitivityMes::OpenSensit), Id(CalibrationMes::Open)};
     return ids;
 }
 
@@ -116,6 +127,10 @@ void SettingViewCtrl::ProcessEvent(MessageBody& message) {
             AudioMgr::Instance().BtnSoun();
             SensitivitySetViewCtrl::Instance().OpenFrom();
             break;
+        case Id(CalibrationMes::Open):
+            AudioMgr::Instance().BtnSoun();
+            CalibrationViewCtrl::Instance().OpenFrom();
+            break;
         default: break;
     }
 }
@@ -135,8 +150,13 @@ void SettingViewCtrl::OpenFrom() {
     v->SetSwitches(sound, vibration);
     IsSettingWnd = true;
     v->SetGold(UserDataCtrl::Instance().data().goldCount);
+    ShowOffset();
     v->PlayListAnmation();
     MainViewCtrl::Instance().SetMianSwitch(MainSwitch::Setting);
+}
+
+void SettingViewCtrl::ShowOffset() {
+    if (SettingView* v = view()) v->SetOffset(OffsetCalibration::Current());
 }
 
 void SettingViewCtrl::CloseFrom() {

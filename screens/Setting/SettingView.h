@@ -1,6 +1,6 @@
 #pragma once
-// The settings screen (sound and vibration switches, the way to the aim-sensitivity dialog,
-// the version) and the aim-sensitivity dialog.
+// The settings screen (sound and vibration switches, the ways to the aim-sensitivity and the
+// audio-offset dialogs, the version) and the aim-sensitivity dialog.
 #include <string>
 #include <vector>
 
@@ -35,11 +35,14 @@ public:
     eng::Node* vibrationOff = nullptr;
     eng::Text* VersionText = nullptr;
     eng::Text* goldText = nullptr;
+    eng::Text* offsetText = nullptr;  // the audio offset in force
 
     // Each switch shows "on" for 0 and "off" otherwise.
     void SetSwitches(int sound, int vibration);
     void SetVersion(const std::string& v);
     void SetGold(int gold);
+    void SetOffset(double ms);
+    std::string offset() const;  // what the audio-offset row shows
 
 private:
     // A tap on a switch showing "on" sends 1 and shows "off"; otherwise 0 and "on".
@@ -60,6 +63,8 @@ public:
     void OpenFrom() override;
     // Stores the edited switches (unless this is the start-up pass) and closes the screen.
     void CloseFrom() override;
+    // The audio-offset row shows the value in force.
+    void ShowOffset();
 
     SettingView* view() const { return ViewAs<SettingView>(); }
 };

@@ -107,6 +107,12 @@ void TipsViewViewCtrl::SetDes(const std::string& str) {
     if (TipsView* v = view(); v && v->des) v->des->text = str;
 }
 
+void TipsViewViewCtrl::Dismiss() {
+    Playing = false;
+    ++closeTicket_;  // a close already waiting has nothing left to do
+    CloseFrom();
+}
+
 void TipsViewViewCtrl::Update(float ms) {
     if (!Playing) return;
     nowPosY += ms * 0.001f * speed;

@@ -56,6 +56,8 @@ public:
     void SetDes(const std::string& str);
     // The Share-lane step (also callable by tests).
     void Update(float ms);
+    // Takes the tip away at once (the screen under it is going).
+    void Dismiss();
     TipsView* view() const { return ViewAs<TipsView>(); }
 
 private:

@@ -37,13 +37,15 @@ SongItemView* LiveRow(SongView& v, int dataIndex) {
     return nullptr;
 }
 
-bool Frames(int n, const std::function<bool()>& frame, std::string* why) {
+constexpr const char* kQuit = "the game quit while the song list was scrolled";
+
+eng::Task<bool> Frames(int n, std::string* why) {
     for (int i = 0; i < n; ++i)
-        if (!frame()) {
-            *why = "the game quit while the song list was scrolled";
-            return false;
+        if (const bool ok = co_await eng::NextFrame{}; !ok) {
+            *why = kQuit;
+            co_return false;
         }
-    return true;
+    co_return true;
 }
 
 const char* StateName(SongItemView::AuditionState s) {
@@ -113,55 +115,58 @@ std::string SongListDriver::RowPath(int song, bool newPage) {
     return "";
 }
 
-bool SongListDriver::ScrollTo(int dataIndex, const std::function<bool()>& frame, std::string* why) {
+eng::Task<bool> SongListDriver::ScrollTo(int dataIndex, std::string* why) {
     SongView* v = OpenList();
     if (!v || !v->scrollRect || !v->viewPort) {
         *why = "the song list is not open";
-        return false;
+        co_return false;
     }
     eng::Rect view;
     if (!list_drag::TopLeftRect(v->viewPort, &view)) {
         *why = "the song list has no viewport on screen";
-        return false;
+        co_return false;
     }
     for (int attempt = 0; attempt < 60; ++attempt) {
         eng::Rect row;
         SongItemView* r = LiveRow(*v, dataIndex);
         if (r && list_drag::TopLeftRect(r->rectTrans, &row) && row.y >= view.y && row.y + row.height <= view.y + view.height)
-            return true;
+            co_return true;
         // Which way: the first live row tells where the window is.
         const int first = v->scrollRect->FirstItem ? v->scrollRect->FirstItem->dataIndex : 0;
         const bool up = r ? row.y + row.height > view.y + view.height : dataIndex > first;
         // Half a viewport per drag.
-        if (!list_drag::Drag(view, up, 0.5f, [&](int n) { return Frames(n, frame, why); })) return false;
-        if (!Frames(1, frame, why)) return false;
+        if (const bool ok = co_await list_drag::Drag(view, up, 0.5f); !ok) {
+            *why = kQuit;
+            co_return false;
+        }
+        if (const bool ok = co_await Frames(1, why); !ok) co_return false;
         for (int i = 0; i < 120 && (v->scrollRect->m_Velocity != 0); ++i)
-            if (!Frames(1, frame, why)) return false;
-        if (!Frames(2, frame, why)) return false;
+            if (const bool ok = co_await Frames(1, why); !ok) co_return false;
+        if (const bool ok = co_await Frames(2, why); !ok) co_return false;
     }
     *why = "the song list did not bring row " + std::to_string(dataIndex) + " into view";
-    return false;
+    co_return false;
 }
 
-bool SongListDriver::Start(int song, bool buy, const std::function<bool()>& frame, const Tap& tap, std::string* why) {
+eng::Task<bool> SongListDriver::Start(int song, bool buy, const Tap& tap, std::string* why) {
     SongView* v = OpenList();
     if (!v) {
         *why = "the song list is not open";
-        return false;
+        co_return false;
     }
     int index = -1;
     for (std::size_t i = 0; i < v->songsData.size(); ++i)
         if (v->songsData[i]->id == song) index = static_cast<int>(i);
     if (index < 0) {
         *why = "song " + std::to_string(song) + " is not on the song list";
-        return false;
+        co_return false;
     }
-    if (!ScrollTo(index, frame, why)) return false;
+    if (const bool ok = co_await ScrollTo(index, why); !ok) co_return false;
     SongItemView* row = LiveRow(*v, index);
     const std::string path = RowPath(song);
     if (!row || path.empty()) {
         *why = "song " + std::to_string(song) + " has no row in view";
-        return false;
+        co_return false;
     }
     const std::string button = row->ActionName();
     const std::string name = "song " + std::to_string(song);
@@ -169,33 +174,33 @@ bool SongListDriver::Start(int song, bool buy, const std::function<bool()>& fram
         const int coins = UserDataCtrl::Instance().data().goldCount;
         if (!buy) {
             *why = name + " costs " + std::to_string(row->goldCost) + " coins and is not owned; --buy buys it first";
-            return false;
+            co_return false;
         }
         if (coins < row->goldCost) {
             *why = name + " costs " + std::to_string(row->goldCost) + " coins; the player has " + std::to_string(coins);
-            return false;
+            co_return false;
         }
-        if (!tap(path + "/BuyGoldBtn", why)) return false;
+        if (const bool ok = co_await tap(path + "/BuyGoldBtn", why); !ok) co_return false;
     } else if (button == "Watch") {
-        if (!tap(path + "/ADBtn", why)) return false;
+        if (const bool ok = co_await tap(path + "/ADBtn", why); !ok) co_return false;
         // The advertisement unlocks and starts the song when it pays.
         for (int i = 0; i < 60 && !UserDataCtrl::Instance().data().HasSong(song); ++i)
-            if (!Frames(1, frame, why)) return false;
+            if (const bool ok = co_await Frames(1, why); !ok) co_return false;
         if (!UserDataCtrl::Instance().data().HasSong(song)) {
             *why = name + " is unlocked by watching an advertisement, and none is available";
-            return false;
+            co_return false;
         }
     } else if (button == "Play") {
-        if (!tap(path + "/PlayBtn", why)) return false;
+        if (const bool ok = co_await tap(path + "/PlayBtn", why); !ok) co_return false;
     } else {
         *why = name + "'s row shows no button";
-        return false;
+        co_return false;
     }
     if (BlockLogic::Instance().ToPalyMp3Id != song) {
         *why = "the " + button + " button of " + name + " did not start it";
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
 nlohmann::json SongListDriver::Dump() {

@@ -8,18 +8,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/frame_task.h"
+
 class SongListDriver {
 public:
-    // A tap through hit testing on a screen path; false with the reason.
-    using Tap = std::function<bool(const std::string& path, std::string* why)>;
+    // A tap through hit testing on a screen path, over the frames it takes; false with the
+    // reason.
+    using Tap = std::function<eng::Task<bool>(const std::string& path, std::string* why)>;
 
     // The song list is on screen (not while the first launch's tutorial holds it).
     static bool Open();
     // The song's run is being prepared once this returns true; false with the reason (not on
-    // the list, too few coins, no advertisement, the game quit).
-    static bool Start(int song, bool buy, const std::function<bool()>& frame, const Tap& tap, std::string* why);
+    // the list, too few coins, no advertisement, the game quit). Runs over the frames it takes.
+    static eng::Task<bool> Start(int song, bool buy, const Tap& tap, std::string* why);
     // Drags the Main page until the row at that data index is wholly in view.
-    static bool ScrollTo(int dataIndex, const std::function<bool()>& frame, std::string* why);
+    static eng::Task<bool> ScrollTo(int dataIndex, std::string* why);
     // The path of the live row showing the song, e.g. "SongView:SongList/Viewport/Content/#2".
     static std::string RowPath(int song, bool newPage = false);
 

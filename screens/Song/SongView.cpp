@@ -15,7 +15,6 @@
 #include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/AuditionMgr.h"
-#include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Setting/SmallDialogs.h"
@@ -326,6 +325,13 @@ std::vector<SongList>& SongViewCtrl::Songs() {
     return *songLis;
 }
 
+SongList* SongViewCtrl::SongRow(int id) {
+    SongList* song = nullptr;
+    for (SongList& s : Songs())
+        if (s.id == id) song = &s;
+    return song;
+}
+
 void SongViewCtrl::ReloadSongs() {
     UserSongs::Reload();
     songLis = nullptr;
@@ -365,41 +371,34 @@ void SongViewCtrl::CloseFrom() {
 
 void SongViewCtrl::PlaySong(int id) {
     AudioMgr::Instance().BtnSoun();
-    BlockLogic::Instance().ToPalyMp3Id = id;
-    LoadingMp3Ctrl::Instance().SetTitle(false, id, false);
-    BlockLogic::Instance().PrepareBlockAndSong(id);
+    SongStart::Start(id, SongStart::Dialog::Play);
     StopAudition(id);
 }
 
 void SongViewCtrl::GoldBuy(int id) {
     AudioMgr::Instance().Sound(ShotName::getGold);
-    SongList* song = nullptr;
-    for (SongList& s : Songs())
-        if (s.id == id) song = &s;
+    const SongList* song = SongRow(id);
     if (!song) {
         eng::Log::Error("song list: no song " + std::to_string(id) + " to buy");
         StopAudition(id);
         return;
     }
-    UserDataCtrl& user = UserDataCtrl::Instance();
-    if (user.BuySong(id, song->unlock_val)) {
-        // The coins and the song are one record: saved now in one write, so neither a crash
-        // nor a failed download can leave the coins paid and the song missing.
-        user.WriteData();
-        BlockLogic::Instance().ToPalyMp3Id = id;
-        LoadingMp3Ctrl::Instance().SetTitle(true, id, false);
-        BlockLogic::Instance().PrepareBlockAndSong(id);
-        song->isGet = 0;
+    SongStart::Buy(id, song->unlock_val, *this);
+}
+
+void SongViewCtrl::PurchaseEnded(int songId, Outcome outcome) {
+    if (outcome == Outcome::Bought) {
+        if (SongList* song = SongRow(songId)) song->isGet = 0;
         if (SongView* v = view()) {
-            if (SongItemView* row = v->GetSongItemByID(id)) row->Setbtn_Image(0);
-            if (SongItemView* row = v->GetNewSongItemByID(id)) row->Setbtn_Image(0);
+            if (SongItemView* row = v->GetSongItemByID(songId)) row->Setbtn_Image(0);
+            if (SongItemView* row = v->GetNewSongItemByID(songId)) row->Setbtn_Image(0);
         }
-        if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->RefeshList(id);
+        if (AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull()) results->RefeshList(songId);
     } else {
-        eng::Log::Info("song list: not enough coins for song " + std::to_string(id));
+        eng::Log::Info("song list: not enough coins for song " + std::to_string(songId));
         CoinsViewCtrl::Instance().OpenFrom();
     }
-    StopAudition(id);
+    StopAudition(songId);
 }
 
 void SongViewCtrl::ClickAD(int id) {

@@ -9,6 +9,7 @@
 
 #include "core/ViewCtrl.h"
 #include "data/CsvTables.h"
+#include "gameplay/SongStart.h"
 #include "screens/common/ItemView.h"
 
 namespace eng {
@@ -79,7 +80,7 @@ private:
     std::unordered_map<int, std::shared_ptr<const eng::Sprite>> userCovers_;
 };
 
-class SongViewCtrl : public ViewCtrl<SongViewCtrl> {
+class SongViewCtrl : public ViewCtrl<SongViewCtrl>, public ISongPurchaseListener {
 public:
     // Registers the advertisement rewards this owner pays.
     static void RegisterAdRewards();
@@ -95,7 +96,11 @@ public:
     void CloseFrom() override;
 
     void PlaySong(int id);
+    // The price from the table; the purchase itself, and the start of the song, are the song
+    // start's, which reports back through PurchaseEnded.
     void GoldBuy(int id);
+    // The rows (or the coin dialog) follow the purchase; the preview stops.
+    void PurchaseEnded(int songId, Outcome outcome) override;
     void ClickAD(int id);
     void RefeshListData(int id);
     void AuditionClick(int id);
@@ -117,4 +122,6 @@ public:
 
 private:
     SongView* view() const { return ViewAs<SongView>(); }
+    // The table row of that song in the controller's rows, or null.
+    SongList* SongRow(int id);
 };

@@ -146,7 +146,9 @@ TEST(Launcher, TheHeadlessDemoGoesFromAFirstStartToTheMainMenu) {
     const Result r = RunGame("--headless --settings " + scripts + "/demo-settings.json --data-dir " + (t.path() / "d").string() +
                              " --script " + scripts + "/demo-script.json");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("laneshot: on the main menu, with the song list open\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("laneshot: on the main menu, with the song list open and the daily sign-in over it\n"),
+              std::string::npos)
+        << r.out;
     Write(t.path() / "s.json", "{}");
     const std::string settings = " --settings " + (t.path() / "s.json").string();
     const Result again = RunGame("--headless --frames 60 --data-dir " + (t.path() / "d").string() + settings);

@@ -101,10 +101,11 @@ bool StartRun(testing_support::Game& game, int song) {
     AutoplayOptions o;
     o.song = song;
     std::string err;
-    const int status = Autoplay::StartRun(o, eng::FrameLoop::Get().clock(), [&] {
+    auto start = Autoplay::StartRun(o, eng::FrameLoop::Get().clock(), &err);
+    const int status = eng::DriveTask(start, [&] {
         game.Frames(1);
         return true;
-    }, &err);
+    });
     EXPECT_EQ(status, 0) << err;
     return status == 0 && GameLogic::Instance().State() == GameState::RunWait;
 }

@@ -162,7 +162,7 @@ struct Screens : testing::Test {
         eng::ScriptHooks hooks;
         ScriptSupport::Install(hooks);
         hooks.dump = [] { return nlohmann::json{{"screens", ScriptSupport::Screens()}}; };
-        const int status = runner.Run(hooks, eng::FrameLoop::Get().clock(), [] { return eng::FrameLoop::Get().Frame(); });
+        const int status = eng::FrameLoop::Get().Run(runner.Run(hooks, eng::FrameLoop::Get().clock()));
         if (failure) *failure = runner.failure();
         return status;
     }

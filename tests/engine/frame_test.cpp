@@ -684,3 +684,31 @@ TEST_F(Render, TheWindowsFrameClockFollowsTheWallClockForward) {
         last = clock.time();
     }
 }
+
+// A press keeps the time SDL stamped it with, on the frame clock: a press that waited 30 ms
+// for the frame that polls it happened 30 ms before that frame, never before the last one.
+TEST_F(Render, APressKeepsTheTimeItHappened) {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    ASSERT_TRUE(w);
+    const eng::FrameClock& clock = eng::FrameLoop::Get().clock();
+    eng::FrameLoop::Get().Frame();
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.windowID = SDL_GetWindowID(w);
+    SDL_PushEvent(&down);
+    SDL_Delay(30);
+    eng::FrameLoop::Get().Frame();
+    ASSERT_TRUE(eng::Input::touchDown());
+    EXPECT_LT(eng::Input::touchDownTimeMs(), clock.ms() - 25);
+    EXPECT_GE(eng::Input::touchDownTimeMs(), clock.ms() - clock.deltaTime() * 1000.0 - 1e-3);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_TRUE(eng::Input::touchUp());
+    EXPECT_LE(eng::Input::touchUpTimeMs(), clock.ms());
+    EXPECT_GT(eng::Input::touchUpTimeMs(), eng::Input::touchDownTimeMs());
+}

@@ -2,6 +2,7 @@
 // the phases after it in the same frame.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,17 @@ struct Looped {
     ~Looped() { eng::FrameLoop::Get().SetHost(nullptr); }
 };
 
+// A run mode that says where each of its frames' steps ran.
+eng::Task<int> SayingMode(std::vector<std::string>* seen, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        seen->emplace_back("(run mode)");
+        const bool alive = co_await eng::NextFrame{};
+        if (!alive) co_return 1;
+    }
+    seen->emplace_back("(run mode ends)");
+    co_return 0;
+}
+
 TEST(FrameLoop, PhasesRunInTheirDeclaredOrder) {
     Looped looped;
     eng::FrameLoop& loop = eng::FrameLoop::Get();
@@ -28,11 +40,75 @@ TEST(FrameLoop, PhasesRunInTheirDeclaredOrder) {
     loop.drivers = [&] { seen.emplace_back("(driver step)"); };
     loop.scheduler = [&] { seen.emplace_back("(game scheduler)"); };
     eng::Tweens::Value(0, 1, 10, [&](float) { seen.emplace_back("(a tween)"); });
-    ASSERT_TRUE(loop.Frame());
-    const std::vector<std::string> want{"drivers", "(driver step)", "events", "network", "starts", "scheduler",
-                                        "(game scheduler)", "engine", "tweens", "(a tween)", "late", "destroy",
-                                        "draw", "present"};
+    // The run mode (a script, the bot) is the drivers' first step; the frame it ends in is not
+    // played.
+    EXPECT_EQ(loop.Run(SayingMode(&seen, 1)), 0);
+    const std::vector<std::string> want{"drivers",   "(run mode)",     "(driver step)",    "events", "network",
+                                        "starts",    "scheduler",      "(game scheduler)", "engine", "tweens",
+                                        "(a tween)", "late",           "destroy",          "draw",   "present",
+                                        "drivers",   "(run mode ends)"};
     EXPECT_EQ(seen, want);
+    EXPECT_EQ(loop.framesPlayed(), 1);
+    loop.Reset();
+}
+
+// Nested waits, as the bot's taps and the script's steps are written.
+eng::Task<bool> Frames(int n, int* waited) {
+    for (int i = 0; i < n; ++i) {
+        const bool alive = co_await eng::NextFrame{};
+        if (!alive) co_return false;
+        ++*waited;
+    }
+    co_return true;
+}
+eng::Task<int> NestedMode(int a, int b, int* waited) {
+    if (const bool ok = co_await Frames(a, waited); !ok) co_return 1;
+    if (const bool ok = co_await Frames(0, waited); !ok) co_return 2;  // no wait at all
+    if (const bool ok = co_await Frames(b, waited); !ok) co_return 3;
+    co_return 0;
+}
+
+// The loop ends with the mode, the cap or a quit; a mode still waiting is told the game ended
+// (its wait answers false) and finishes outside a frame.
+TEST(FrameLoop, RunsFramesUntilTheModeTheCapOrAQuitEndsIt) {
+    struct Case {
+        const char* what;
+        long long cap;
+        int quitAtFrame;             // the host quits in this frame (0: never)
+        int status, frames, waited;  // waited: waits answered "the frame ran"
+    };
+    const Case cases[] = {
+        {"the mode ends", -1, 0, 0, 5, 5},
+        {"the cap ends the first wait", 2, 0, 1, 2, 1},
+        {"the cap ends the second", 4, 0, 3, 4, 3},
+        {"no frame at all", 0, 0, 1, 0, 0},
+        {"a quit", -1, 3, 3, 3, 2},
+    };
+    for (const Case& c : cases) {
+        Looped looped;
+        eng::FrameLoop& loop = eng::FrameLoop::Get();
+        loop.scheduler = [&] {
+            if (c.quitAtFrame > 0 && loop.framesPlayed() == c.quitAtFrame) loop.RequestQuit();
+        };
+        int waited = 0;
+        EXPECT_EQ(loop.Run(NestedMode(2, 3, &waited), c.cap), c.status) << c.what;
+        EXPECT_EQ(loop.framesPlayed(), c.frames) << c.what;
+        EXPECT_EQ(waited, c.waited) << c.what;
+        loop.Reset();
+    }
+}
+
+eng::Task<int> Throwing() {
+    const bool alive = co_await eng::NextFrame{};
+    if (alive) throw std::runtime_error("a hook could not go on");
+    co_return 0;
+}
+eng::Task<int> AwaitsThrowing() { co_return co_await Throwing(); }
+
+TEST(FrameLoop, WhatEscapesARunModeReachesTheLoopsCaller) {
+    Looped looped;
+    EXPECT_THROW(eng::FrameLoop::Get().Run(AwaitsThrowing()), std::runtime_error);
+    eng::FrameLoop::Get().Reset();
 }
 
 TEST(FrameLoop, WhatTheDriversQueueIsThatFramesInput) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/input.h"
 #include "engine/script.h"
 #include "tests/support/game_fixture.h"
 
@@ -30,7 +31,8 @@ struct Runner {
     }
     int Run() {
         clock.Reset();
-        return runner.Run(hooks, clock, [this] {
+        auto run = runner.Run(hooks, clock);
+        return eng::DriveTask(run, [this] {
             if (frames >= frameCap) return false;
             ++frames;
             clock.BeginFrame(frames / 60.0, 1.0 / 60);
@@ -59,6 +61,8 @@ TEST(Script, BadStepsAreRefusedAtLoadNamingTheStep) {
         {{{"dump", ""}}, "dump takes a file name"},
         {{{"wait_ms", 5}, {"tap", "A:b"}}, "one action"},
         {{{"wait_ms", 5}, {"timeout_ms", 9}}, "timeout_ms belongs to a wait_for step"},
+        {{{"wait_ms", 5}, {"at_ms", 9}}, "at_ms belongs to a touch_down, touch_move, touch_up or tap step"},
+        {{{"touch_up", true}, {"at_ms", -1}}, "at_ms takes milliseconds"},
         {{{"tap", 1}, {"note", huge}}, "unknown action \"note\""},
         {{{huge, 1}}, "unknown action"},
         {{{"dump", json::array({huge})}}, "dump takes a file name"},
@@ -119,4 +123,46 @@ TEST(Script, WaitForThatDidNotHoldFails) {
     std::string err;
     ASSERT_TRUE(r.runner.LoadFromJson(json::parse(R"([{"wait_ms": 1000}, {"wait_ms": 1000}])"), &err));
     EXPECT_EQ(r.Run(), 0);
+}
+
+// A touch given at_ms happens that long after the last wait_for held: it reaches the first frame
+// whose time has passed it, carrying its own time; one already past is a failed step.
+TEST(Script, TimedTouchesCarryTheirOwnTimes) {
+    Runner r;
+    r.holdsAt = 3;  // the wait holds at 50 ms
+    struct Seen {
+        double frameMs, atMs;
+    };
+    std::vector<Seen> downs, ups;
+    std::string err;
+    ASSERT_TRUE(r.runner.LoadFromJson(json::parse(R"([{"wait_for": {"flag": true}},
+        {"touch_down": [10, 20], "at_ms": 105}, {"touch_up": true, "at_ms": 131.5}, {"touch_down": [1, 1]}])"),
+                                      &err))
+        << err;
+    eng::Input::Reset();
+    auto run = r.runner.Run(r.hooks, r.clock);
+    const int status = eng::DriveTask(run, [&] {
+        ++r.frames;
+        r.clock.BeginFrame(r.frames / 60.0, 1.0 / 60);
+        eng::Input::BeginFrame(r.clock.ms());
+        eng::HostEvents ev;
+        eng::Input::ApplyQueued(ev);
+        if (eng::Input::touchDown()) downs.push_back({r.clock.ms(), eng::Input::touchDownTimeMs()});
+        if (eng::Input::touchUp()) ups.push_back({r.clock.ms(), eng::Input::touchUpTimeMs()});
+        return r.frames < 100;
+    });
+    EXPECT_EQ(status, 0) << r.runner.failure();
+    ASSERT_EQ(downs.size(), 2u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_NEAR(downs[0].atMs, 155, 1e-9);
+    EXPECT_NEAR(downs[0].frameMs, 1000.0 * 10 / 60, 1e-6);  // the first frame at or after 155 ms
+    EXPECT_NEAR(ups[0].atMs, 181.5, 1e-9);
+    EXPECT_NEAR(ups[0].frameMs, 1000.0 * 11 / 60, 1e-6);
+    EXPECT_EQ(downs[1].atMs, downs[1].frameMs) << "an untimed touch happens at its frame";
+
+    Runner late;
+    ASSERT_TRUE(late.runner.LoadFromJson(json::parse(R"([{"wait_ms": 100}, {"touch_down": [1, 1], "at_ms": 50}])"), &err));
+    EXPECT_EQ(late.Run(), 1);
+    EXPECT_NE(late.runner.failure().find("at_ms 50 is already past"), std::string::npos) << late.runner.failure();
+    eng::Input::Reset();
 }

@@ -7,24 +7,11 @@
 #include "engine/random.h"
 #include "gameplay/BombPlanner.h"
 #include "gameplay/LaneChooser.h"
+#include "tests/gameplay/scripted_draws.h"
 
 namespace {
 
-// Hands out the draws it was given, and checks each falls in the range asked for.
-struct Scripted {
-    std::deque<int> draws;
-    int taken = 0;
-    int Range(int lo, int hi) {
-        EXPECT_FALSE(draws.empty()) << "more draws than scripted";
-        if (draws.empty()) return lo;
-        const int v = draws.front();
-        draws.pop_front();
-        EXPECT_GE(v, lo);
-        EXPECT_LT(v, hi);
-        ++taken;
-        return v;
-    }
-};
+using track_test::Scripted;
 
 TEST(LaneChooser, SpreadFromTable) {
     struct Case {

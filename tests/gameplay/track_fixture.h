@@ -58,7 +58,12 @@ public:
             {"id", song}, {"name", "test"}, {"author", "test"},
             {"chapters", {{{"bpm", 120.0}, {"beats", "4/4"}, {"baseBeats", "1/32"},
                            {"periods", {{{"main", entries}, {"second", ""}}}}}}}};
-        std::ofstream(overlay_.path() / ("Resources/Json/song/" + std::to_string(song) + "_all.json")) << map.dump();
+        MapFile(song, map.dump());
+    }
+
+    // Writes the beat map file of a test song as it stands, readable or not.
+    void MapFile(int song, const std::string& text) {
+        std::ofstream(overlay_.path() / ("Resources/Json/song/" + std::to_string(song) + "_all.json")) << text;
     }
 
     // The track prepared for a test song with these entries (no music).

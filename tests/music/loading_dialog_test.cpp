@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(runner.LoadFromJson(nlohmann::json::parse(R"([{"tap": "LoadingMp3View:bg_black/bg/Close"}])"), &err)) << err;
         eng::ScriptHooks hooks;
         ScriptSupport::Install(hooks);
-        ASSERT_EQ(runner.Run(hooks, eng::FrameLoop::Get().clock(), [] { return eng::FrameLoop::Get().Frame(); }), 0) << runner.failure();
+        ASSERT_EQ(eng::FrameLoop::Get().Run(runner.Run(hooks, eng::FrameLoop::Get().clock())), 0) << runner.failure();
     }
     std::unique_ptr<Game> game;
 };

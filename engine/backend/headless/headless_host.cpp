@@ -12,7 +12,8 @@ HostEvents HeadlessHost::BeginFrame() {
     clockMs_ += dt;
     clock_.BeginFrame(clockMs_ / 1000.0, dt / 1000.0);
 
-    Input::BeginFrame();
+    // Scripted touches carry their own times; the rest happen at the frame's.
+    Input::BeginFrame(clockMs_);
     return {};
 }
 

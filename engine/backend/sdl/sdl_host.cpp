@@ -179,7 +179,17 @@ HostEvents SdlHost::BeginFrame() {
     }
     clock_.BeginFrame(fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_, dt);
 
-    Input::BeginFrame();
+    Input::BeginFrame(clock_.ms());
+    // An event's own time on the frame clock: the frame's time less how long ago SDL stamped
+    // it (ms ticks), within the frame's step. A fixed step (screenshots) has no such times.
+    const Uint32 pollTicks = SDL_GetTicks();
+    const double frameMs = clock_.ms();
+    auto at = [&](Uint32 stamp) {
+        if (fixedStepSec_ > 0) return frameMs;
+        // Signed: an event stamped after the reading above is no older than the frame.
+        const double age = static_cast<double>(static_cast<Sint32>(pollTicks - stamp));
+        return frameMs - std::clamp(age, 0.0, dt * 1000.0);
+    };
     HostEvents ev;
     auto focus = [&](bool f) {
         if (f == focused_) return;
@@ -217,7 +227,8 @@ HostEvents SdlHost::BeginFrame() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && fingerId_ < 0) {
                     mouseHeld_ = true;
-                    Input::HostTouchDown(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+                    Input::HostTouchDown(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                                         at(e.button.timestamp));
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -226,13 +237,14 @@ HostEvents SdlHost::BeginFrame() {
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
                     mouseHeld_ = false;
-                    Input::HostTouchUp(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+                    Input::HostTouchUp(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                                       at(e.button.timestamp));
                 }
                 break;
             case SDL_FINGERDOWN:
                 if (fingerId_ < 0 && !mouseHeld_) {
                     fingerId_ = static_cast<long long>(e.tfinger.fingerId);
-                    Input::HostTouchDown(fingerPos(e.tfinger));
+                    Input::HostTouchDown(fingerPos(e.tfinger), at(e.tfinger.timestamp));
                 }
                 break;
             case SDL_FINGERMOTION:
@@ -241,7 +253,7 @@ HostEvents SdlHost::BeginFrame() {
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
                     fingerId_ = -1;
-                    Input::HostTouchUp(fingerPos(e.tfinger));
+                    Input::HostTouchUp(fingerPos(e.tfinger), at(e.tfinger.timestamp));
                 }
                 break;
             default: break;

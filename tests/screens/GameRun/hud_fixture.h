@@ -80,7 +80,7 @@ public:
         eng::ScriptHooks hooks;
         hooks.dump = [] { return BuildDump(); };
         ScriptSupport::Install(hooks);
-        const int status = runner.Run(hooks, eng::FrameLoop::Get().clock(), [] { return eng::FrameLoop::Get().Frame(); });
+        const int status = eng::FrameLoop::Get().Run(runner.Run(hooks, eng::FrameLoop::Get().clock()));
         if (failure) *failure = runner.failure();
         return status;
     }

@@ -66,7 +66,11 @@ protected:
     }
     static void ScrollToEnd(MenuGame& g) {
         std::string why;
-        ASSERT_TRUE(SongListDriver::ScrollTo(LastIndex(g), [&] { g.Frames(1); return true; }, &why)) << why;
+        auto scroll = SongListDriver::ScrollTo(LastIndex(g), &why);
+        ASSERT_TRUE(eng::DriveTask(scroll, [&] {
+            g.Frames(1);
+            return true;
+        })) << why;
     }
 
     testing_support::TempDir temp_;

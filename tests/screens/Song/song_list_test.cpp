@@ -273,7 +273,11 @@ TEST(SongList, ASongThatCannotBeFetchedLeavesTheListUsableAndTheCoinsAsTheyWere)
     EXPECT_EQ(UserDataCtrl::Instance().data().goldCount, 500);
     // A bought one: paid once, owned and saved, and a retry costs nothing.
     std::string why;
-    ASSERT_TRUE(SongListDriver::ScrollTo(7, [&] { m.Frames(1); return true; }, &why)) << why;
+    auto scroll7 = SongListDriver::ScrollTo(7, &why);
+    ASSERT_TRUE(eng::DriveTask(scroll7, [&] {
+        m.Frames(1);
+        return true;
+    })) << why;
     failsAndCloses(m.Row(3002) + "/BuyGoldBtn");
     EXPECT_EQ(UserDataCtrl::Instance().data().goldCount, 100);
     EXPECT_TRUE(Owns(SavedRecord(m.dataDir()), 3002));
@@ -283,7 +287,11 @@ TEST(SongList, ASongThatCannotBeFetchedLeavesTheListUsableAndTheCoinsAsTheyWere)
     // The list still answers: its pages switch and a packed song starts.
     ASSERT_TRUE(m.Tap("SongView:Switch/New"));
     ASSERT_TRUE(m.Tap("SongView:Switch/Main"));
-    ASSERT_TRUE(SongListDriver::ScrollTo(1, [&] { m.Frames(1); return true; }, &why)) << why;
+    auto scroll1 = SongListDriver::ScrollTo(1, &why);
+    ASSERT_TRUE(eng::DriveTask(scroll1, [&] {
+        m.Frames(1);
+        return true;
+    })) << why;
     ASSERT_TRUE(m.Tap(m.Row(2016) + "/PlayBtn"));
     EXPECT_TRUE(m.Until([&] { return GameLogic::Instance().State() == GameState::GameReady ||
                                       GameLogic::Instance().State() == GameState::RunWait; }));

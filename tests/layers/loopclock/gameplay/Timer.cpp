@@ -1,0 +1,3 @@
+#include "engine/loop.h"
+
+double Now() { return eng::FrameLoop::Get().clock().time(); }
