@@ -1,8 +1,11 @@
 // The game in a window as a player runs it (SDL's offscreen driver and Mesa's software OpenGL,
 // so it runs on any machine; the music on SDL's dummy output):
 // - WindowedRun: a whole song played by the bot on the wall clock with the host's own pacing.
-//   Counters: the presented frame intervals' 99th percentile and maximum (the histogram is
-//   printed), the frames over 34 ms, and the resident memory once the song is over.
+//   Counters: the presented frame intervals' 99th percentile and maximum (the histogram and
+//   the longest gaps with their time in the run are printed), the frames over 34 ms, the
+//   resident memory once the song is over and the pictures the driver holds a copy of. What
+//   is resident is printed by mapping, with the allocator's figures; TRIM_PROBE=1 also prints
+//   it once the allocator has given its free pages back.
 // - StartupToMainMenu: the game started as a process, from its start until the main menu has
 //   been drawn (a script waits for it and writes a dump; the dump's appearance is the end).
 #include <benchmark/benchmark.h>
