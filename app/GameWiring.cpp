@@ -2,6 +2,7 @@
 
 #include "app/GameComponents.h"
 #include "app/GameStart.h"
+#include "app/replay/ReplayPlayback.h"
 #include "core/AppConstant.h"
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
@@ -36,6 +37,7 @@
 #include "services/AdsLoadView.h"
 #include "services/AnalyticsDelivery.h"
 #include "services/GoogleAdsMgr.h"
+#include "services/HouseAds.h"
 
 namespace {
 
@@ -145,6 +147,10 @@ public:
     }
     void WatchBanner() override { GoogleAdsMgr::Instance().WatchBanner(); }
     void HideBanner() override { GoogleAdsMgr::Instance().HideBanner(); }
+    float BannerHeight() override {
+        const HouseAdService* house = HouseAdService::Installed();
+        return house ? house->bannerHeight() : 0;
+    }
     bool WatchInterstitial(InterstitialRewardType type) override {
         return GoogleAdsMgr::Instance().WatchInterstitial(type);
     }
@@ -195,4 +201,5 @@ void WireGame() {
     AuditionMgr::SetListener(&gAudition);
     IRunScreens::Register(&gRunScreens);
     IAdRequests::Register(&gAds);
+    ReplayPlayback::WireBestRuns();
 }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "core/AppConstant.h"
 #include "app/Dump.h"
@@ -17,6 +19,7 @@
 #include "app/GameWiring.h"
 #include "app/ResourceRoot.h"
 #include "core/BuildInfo.h"
+#include "core/Notice.h"
 #include "core/ScriptSupport.h"
 #include "app/StartupScene.h"
 #include "data/DataSave.h"
@@ -28,6 +31,7 @@
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/random.h"
+#include "engine/reset.h"
 #include "engine/resources.h"
 #include "engine/script.h"
 #include "engine/settings.h"
@@ -37,6 +41,7 @@
 #include "music/SongServerConfig.h"
 #include "app/bot/Autoplay.h"
 #include "app/replay/ReplayPlayback.h"
+#include "app/replay/ReplayWatch.h"
 #include "app/replay/Replays.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +73,10 @@ constexpr const char* kUsage =
     "  --autoplay SONG          the bot plays that song once and the game ends\n"
     "  --report FILE            with --autoplay or --replay: write the run report there\n"
     "  --replay FILE            play a recorded run back (replays are kept in <data-dir>/replays);\n"
-    "                           refused, with exit status 1, when it no longer matches this game\n"
+    "                           refused, with exit status 1, when it no longer matches this game;\n"
+    "                           in the window: space pauses, 1/2/3 or -/+ pick 0.5x/1x/2x, Escape stops\n"
+    "  --replay-controls LIST   with --replay: press the watch's controls at those steps, e.g.\n"
+    "                           \"120:pause,180:play,240:2,600:0.5\" (pause, play, 0.5, 1, 2, back)\n"
     "  --bot LEVEL              the bot: perfect (default), good, poor or reckless (takes every bomb)\n"
     "  --mode short|long        with --song or --autoplay: the song's short or full run (default short)\n"
     "  --expert                 with --song or --autoplay: expert mode\n"
@@ -177,6 +185,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             if (!value(v) || !ParseNumber<int>(v, o.autoplay, 0)) return fail("--autoplay needs a song id");
         } else if (a == "--replay") {
             if (!value(o.replay)) return fail("--replay needs a file");
+        } else if (a == "--replay-controls") {
+            std::string why;
+            if (!value(o.replayControls) || !ReplayWatch::CheckControls(o.replayControls, &why))
+                return fail("--replay-controls needs a list of TICK:ACTION" + (why.empty() ? std::string() : ": " + why));
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
@@ -208,6 +220,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (!o.replay.empty() && (o.autoplay >= 0 || o.song >= 0 || !o.script.empty()))
         return fail("--replay cannot run with --song, --autoplay or --script");
     if (o.autoplay < 0 && o.replay.empty() && !o.report.empty()) return fail("--report goes with --autoplay or --replay");
+    if (o.replay.empty() && !o.replayControls.empty()) return fail("--replay-controls goes with --replay");
     if (o.autoplay < 0 && (o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
         return fail("--buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
     if (o.autoplay < 0 && o.song < 0 && (o.expert || o.mode != "short"))
@@ -219,23 +232,39 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
 namespace {
 
 // What start-up leaves for the run modes: the started engine and the frame cap of the session.
+// A run mode with something done between its frames: at each frame's start, before the mode
+// takes its turn (so it sees what was done).
+eng::Task<int> WithBetweenFrames(eng::Task<int> inner, std::function<void()> between) {
+    bool alive = true;
+    for (;;) {
+        if (alive) between();
+        if (!inner.Resume(alive)) break;
+        alive = co_await eng::NextFrame{};
+    }
+    co_return inner.result();
+}
+
 struct Launched {
     eng::Engine engine;
     eng::Host* host = nullptr;
     eng::ScriptRunner script;
     long long frameCap = -1;  // frames in all, over every mode played; -1: no cap
 
+    // Between two frames of the player's game: a best run watched (set by RunLaunch).
+    std::function<void()> betweenFrames;
+
     // The game's one loop, with the run mode as its drivers' first step.
     int Play(eng::Task<int> mode) {
         eng::FrameLoop& loop = eng::FrameLoop::Get();
         const long long left = frameCap < 0 ? -1 : std::max(0LL, frameCap - loop.framesPlayed());
-        return loop.Run(std::move(mode), left);
+        if (!betweenFrames) return loop.Run(std::move(mode), left);
+        return loop.Run(WithBetweenFrames(std::move(mode), betweenFrames), left);
     }
 };
 
 // Settings, storage, resources and the script: all checked before the engine starts.
 // Returns 0, or the exit status of a launch that cannot go on (the message is printed).
-int PrepareLaunch(const LaunchOptions& o, Launched& l) {
+int PrepareLaunch(const LaunchOptions& o, Launched& l, bool loadScript = true) {
     std::string error;
     // A partial tree would start into a black window or fail mid-run: it stops the launch, before
     // anything is read or written.
@@ -292,7 +321,7 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
 
     // An unreadable script is a bad argument; a bad step fails the run as a failing step would.
     ScriptSupport::Install(l.script);
-    if (!o.script.empty()) {
+    if (loadScript && !o.script.empty()) {
         switch (l.script.Load(o.script, &error)) {
             case eng::ScriptRunner::LoadResult::Ok: break;
             case eng::ScriptRunner::LoadResult::Unreadable: Err("error: " + error); return 2;
@@ -302,23 +331,20 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l) {
     return 0;
 }
 
-// The seed, the log, the host (a window when asked for and available, else headless) and the
-// start-up scene. Returns 0, or 1 when no host could be had.
-int StartGame(const LaunchOptions& o, Launched& l) {
-    eng::Random::Seed(o.seed);
-    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
+// What the engine is started with for these options.
+eng::EngineConfig EngineConfigFor(const LaunchOptions& o) {
     eng::EngineConfig config;
     config.headless = o.headless;
     config.fps = o.fps;
     config.fixedStep = o.fpsGiven;
+    config.fixedStepSound = !o.replay.empty();  // a run watched is heard
     config.excludedDevice = eng::Settings::Get("excludedDevice", false);
-    l.engine = eng::StartEngine(config);
-    for (const std::string& note : l.engine.notes) Err(note);
-    if (!l.engine.host) {
-        Err("error: " + l.engine.error);
-        return 1;
-    }
-    l.host = l.engine.host.get();
+    return config;
+}
+
+// The game on the started host: the seed, the frame loop's drivers and the start-up scene.
+void StartSession(const LaunchOptions& o, Launched& l) {
+    eng::Random::Seed(o.seed);
     eng::FrameLoop& loop = eng::FrameLoop::Get();
     loop.SetHost(l.host);
     // A bot handed the run (by a script) queues its touches in the frame's drivers phase.
@@ -329,6 +355,20 @@ int StartGame(const LaunchOptions& o, Launched& l) {
         Autoplay::BeforeFrame();
     };
     BuildStartupScene();
+}
+
+// The host (a window when asked for and available, else headless) and the game on it.
+// Returns 0, or 1 when no host could be had.
+int StartGame(const LaunchOptions& o, Launched& l) {
+    // Host, renderer, sound and vibrator: a window when asked for and available, else headless.
+    l.engine = eng::StartEngine(EngineConfigFor(o));
+    for (const std::string& note : l.engine.notes) Err(note);
+    if (!l.engine.host) {
+        Err("error: " + l.engine.error);
+        return 1;
+    }
+    l.host = l.engine.host.get();
+    StartSession(o, l);
     for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
     l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 && o.replay.empty() ? 600 : -1);
     return 0;
@@ -380,6 +420,79 @@ int RunScript(const LaunchOptions& o, Launched& l) {
     const int status = l.Play(l.script.Run(hooks, l.host->clock()));
     if (status != 0) Err(l.script.failure());
     return status;
+}
+
+// --replay: played back; in the window for the player to watch, with its controls (headless
+// too when controls are given, on a virtual wall clock).
+int RunReplay(const LaunchOptions& o, Launched& l) {
+    std::unique_ptr<ReplayWatch> watch;
+    if (!l.host->headless() || !o.replayControls.empty()) {
+        using Clock = std::chrono::steady_clock;
+        ReplayWatch::WallClock wall;
+        ReplayWatch::WaitUntil wait;
+        if (l.host->headless()) {
+            // A display frame passes at each step; waiting moves the clock on.
+            auto now = std::make_shared<double>(0);
+            wall = [now] { return *now += 1.0 / 60; };
+            wait = [now](double t) { *now = std::max(*now, t); };
+        } else {
+            const Clock::time_point start = Clock::now();
+            wall = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+            wait = [start](double t) { std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t))); };
+        }
+        watch = std::make_unique<ReplayWatch>(o.fps, std::move(wall), std::move(wait));
+        watch->SetControls(o.replayControls, nullptr);  // checked with the command line
+    }
+    const int status = l.Play(ReplayPlayback::Run(o.report, l.host->clock(), watch.get()));
+    if (status != 0) Err(ReplayPlayback::failure());
+    return status;
+}
+
+// The song list's "Watch best run", between two frames: the player's game is put away as on
+// quitting, the replay plays on the same host exactly as --replay plays it (its own scratch
+// records, its seed and frame step), and the player's game starts again on its main menu.
+// Returns why it could not be watched (empty when it was).
+std::string WatchInProcess(const LaunchOptions& player, Launched& l, const fs::path& file) {
+    std::string refused;
+    // The player's mode (a script, the free game) waits in this frame's drivers phase: it goes
+    // on with the new game.
+    eng::Task<int>* mode = eng::FrameLoop::Get().driving();
+    // The replay's game starts at zero on the frame clock, as --replay's does (the run's times
+    // are sums of its steps); the player's goes on from where it stood plus the time watched.
+    const double stood = l.host->clock().time();
+    Replays::Flush();
+    DataSave::Quit();
+    eng::ResetAll();
+    l.host->RestartClock(0);
+    LaunchOptions w = player;
+    w.replay = file.string();
+    w.script.clear();
+    w.dump.clear();
+    w.report.clear();
+    w.replayControls.clear();
+    w.files.clear();
+    w.song = w.autoplay = -1;
+    if (!ReplayPlayback::Prepare(w)) {
+        refused = ReplayPlayback::failure();
+        Err(refused);
+    } else if (PrepareLaunch(w, l, false) == 0) {
+        eng::RestartServices(l.engine, EngineConfigFor(w));
+        StartSession(w, l);
+        if (RunReplay(w, l) != 0) refused = ReplayPlayback::failure();
+    }
+    const bool quit = eng::FrameLoop::Get().quitRequested();
+    const double watched = l.host->clock().time();
+    ReplayPlayback::Cleanup();
+    Replays::EndPlayback();
+    eng::ResetAll();
+    l.host->RestartClock(stood + watched);
+    PrepareLaunch(player, l, false);
+    eng::RestartServices(l.engine, EngineConfigFor(player));
+    StartSession(player, l);
+    eng::FrameLoop::Get().Drive(mode);
+    if (quit) eng::FrameLoop::Get().RequestQuit();  // the window was closed while watching
+    if (!refused.empty()) eng::Log::Warning(refused);  // in the player's log too
+    return refused;
 }
 
 // No mode: frames until the cap, the window's close or a quit.
@@ -464,6 +577,23 @@ int RunLaunch(const std::vector<std::string>& args) {
     if (const int status = PrepareLaunch(o, l); status != 0) return status;
     if (const int status = StartGame(o, l); status != 0) return status;
 
+    // "Watch best run" on the song list: the replay's path, between frames.
+    if (o.replay.empty())
+        l.betweenFrames = [&o, &l, tip = std::string(), tipIn = 0]() mutable {
+            static bool watching = false;  // the replay's own frames come through here too
+            if (watching) return;
+            // A run that could not be watched says so once the menu is up again.
+            if (!tip.empty() && --tipIn <= 0) {
+                Notice::Tip("This run cannot be watched any more");
+                tip.clear();
+            }
+            if (auto file = ReplayPlayback::TakeWatchRequest()) {
+                watching = true;
+                tip = WatchInProcess(o, l, *file);
+                tipIn = 3;
+                watching = false;
+            }
+        };
     int status = 0;
     if (o.song >= 0) status = RunToSong(o, l);
     if (status != 0) {
@@ -471,8 +601,7 @@ int RunLaunch(const std::vector<std::string>& args) {
     } else if (o.autoplay >= 0) {
         status = RunAutoplay(o, l);
     } else if (!o.replay.empty()) {
-        status = l.Play(ReplayPlayback::Run(o.report, l.host->clock()));
-        if (status != 0) Err(ReplayPlayback::failure());
+        status = RunReplay(o, l);
     } else if (!o.script.empty()) {
         status = RunScript(o, l);
     } else {

@@ -26,6 +26,9 @@ struct LaunchOptions {
     int scene = -1;
     bool claim = false;
     std::string replay;  // --replay FILE: play that recorded run back
+    // --replay-controls "TICK:ACTION,...": the watch's controls pressed at those steps (tests,
+    // screenshots); headless, the watch then runs on a virtual wall clock.
+    std::string replayControls;
     bool log = false;  // --log: the game's log on, and shown on the terminal
     // Audio files named on the command line (a file manager's "open with"): imported once the
     // game is up, as if dropped on the window.

@@ -49,6 +49,12 @@ int UserData::GetSongStar(int id) const {
     return 0;
 }
 
+int UserData::GetTopScore(int id) const {
+    for (const auto& s : songDatas)
+        if (s.songID == id) return s.topScore;
+    return 0;
+}
+
 void UserDataCtrl::ChangeMoveSpeed(float _speed) {
     if (data().moveSpeed == _speed) return;
     data().moveSpeed = _speed;

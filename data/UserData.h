@@ -59,6 +59,7 @@ public:
     // lowers them; false when nothing changed or the song is not owned.
     bool ChangeStar(int star);
     int GetSongStar(int id) const;
+    int GetTopScore(int id) const;  // 0 for a song never played
     UserSongData* Song(int id);
 
     bool IsFirstLogic() const { return FirstLogic == 0; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/follow_audio.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/backend/sdl/sdl_host.h"
@@ -30,31 +31,24 @@ public:
 
 std::unique_ptr<Host> CreateHeadlessHost(int fps) { return std::make_unique<HeadlessHost>(fps); }
 
-Engine StartEngine(const EngineConfig& config) {
-    Engine e;
-    std::string error;
-    if (!config.headless) {
-        auto w = std::make_unique<SdlHost>();
-        switch (w->Open(config.title, &error)) {
-            case SdlHost::OpenResult::Ok:
-                if (config.fixedStep) w->SetFixedStep(config.fps);
-                e.host = std::move(w);
-                break;
-            case SdlHost::OpenResult::NoDisplay: e.notes.push_back(error + "; running headless"); break;
-            case SdlHost::OpenResult::Failed: e.error = error; return e;
-        }
-    }
-    const bool window = e.host != nullptr;
-    if (!e.host) e.host = CreateHeadlessHost(config.fps);
+namespace {
 
+// What goes with the host: the step, the sound, the URL opener and the vibrator.
+void StartServices(Engine& e, const EngineConfig& config) {
+    auto* window = dynamic_cast<SdlHost*>(e.host.get());
+    if (window) window->SetFixedStep(config.fixedStep ? config.fps : 0);
+    else if (auto* headless = dynamic_cast<HeadlessHost*>(e.host.get())) headless->SetStep(config.fps);
+    std::string error;
     // Sound: SDL_mixer with the window (unless it runs on a fixed step), or headless when a
     // driver is named explicitly; otherwise (or when no output opens) the null player, on the
     // frame clock.
     const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if ((window && !config.fixedStep) || (!window && audioDriver && *audioDriver)) {
-        if (auto audio = SdlAudioBackend::Open(&error))
-            Audio::SetBackend(std::move(audio));
-        else
+    const bool following = window && config.fixedStep && config.fixedStepSound;
+    if ((window && !config.fixedStep) || following || (!window && audioDriver && *audioDriver)) {
+        if (auto audio = SdlAudioBackend::Open(&error)) {
+            if (following) Audio::SetBackend(std::make_unique<FollowAudioBackend>(std::move(audio)));
+            else Audio::SetBackend(std::move(audio));
+        } else
             e.notes.push_back("warning: no audio output (" + error + "); music follows the frame clock in silence");
     }
 
@@ -64,7 +58,30 @@ Engine StartEngine(const EngineConfig& config) {
     Host* host = e.host.get();
     Platform::SetVibrator(std::make_unique<DesktopVibrator>(
         config.excludedDevice, window ? std::function<void(int)>([host](int ms) { host->Shake(ms); }) : nullptr));
+}
+
+}  // namespace
+
+Engine StartEngine(const EngineConfig& config) {
+    Engine e;
+    std::string error;
+    if (!config.headless) {
+        auto w = std::make_unique<SdlHost>();
+        switch (w->Open(config.title, &error)) {
+            case SdlHost::OpenResult::Ok: e.host = std::move(w); break;
+            case SdlHost::OpenResult::NoDisplay: e.notes.push_back(error + "; running headless"); break;
+            case SdlHost::OpenResult::Failed: e.error = error; return e;
+        }
+    }
+    if (!e.host) e.host = CreateHeadlessHost(config.fps);
+    StartServices(e, config);
     return e;
+}
+
+void RestartServices(Engine& e, const EngineConfig& config) {
+    if (!e.host) return;
+    Audio::Shutdown();
+    StartServices(e, config);
 }
 
 void StopEngine(Engine& e) {

@@ -17,6 +17,9 @@ struct EngineConfig {
     // The window too runs on a fixed step of 1/fps (screenshots, recordings); the music then
     // follows the frame clock in silence, as headless.
     bool fixedStep = false;
+    // With fixedStep on a window: the song is heard too, following the frame clock (a recorded
+    // run watched; see FollowAudioBackend), instead of silence.
+    bool fixedStepSound = false;
     std::string title = "Laneshot";
     bool excludedDevice = false;  // the vibrator's excluded-device answer
 };
@@ -28,6 +31,9 @@ struct Engine {
 };
 
 Engine StartEngine(const EngineConfig& config);
+// A new game on the engine's host (after eng::ResetAll, which drops them): the frame step and
+// the sound, vibrator and URL opener for that config; the window stays open.
+void RestartServices(Engine& engine, const EngineConfig& config);
 // Drops what StartEngine installed (sound, vibrator) and the host.
 void StopEngine(Engine& engine);
 // A headless host and nothing else (tests, tools, benchmarks).

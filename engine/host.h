@@ -28,11 +28,18 @@ public:
     virtual HostEvents BeginFrame() = 0;
     // Presents what the renderer drew (if any) and paces the frame.
     virtual void EndFrame() = 0;
+    // Between frames, with the clock standing still: handles the window's events (what the
+    // player does goes to the input's player sink; see Input) and says whether to quit.
+    virtual HostEvents PollIdle() { return {}; }
     virtual void SetTargetFrameRate(int fps) = 0;
     virtual int targetFrameRate() const = 0;
     virtual bool headless() const = 0;
     // The next frame lasts ms more than it would (a hitch, or time away).
     virtual void InjectLongFrame(double ms) = 0;
+    // The clock reads sec now and goes on from there (a new game on the same host starts at
+    // zero; the one after it carries on where the first stood). Hosts of tests, whose clock
+    // the test sets, may ignore it.
+    virtual void RestartClock(double sec) { (void)sec; }
     // What draws the frames; null on a host without pixels.
     virtual gfx::Renderer* renderer() { return nullptr; }
     // Draws the current scene once more at the design resolution into out; false with a

@@ -116,6 +116,7 @@ void Input::HostTouchUp(Vec2 p, double atMs) {
 void Input::Reset() {
     held_ = down_ = up_ = back_ = false;
     pos_ = {};
+    sink_ = nullptr;
     frameMs_ = downMs_ = upMs_ = 0;
     queue().clear();
     dropped().clear();

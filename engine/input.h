@@ -62,6 +62,20 @@ public:
     using TouchListener = void (*)(TouchEdge edge, Vec2 screenPos);
     static void SetTouchListener(TouchListener l) { listener_ = l; }
 
+    // While a sink is set, what the player does at the window (pointer, back key, keys, focus)
+    // goes to it instead of the game, whose input then comes only from the queue (a recorded
+    // run being watched, with its own controls). Null: the player plays.
+    class PlayerSink {
+    public:
+        virtual ~PlayerSink() = default;
+        virtual void Touch(TouchEdge edge, Vec2 screenPos) = 0;
+        virtual void Back() = 0;
+        // A key by its character (' ', '1', '+', ...; keypad keys as their characters).
+        virtual void Key(char key) = 0;
+    };
+    static void SetPlayerSink(PlayerSink* s) { sink_ = s; }
+    static PlayerSink* playerSink() { return sink_; }
+
     // Converts top-left-origin design pixels (window, scripts) to screen coordinates.
     static Vec2 FromTopLeft(Vec2 p);
 
@@ -70,6 +84,7 @@ private:
     static Vec2 pos_;
     static double frameMs_, downMs_, upMs_;
     static TouchListener listener_;
+    static inline PlayerSink* sink_ = nullptr;
 };
 
 }  // namespace eng

@@ -78,8 +78,16 @@ bool FrameLoop::Frame() {
     Enter(FramePhase::Destroy);
     world.FlushDestroyed();
     Enter(FramePhase::Draw);
-    if (gfx::Renderer* r = host_->renderer()) r->RenderFrame();
+    if (gfx::Renderer* r = host_->renderer(); r && drawing_) r->RenderFrame();
     Enter(FramePhase::Present);
+    if (drawing_) host_->EndFrame();
+    return !quit_;
+}
+
+bool FrameLoop::IdleFrame() {
+    if (!host_) return false;
+    if (host_->PollIdle().quit) quit_ = true;
+    if (gfx::Renderer* r = host_->renderer()) r->RenderFrame();
     host_->EndFrame();
     return !quit_;
 }
@@ -103,6 +111,7 @@ void FrameLoop::Reset() {
     onFileDrop = nullptr;
     onPhase = nullptr;
     quit_ = false;
+    drawing_ = true;
     host_ = nullptr;
 }
 

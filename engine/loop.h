@@ -36,6 +36,7 @@ public:
     // The run mode the drivers phase resumes (Run sets it; a test that turns frames itself may
     // too). Null: none.
     void Drive(Task<int>* mode) { mode_ = mode; }
+    Task<int>* driving() const { return mode_; }
 
     // Game hooks.
     std::function<void()> drivers;              // after the run mode: the recorder, a handed-over bot
@@ -48,6 +49,12 @@ public:
     // Runs one frame; false once the host asked to quit, or when the run mode ended in its
     // drivers phase (that frame is not played).
     bool Frame();
+    // Frames run without drawing or presenting while off (a watcher catching up with a faster
+    // clock draws only the last of the frames it runs).
+    void SetDrawing(bool on) { drawing_ = on; }
+    // The picture again with the game stood still: the window's events (to the player sink),
+    // a draw and a present, no clock step and no game phase. False once the host asked to quit.
+    bool IdleFrame();
     bool quitRequested() const { return quit_; }
     // Frames played past their drivers phase since the last Reset.
     long long framesPlayed() const { return framesPlayed_; }
@@ -63,6 +70,7 @@ private:
     Task<int>* mode_ = nullptr;
     long long framesPlayed_ = 0;
     bool quit_ = false;
+    bool drawing_ = true;
 };
 
 }  // namespace eng

@@ -333,4 +333,11 @@ std::string HouseAdService::showing() const {
 
 bool HouseAdService::bannerShown() const { return banner_ && banner_.get()->activeSelf(); }
 
+float HouseAdService::bannerHeight() const {
+    if (!bannerShown()) return 0;
+    const eng::Node* strip = banner_.get()->Find("strip");
+    const auto* rt = strip ? eng::RectTransform::Of(strip) : nullptr;
+    return rt ? rt->rect().height : 0;
+}
+
 float HouseAdService::secondsLeft() const { return showing_ ? left_ : 0; }

@@ -51,6 +51,8 @@ public:
     // "Rewarded", "Interstitial" or "" for the full-screen page; and whether the banner shows.
     std::string showing() const;
     bool bannerShown() const;
+    // Design pixels the shown banner's strip takes at the bottom; 0 when none shows.
+    float bannerHeight() const;
     int songShown() const { return pageSong_; }
     // Seconds left on the page's countdown (0 once the close button shows).
     float secondsLeft() const;

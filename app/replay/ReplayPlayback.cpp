@@ -5,6 +5,7 @@
 
 #include "app/Launcher.h"
 #include "app/bot/Autoplay.h"
+#include "app/replay/ReplayWatch.h"
 #include "app/replay/Replays.h"
 #include "engine/clock.h"
 #include "engine/log.h"
@@ -12,6 +13,7 @@
 #include "engine/settings.h"
 #include "engine/storage.h"
 #include "gameplay/GameLogic.h"
+#include "screens/Song/BestRuns.h"
 
 namespace fs = std::filesystem;
 
@@ -81,7 +83,7 @@ bool ReplayPlayback::Prepare(LaunchOptions& o) {
     return true;
 }
 
-eng::Task<int> ReplayPlayback::Run(std::string reportFile, const eng::FrameClock& clock) {
+eng::Task<int> ReplayPlayback::Run(std::string reportFile, const eng::FrameClock& clock, ReplayWatch* watch) {
     State& s = S();
     const ReplayData& r = s.data;
     std::string why;
@@ -102,6 +104,12 @@ eng::Task<int> ReplayPlayback::Run(std::string reportFile, const eng::FrameClock
     while (!(Replays::PlaybackDone() && Replays::ResultsPaid())) {
         if (clock.time() > until)
             co_return (Refuse("the run did not reach its results (its events no longer fit this game)"), 1);
+        // Watched: the frame waits for its time at the chosen speed, or for the pause to end.
+        if (watch && !watch->BeforeFrame()) {
+            if (!watch->stopped()) co_return (Refuse("the game quit during the playback"), 1);
+            eng::Log::Info("replay: watching stopped before the end of " + s.file);
+            co_return 0;
+        }
         if (const bool ok = co_await eng::NextFrame{}; !ok) co_return (Refuse("the game quit during the playback"), 1);
     }
     nlohmann::json played = Replays::RunReport();
@@ -118,6 +126,32 @@ eng::Task<int> ReplayPlayback::Run(std::string reportFile, const eng::FrameClock
     }
     co_return 0;
 }
+
+namespace {
+std::optional<std::string>& WatchRequest() {
+    static std::optional<std::string> r;
+    return r;
+}
+
+class BestRunsWiring final : public IBestRuns {
+public:
+    bool Has(int song, int topScore) override { return Replays::HasBestRun(song, topScore); }
+    void Watch(int song, int topScore) override {
+        if (auto file = Replays::BestRun(song, topScore)) ReplayPlayback::RequestWatch(file->string());
+    }
+};
+BestRunsWiring gBestRuns;
+}  // namespace
+
+void ReplayPlayback::RequestWatch(const std::string& file) { WatchRequest() = file; }
+
+std::optional<std::string> ReplayPlayback::TakeWatchRequest() {
+    std::optional<std::string> r;
+    r.swap(WatchRequest());
+    return r;
+}
+
+void ReplayPlayback::WireBestRuns() { IBestRuns::Register(&gBestRuns); }
 
 void ReplayPlayback::Cleanup() {
     State& s = S();

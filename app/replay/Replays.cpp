@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "app/bot/Autoplay.h"
 #include "core/AppConstant.h"
@@ -80,6 +82,31 @@ Playback& Play() {
     return p;
 }
 
+// The best runs on disk by song and score, made on first need and again after a change.
+struct BestRunIndex {
+    bool made = false;
+    fs::path folder;
+    std::set<std::pair<int, int>> runs;
+};
+BestRunIndex& Index() {
+    static BestRunIndex i;
+    return i;
+}
+void ForgetIndex() { Index().made = false; }
+
+// The song and score a replay's name carries: "...-SONG-SCORE.lsr".
+std::optional<std::pair<int, int>> SongAndScore(const std::string& name) {
+    const std::size_t ext = name.rfind('.');
+    const std::size_t b = name.rfind('-', ext);
+    const std::size_t a = b == std::string::npos || b == 0 ? std::string::npos : name.rfind('-', b - 1);
+    if (ext == std::string::npos || a == std::string::npos) return std::nullopt;
+    try {
+        return std::make_pair(std::stoi(name.substr(a + 1, b - a - 1)), std::stoi(name.substr(b + 1, ext - b - 1)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // The frame the next events belong to, counted from the recording's start.
 long long UpcomingFrame(long long armFrame) { return Clock().frameCount() - armFrame + 1; }
 
@@ -145,6 +172,7 @@ void Finish() {
         const bool ok = eng::WriteFileAtomic(file, packed, &error);
         if (ok) Replays::Prune(dir);
         return [ok, file, error, size = packed.size()] {
+            ForgetIndex();
             if (ok) eng::Log::Info("replay: " + file.filename().string() + " (" + std::to_string(size) + " bytes)");
             else eng::Log::Warning("replay: not written: " + error);
         };
@@ -304,6 +332,7 @@ std::optional<fs::path> Replays::Keep(const fs::path& file) {
     std::error_code ec;
     fs::rename(file, kept, ec);
     if (ec) return std::nullopt;
+    ForgetIndex();
     return kept;
 }
 
@@ -314,6 +343,18 @@ std::optional<fs::path> Replays::BestRun(int song, int score) {
         if (n.size() > tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0) return p;
     }
     return std::nullopt;
+}
+
+bool Replays::HasBestRun(int song, int score) {
+    BestRunIndex& i = Index();
+    if (!i.made || i.folder != Folder()) {
+        i.runs.clear();
+        i.folder = Folder();
+        for (const fs::path& p : List())
+            if (auto run = SongAndScore(p.filename().string())) i.runs.insert(*run);
+        i.made = true;
+    }
+    return i.runs.count({song, score}) > 0;
 }
 
 void Replays::Prune(const fs::path& dir) {
@@ -374,6 +415,12 @@ void Replays::StartPlayback(ReplayData r) {
     p = Playback{};
     p.active = true;
     p.data = std::move(r);
+}
+
+void Replays::EndPlayback() {
+    Play() = Playback{};
+    Rec() = Recorder{};
+    ForgetIndex();
 }
 
 bool Replays::PlaybackDone() {

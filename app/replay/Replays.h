@@ -40,6 +40,9 @@ public:
     static std::optional<std::filesystem::path> Keep(const std::filesystem::path& file);
     // The newest replay of the song whose score is `score` (the best run), if one exists.
     static std::optional<std::filesystem::path> BestRun(int song, int score);
+    // Whether BestRun would find one (from an index of the folder, made again after a replay
+    // is written or kept: the song list asks for every row it binds).
+    static bool HasBestRun(int song, int score);
     // Drops the oldest unkept replays beyond kMaxKept in `dir`.
     static void Prune(const std::filesystem::path& dir);
 
@@ -48,6 +51,8 @@ public:
     static bool CheckPlayable(const ReplayData& r, std::string* why);
     // Playback: from the first frame the run waits for its start, the replay's seed and events.
     static void StartPlayback(ReplayData r);
+    // The playback is over: the recorder listens again (the player's game after a watch).
+    static void EndPlayback();
     static bool PlaybackDone();  // every event queued
     static bool ResultsPaid();   // the results screen has paid the run and its coins landed
 

@@ -66,6 +66,9 @@ public:
 
     // Once per frame on the main thread: source volumes, finished voices.
     virtual void Update() {}
+    // The frame clock runs at rate x real time (a recorded run watched faster or slower). Only
+    // a backend whose songs follow the frame clock cares.
+    virtual void SetClockRate(double rate) { (void)rate; }
 };
 
 }  // namespace eng

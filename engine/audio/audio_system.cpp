@@ -151,6 +151,10 @@ std::shared_ptr<AudioClip> Audio::LoadClipFile(std::string_view relPath, AudioRo
     return backend().LoadClip(*f, f->stem().string(), error);
 }
 
+void Audio::SetClockRate(double rate) {
+    if (AudioBackend* b = current()) b->SetClockRate(rate);
+}
+
 double Audio::OffsetMs() { return Settings::Get<double>("audioOffsetMs", 0.0); }
 
 MusicHandle MusicPlayer::Load(std::string_view relPath, AudioRoot root, Loaded onLoaded, Failed onFailed) {

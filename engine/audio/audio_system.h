@@ -40,6 +40,8 @@ public:
 
     // The audioOffsetMs setting: how far the speakers lag behind the output, in ms.
     static double OffsetMs();
+    // The frame clock runs at rate x real time from now (AudioBackend::SetClockRate).
+    static void SetClockRate(double rate);
 };
 
 class MusicPlayer {

@@ -24,6 +24,8 @@ public:
     bool MusicPlaying(MusicHandle h) const override;
     void SetMusicVolume(MusicHandle h, float volume) override;
     float MusicVolume(MusicHandle h) const;
+    // The song playing now (one at a time), or 0.
+    MusicHandle playingSong() const;
 
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
     void SourcePlay(AudioSource& s, double fromMs) override;

@@ -141,6 +141,22 @@ void SdlAudioBackend::CheckEnded(MusicHandle h, Song& s) {
     s.ended = true;
 }
 
+void SdlAudioBackend::SeekMusic(MusicHandle h, double ms) {
+    auto it = songs_.find(h);
+    if (it == songs_.end()) return;
+    Song& s = it->second;
+    const bool wasPlaying = s.playing;
+    if (h == current_) {
+        Mix_HaltMusic();
+        current_ = 0;  // started afresh at the new place by PlayMusic
+    }
+    s.playing = false;
+    s.ended = false;
+    s.frames = static_cast<std::int64_t>(std::max(0.0, ms) * rate_ / 1000.0);
+    s.clock.Reset(std::max(0.0, ms));
+    if (wasPlaying) PlayMusic(h);
+}
+
 void SdlAudioBackend::PlayMusic(MusicHandle h) {
     auto it = songs_.find(h);
     if (it == songs_.end()) return;

@@ -43,6 +43,8 @@ public:
     double MusicPositionMs(MusicHandle h) override;
     bool MusicPlaying(MusicHandle h) const override;
     void SetMusicVolume(MusicHandle h, float volume) override;
+    // Moves the song to ms; a playing song goes on from there.
+    void SeekMusic(MusicHandle h, double ms);
 
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
     void SourcePlay(AudioSource& s, double fromMs) override;

@@ -112,6 +112,10 @@ void AccountsView::InitCommponent() {
     goldBtn = CompAt<eng::Button>(_ui, kScreen, "DoubleBtn");
     turntable = NodeAt(_ui, kScreen, "turntable");
     gift = NodeAt(_ui, kScreen, "gift");
+    bottom = NodeAt(_ui, kScreen, "bottom");
+    next = NodeAt(_ui, kScreen, "bottom/next");
+    if (auto* rt = eng::RectTransform::Of(bottom)) bottomY_ = rt->anchoredPosition().y;
+    if (auto* rt = eng::RectTransform::Of(next)) nextY_ = rt->anchoredPosition().y;
     if (gold) GoldShowPos = DIYTool::GetRectPosToOtherRect(_CanvasRect(), eng::RectTransform::Of(gold->node()));
 
     Hook(RewardBtn, &AccountsView::RewardClick, this);
@@ -192,6 +196,25 @@ int AccountsView::starsShown() const {
 
 bool AccountsView::newRecordShown() const { return NewRecord && NewRecord->activeSelf(); }
 bool AccountsView::restartShown() const { return ReStart && ReStart->node()->activeSelf(); }
+void AccountsView::FitAboveBanner(float bannerHeight) {
+    constexpr float kClearance = 12;  // design pixels between the buttons and the banner
+    auto* row = eng::RectTransform::Of(bottom);
+    const auto* button = RewardBtn ? eng::RectTransform::Of(RewardBtn->node()) : nullptr;
+    const auto* canvas = _CanvasRect();
+    if (!row || !button || !canvas) return;
+    float lift = 0;
+    if (bannerHeight > 0) {
+        // How far the buttons' lower edge stands above the screen's, as laid out.
+        const float edge = bottomY_ + button->anchoredPosition().y - button->rect().height / 2 + canvas->rect().height / 2;
+        lift = std::max(0.0f, bannerHeight + kClearance - edge);
+    }
+    if (lift == lift_) return;
+    lift_ = lift;
+    row->set_anchoredPosition({row->anchoredPosition().x, bottomY_ + lift});
+    // "Next: ..." gives up half of it, so that it stays clear of the list above.
+    if (auto* text = eng::RectTransform::Of(next)) text->set_anchoredPosition({text->anchoredPosition().x, nextY_ - lift / 2});
+}
+
 bool AccountsView::tripleShown() const { return goldBtn && goldBtn->node()->activeSelf(); }
 
 // ---- controller --------------------------------------------------------------------------
@@ -434,7 +457,11 @@ bool AccountViewCtrl::tripled() const { return RunPayment::Instance().tripled; }
 
 void AccountViewCtrl::Update(float ms) {
     if (InstanceOrNull() != this) return;
-    if (AccountsView* v = view(); v && v->list) v->list->Step(ms / 1000.0f);
+    AccountsView* v = view();
+    if (!v) return;
+    if (v->list) v->list->Step(ms / 1000.0f);
+    // The banner loads after the screen opens, and may go again.
+    v->FitAboveBanner(Ads().BannerHeight());
 }
 
 void AccountViewCtrl::RegisterAdRewards() {

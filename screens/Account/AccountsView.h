@@ -41,6 +41,8 @@ public:
     eng::Button* goldBtn = nullptr;    // "DoubleBtn"
     eng::Node* turntable = nullptr;
     eng::Node* gift = nullptr;
+    eng::Node* bottom = nullptr;       // the row of Collect, Play and restart, with "Next: ..."
+    eng::Node* next = nullptr;         // "bottom/next"
     eng::Vec2 GoldShowPos{};           // where coins fly from, in the canvas's coordinates
     std::unique_ptr<AccountList> list;
 
@@ -64,6 +66,8 @@ public:
     void HideRestart();
     // After tripling: the paid text moved to x = 0 and the button gone.
     void ShowTripled(int coins);
+    // The bottom row stands clear of a banner of that height (design pixels; 0: as laid out).
+    void FitAboveBanner(float bannerHeight);
 
     // What the screen shows, for dumps and tests.
     const std::string& paidText() const;
@@ -72,6 +76,10 @@ public:
     bool newRecordShown() const;
     bool restartShown() const;
     bool tripleShown() const;
+    float bottomLift() const { return lift_; }
+
+private:
+    float bottomY_ = 0, nextY_ = 0, lift_ = 0;
 };
 
 class AccountViewCtrl : public ViewCtrl<AccountViewCtrl> {

@@ -7,6 +7,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
+#include "screens/Song/BestRuns.h"
 
 namespace {
 template <class T>
@@ -36,6 +37,7 @@ void SongItemView::Init(int index, int id) {
     BuyGoldBtn = Child<eng::Button>(n, "BuyGoldBtn");
     btn_Gold = Child<eng::Text>(n, "BuyGoldBtn/gold");
     ADBtn = Child<eng::Button>(n, "ADBtn");
+    BestRunBtn = Child<eng::Button>(n, "BestRunBtn");
     if (eng::Node* content = n->Find("star/Scroll View/Viewport/Content"))
         for (std::size_t i = 0; i < kStarSlots && i < content->childCount(); ++i) {
             starBgs[i] = Child<eng::Image>(content->child(i), "bg");
@@ -48,6 +50,8 @@ void SongItemView::Init(int index, int id) {
     if (playBtn) playBtn->onClick.AddListener([this] { ClickPlaySong(); });
     if (BuyGoldBtn) BuyGoldBtn->onClick.AddListener([this] { ClickBuyGold(); });
     if (ADBtn) ADBtn->onClick.AddListener([this] { ClickAD(); });
+    if (BestRunBtn) BestRunBtn->onClick.AddListener([this] { ClickBestRun(); });
+    SetBestRun(0);
     HideMask();
 }
 
@@ -125,6 +129,17 @@ void SongItemView::SetStars(int count, bool showEmpty) {
     }
 }
 
+void SongItemView::SetBestRun(int topScore) {
+    IBestRuns* runs = IBestRuns::Get();
+    const bool shown = topScore > 0 && runs && runs->Has(SongID, topScore);
+    bestRunScore_ = shown ? topScore : 0;
+    Show(BestRunBtn, shown);
+}
+
+void SongItemView::ClickBestRun() {
+    if (IBestRuns* runs = IBestRuns::Get(); runs && bestRunScore_ > 0) runs->Watch(SongID, bestRunScore_);
+}
+
 void SongItemView::ShowMask(float fill) {
     if (!mask) return;
     mask->set_enabled(true);
@@ -192,5 +207,7 @@ int SongItemView::FilledStars() const {
 }
 
 bool SongItemView::EmptyStarsShown() const { return starBgs[0] && starBgs[0]->enabled(); }
+
+bool SongItemView::bestRunShown() const { return BestRunBtn && BestRunBtn->node()->activeSelf(); }
 
 bool SongItemView::maskShown() const { return mask && mask->enabled(); }

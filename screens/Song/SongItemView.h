@@ -37,6 +37,7 @@ public:
     eng::Button* BuyGoldBtn = nullptr;
     eng::Text* btn_Gold = nullptr;
     eng::Button* ADBtn = nullptr;
+    eng::Button* BestRunBtn = nullptr;  // "Watch best run": a replay of the top score exists
     std::array<eng::Image*, kStarSlots> starBgs{};
     std::array<eng::Image*, kStarSlots> stars{};
 
@@ -57,6 +58,8 @@ public:
     void SetPrice(int price);
     // Filled stars = count; the empty ones shown or hidden.
     void SetStars(int count, bool showEmpty);
+    // "Watch best run" for that top score, when a replay of it exists (else hidden).
+    void SetBestRun(int topScore);
     void ShowMask(float fill);
     void HideMask();
 
@@ -69,15 +72,18 @@ public:
     void ClickBuyGold();
     void ClickAD();
     void Audition();
+    void ClickBestRun();
 
     // What the row shows, for dumps and tests: "Play", "Buy", "Watch" or "" (none).
     const char* ActionName() const;
     int FilledStars() const;
     bool EmptyStarsShown() const;
     bool maskShown() const;
+    bool bestRunShown() const;
 
 private:
     eng::Button* bgButton_ = nullptr;
     float held_ = 0;           // s the row has been held
     bool longPressed_ = false; // the release after a long press is not a tap
+    int bestRunScore_ = 0;     // the top score whose replay the row offers
 };

@@ -67,6 +67,7 @@ nlohmann::json Rows(const M_VerticalScrollRect* list, const std::unordered_map<V
                         {"songID", r.SongID},
                         {"button", r.ActionName()},
                         {"price", r.goldCost},
+                        {"bestRun", r.bestRunShown()},
                         {"stars", r.FilledStars()},
                         {"emptyStars", r.EmptyStarsShown()},
                         {"preview", StateName(r.auditionState)},

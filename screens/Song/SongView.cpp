@@ -148,6 +148,7 @@ void SongView::Bind(SongItemView* row, const SongList& song, int index, bool new
         default: break;
     }
     row->SetName(song.name, song.author);
+    row->SetBestRun(record->GetTopScore(song.id));
     row->SetState(!IsCurrentPreview(song.id));
     // The download mask belongs to a song, not to the row node: a row re-bound from a song
     // whose preview is downloading must not carry its mask along.

@@ -14,6 +14,8 @@ public:
     virtual void UserChoseToWatchAd(ADRewardType type, int number) = 0;
     virtual void WatchBanner() = 0;
     virtual void HideBanner() = 0;
+    // Design pixels the banner takes at the bottom of the screen now; 0 while none shows.
+    virtual float BannerHeight() { return 0; }
     // False when none was ready (the caller carries on without it).
     virtual bool WatchInterstitial(InterstitialRewardType type) = 0;
     // Whether the waiting dialog is fetching an advertisement, when that dialog exists.

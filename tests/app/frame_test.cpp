@@ -3,9 +3,11 @@
 // the frame read back and checked where the rect transforms place its parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "app/replay/ReplayWatch.h"
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/Performance.h"
@@ -13,6 +15,7 @@
 #include "engine/camera.h"
 #include "engine/gfx/picture.h"
 #include "engine/input.h"
+#include "engine/loop.h"
 #include "engine/res/assets.h"
 #include "engine/screen.h"
 #include "engine/ui/raycast.h"
@@ -146,4 +149,33 @@ TEST(ScreenFrames, TheStoreShowsTheWeaponOnItsStandWithItsQualityTitle) {
     EXPECT_GT(differing(later, bare, stand, 40), 800) << "no stand over the background";
     EXPECT_GT(differing(later, bare, weapon, 60), 1500) << "no weapon over the background";
     EXPECT_GT(Ink(shown, TopLeftRect(EquipViewCtrl::Instance().view()->titleText->node())), 50) << "no quality title";
+}
+
+// The replay watch's strip where its rects are: the buttons drawn at the bottom, the chosen
+// speed lit, and a click at a button's drawn place choosing it.
+TEST(ScreenFrames, TheReplayWatchStripShowsItsButtonsWhereTheyAreClicked) {
+    testing_support::Game game({.window = true});
+    ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
+    double now = 0;
+    ReplayWatch watch(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
+    auto step = [&] { return watch.BeforeFrame() && eng::FrameLoop::Get().Frame(); };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(step());
+    eng::Node* strip = nullptr;
+    for (std::size_t i = 0; i < CommonComs::TripleUIRoot->childCount(); ++i)
+        if (CommonComs::TripleUIRoot->child(i)->name() == "ReplayWatch") strip = CommonComs::TripleUIRoot->child(i);
+    ASSERT_TRUE(strip);
+    const eng::Rect pause = TopLeftRect(strip->Find("strip/Pause/Text"));
+    const eng::Rect twice = TopLeftRect(strip->Find("strip/Double"));
+    EXPECT_GT(pause.y, 1560 - 100 - 1);  // in the strip at the bottom
+    // A click at the drawn 2x button (top-left design pixels to the screen's).
+    watch.Touch(eng::Input::TouchEdge::Down, eng::Input::FromTopLeft({twice.x + twice.width / 2, twice.y + twice.height / 2}));
+    EXPECT_EQ(watch.speed(), 2);
+    ASSERT_TRUE(step());
+    eng::gfx::Picture p;
+    std::string err;
+    ASSERT_TRUE(game.frameHost().CaptureFrame(p, &err)) << err;
+    EXPECT_GT(Ink(p, pause), 50);  // "Pause" written on its button
+    const eng::Color lit = p.At(static_cast<int>(twice.x + 6), static_cast<int>(twice.y + 6));
+    EXPECT_GT(lit.r, 0.8f);  // the chosen speed in orange
+    EXPECT_LT(lit.b, 0.4f);
 }

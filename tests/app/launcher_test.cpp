@@ -38,7 +38,9 @@ TEST(Launcher, BadArgumentsPrintOneLineAndExitTwo) {
     const char* cases[] = {"--bogus", "--frames", "--frames -3", "--frames x", "--fps 0", "--seed -1",
                            "--data-dir", "--script", "--song", "--song x", "--song 2016 --autoplay 2016",
                            "--expert", "--mode long", "--song 2016 --report r.json", "--song 2016 --buy",
-                           "--screenshot-shrink 0", "--screenshot-shrink 9"};
+                           "--screenshot-shrink 0", "--screenshot-shrink 9", "--replay-controls 1:2",
+                           "--replay r.lsr --replay-controls 1:3", "--replay r.lsr --replay-controls x:pause",
+                           "--replay r.lsr --replay-controls 5"};
     for (const char* args : cases) {
         std::string err;
         std::vector<std::string> v;

@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ctime>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/replay/ReplayFile.h"
+#include "app/replay/ReplayWatch.h"
 #include "app/replay/Replays.h"
+#include "engine/input.h"
+#include "engine/loop.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -172,6 +178,36 @@ const BotRun kBotRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Levels, BotRunReplay, testing::ValuesIn(kBotRuns),
                          [](const testing::TestParamInfo<BotRun>& i) { return std::string(i.param.name); });
 
+// The watch's controls pace the frames to the wall clock and hold them while paused; the run's
+// frames are the recorded ones at any speed, so the report is the same (the controls run the
+// watch headless too, on a virtual wall clock).
+TEST(ReplayWatch, EverySpeedAndAPauseReproduceTheReport) {
+    Player p;
+    const fs::path report = p.t.path() / "bot.json";
+    ASSERT_EQ(RunLauncher(p.Args() + " --autoplay 2016 --bot good --report " + report.string()).status, 0);
+    const fs::path replay = p.OnlyReplay();
+    const struct {
+        const char* controls;
+        const char* logs;  // a line the watch writes on its way
+    } cases[] = {
+        {"1:0.5", "replay: speed 0.5× at frame 0"},
+        {"1:2", "replay: speed 2× at frame 0"},
+        {"1:2,900:pause,960:play,1500:0.5,2400:1,3000:2", "replay: playing at frame"},
+    };
+    for (const auto& c : cases) {
+        const fs::path played = p.t.path() / "played.json";
+        const auto out = RunLauncher(p.Args() + " --log --replay " + replay.string() + " --report " + played.string() +
+                                     " --replay-controls " + c.controls);
+        ASSERT_EQ(out.status, 0) << c.controls << ": " << out.out;
+        EXPECT_NE(out.out.find(c.logs), std::string::npos) << c.controls << ": " << out.out;
+        EXPECT_EQ(Comparable(p.Read(report)), Comparable(p.Read(played))) << c.controls;
+    }
+    // Stopped before the end: no report to check, nothing refused.
+    const auto stopped = RunLauncher(p.Args() + " --log --replay " + replay.string() + " --replay-controls 200:back");
+    EXPECT_EQ(stopped.status, 0) << stopped.out;
+    EXPECT_NE(stopped.out.find("replay: stopped watching at frame"), std::string::npos) << stopped.out;
+}
+
 TEST(ReplayRefusal, ChangedReportSongOrBeatMap) {
     Player p;
     ASSERT_EQ(RunLauncher(p.Args() + " --autoplay 2016 --bot good").status, 0);
@@ -199,3 +235,115 @@ TEST(ReplayRefusal, ChangedReportSongOrBeatMap) {
 }
 
 }  // namespace
+
+namespace {
+// The centre of a strip button in screen coordinates (design pixels, bottom-left origin), from
+// the template's layout: the strip is 100 high at the bottom, its buttons centred in it.
+eng::Vec2 StripButton(float x) { return {x, 50}; }
+}  // namespace
+
+// The strip's buttons under the player's pointer, the keys, and a pause that holds the game's
+// frames while the picture goes on.
+TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
+    testing_support::Game g;
+    double now = 0;
+    ReplayWatch w(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
+    int frames = 0;
+    auto step = [&] {
+        if (!w.BeforeFrame()) return false;
+        ++frames;
+        return eng::FrameLoop::Get().Frame();
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(step());  // the strip comes with the screen roots
+    ASSERT_EQ(eng::Input::playerSink(), &w);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool paused;
+        double speed;
+    } cases[] = {
+        {"Pause", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(250)); }, true, 1},
+        {"Play", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(250)); }, false, 1},
+        {"2x", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(650)); }, false, 2},
+        {"0.5x", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(400)); }, false, 0.5},
+        {"over the track: nothing", [&] { w.Touch(eng::Input::TouchEdge::Down, {360, 700}); }, false, 0.5},
+        {"key 2", [&] { w.Key('2'); }, false, 1},
+        {"key +", [&] { w.Key('+'); }, false, 2},
+        {"key -", [&] { w.Key('-'); }, false, 1},
+        {"space", [&] { w.Key(' '); }, true, 1},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(w.paused(), c.paused) << c.what;
+        EXPECT_EQ(w.speed(), c.speed) << c.what;
+    }
+    // Paused (by the space above): the picture is drawn again with no game frame until the
+    // controls' list plays on, 5 steps later.
+    const long long before = eng::FrameLoop::Get().framesPlayed();
+    ASSERT_TRUE(w.SetControls("8:play", nullptr));
+    ASSERT_TRUE(w.BeforeFrame());
+    EXPECT_FALSE(w.paused());
+    EXPECT_EQ(eng::FrameLoop::Get().framesPlayed(), before);
+    w.Back();
+    EXPECT_FALSE(w.BeforeFrame());
+    EXPECT_TRUE(w.stopped());
+}
+
+namespace {
+// The Main page's rows in a dump: song id -> (live row index, whether it offers its best run).
+std::map<int, std::pair<int, bool>> Rows(const nlohmann::json& dump) {
+    std::map<int, std::pair<int, bool>> rows;
+    int live = 0;
+    for (const auto& r : dump["menu"]["songList"]["main"]) rows[r["songID"].get<int>()] = {live++, r["bestRun"].get<bool>()};
+    return rows;
+}
+}  // namespace
+
+// "Watch best run" on the song list's row: only where a replay of the song's top score exists;
+// pressing it plays that replay in the game (to its end, reproduced), back on the song list,
+// with the player's records as they were and no replay of its own.
+TEST(ReplayWatch, TheSongRowsBestRun) {
+    Player p;
+    std::ofstream(p.data / "json/singIn.json") << R"({"day": 3, "lastSingInTime": )" << std::time(nullptr) << "}";
+    ASSERT_EQ(RunLauncher(p.Args() + " --autoplay 2016 --bot good").status, 0);
+    const fs::path replay = p.OnlyReplay();
+    const fs::path script = p.t.path() / "script.json", dump = p.t.path() / "dump.json";
+    auto menu = [&](const std::string& steps) {
+        std::ofstream(script) << "[{\"wait_ms\": 2500}" << steps << ", {\"dump\": \"" << dump.string() << "\"}]";
+        const auto out = RunLauncher(p.Args() + " --log --script " + script.string());
+        EXPECT_EQ(out.status, 0) << out.out;
+        return out.out;
+    };
+    menu("");
+    auto rows = Rows(p.Read(dump));
+    ASSERT_TRUE(rows.count(2016));
+    for (const auto& [song, row] : rows) EXPECT_EQ(row.second, song == 2016) << song;
+
+    const std::string records = Slurp(p.data / "json/userData.json");
+    const std::string out = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
+                                 "/BestRunBtn\"}, {\"wait_for\": {\"screen\": \"SongView\", \"open\": true}, \"timeout_ms\": 5000}");
+    EXPECT_NE(out.find("replay: reproduced " + replay.string()), std::string::npos) << out;
+    EXPECT_TRUE(Rows(p.Read(dump))[2016].second);
+    EXPECT_EQ(Slurp(p.data / "json/userData.json"), records);
+    p.OnlyReplay();  // watching recorded nothing
+
+    // A replay whose music has changed since: refused with its line, the player told, back
+    // on the song list.
+    ReplayData changed = *ReplayFile::Decode(Slurp(replay), nullptr);
+    changed.audioHash = "0";
+    Spit(replay, ReplayFile::Encode(changed));
+    const std::string refused = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
+                                     "/BestRunBtn\"}, {\"wait_ms\": 500}");
+    EXPECT_NE(refused.find("music of song 2016 has changed"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("tip: This run cannot be watched any more"), std::string::npos) << refused;
+    EXPECT_TRUE(p.Read(dump)["screens"].dump().find("\"SongView\"") != std::string::npos);
+    EXPECT_EQ(Slurp(p.data / "json/userData.json"), records);
+
+    // A better score than the replay's: no best run to watch.
+    nlohmann::json user = p.Read(p.data / "json/userData.json");
+    for (auto& s : user["songDatas"])
+        if (s["songID"] == 2016) s["topScore"] = s["topScore"].get<int>() + 1;
+    Spit(p.data / "json/userData.json", user.dump());
+    menu("");
+    EXPECT_FALSE(Rows(p.Read(dump))[2016].second);
+}

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/audio.h"
 #include "engine/audio/audio_file.h"
+#include "engine/audio/follow_audio.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/loop.h"
@@ -200,4 +202,42 @@ TEST(SdlAudioFallback, LauncherWarnsOnceAndRunsWithoutSound) {
     const auto first = out.find("no audio output");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("no audio output", first + 1), std::string::npos) << out;
+}
+
+// A watched replay's sound: positions are the frame clock's exactly, as the null player's, while
+// the song is heard along at 1x and silent at other rates or paused.
+TEST_F(SdlAudio, TheFollowingSoundKeepsTheFrameClocksPositions) {
+    std::string err;
+    auto sdl = eng::SdlAudioBackend::Open(&err);
+    ASSERT_TRUE(sdl) << err;
+    auto owned = std::make_unique<eng::FollowAudioBackend>(std::move(sdl));
+    eng::FollowAudioBackend* follow = owned.get();
+    eng::Audio::SetBackend(std::move(owned));
+    const MusicHandle h = MusicPlayer::Load("mp3/1.mp3", AudioRoot::Streaming, [](MusicHandle) {});
+    Frames(1);
+    MusicPlayer::Play(h);
+    Frames(30);
+    EXPECT_NEAR(MusicPlayer::PositionMs(h), 500, 1e-6);
+    EXPECT_TRUE(follow->sound().MusicPlaying(h));
+    const struct {
+        double rate;
+        bool heard;
+    } rates[] = {{2, false}, {0.5, false}, {0, false}, {1, true}};
+    for (const auto& r : rates) {
+        eng::Audio::SetClockRate(r.rate);
+        Frames(1);
+        EXPECT_EQ(follow->sound().MusicPlaying(h), r.heard) << r.rate;
+    }
+    EXPECT_NEAR(MusicPlayer::PositionMs(h), 500 + 4 * 1000.0 / 60, 1e-6);
+
+    // A hit's sound is heard along; the null player counts it as ever.
+    WriteFile(t_.path() / "res" / "Resources" / "Audio" / "hit.wav", audio_fixtures::MakeWav(0.5, 22050));
+    auto hit = eng::Audio::LoadClip("Audio/hit", &err);
+    ASSERT_TRUE(hit) << err;
+    eng::Node* n = eng::Node::Create("Shots");
+    auto* shot = n->AddComponent<eng::AudioSource>();
+    const int before = Mix_Playing(-1);
+    shot->PlayOneShot(hit, 1);
+    EXPECT_EQ(Mix_Playing(-1), before + 1);
+    EXPECT_EQ(follow->oneShotCount(), 1);
 }

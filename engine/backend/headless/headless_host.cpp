@@ -1,6 +1,7 @@
 #include "engine/backend/headless/headless_host.h"
 
 #include "engine/input.h"
+#include "engine/time.h"
 
 namespace eng {
 
@@ -15,6 +16,11 @@ HostEvents HeadlessHost::BeginFrame() {
     // Scripted touches carry their own times; the rest happen at the frame's.
     Input::BeginFrame(clockMs_);
     return {};
+}
+
+void HeadlessHost::RestartClock(double sec) {
+    clockMs_ = sec * 1000.0;
+    Time::time = Time::realtimeSinceStartup = sec;
 }
 
 }  // namespace eng

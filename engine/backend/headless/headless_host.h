@@ -16,8 +16,10 @@ public:
     bool headless() const override { return true; }
 
     double stepMs() const { return stepMs_; }
+    void SetStep(int fps) { stepMs_ = 1000.0 / (fps > 0 ? fps : 60); }
     // The next frame lasts ms instead of one step (a hitch, or time away).
     void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
+    void RestartClock(double sec) override;
 
 private:
     double stepMs_;

@@ -155,6 +155,28 @@ void SdlHost::ToggleFullscreen() {
     Layout();
 }
 
+void SdlHost::SetFixedStep(int fps) {
+    const double step = fps > 0 ? 1.0 / fps : 0;
+    if ((step > 0) != (fixedStepSec_ > 0)) {
+        if (step > 0) {
+            fixedClock_ = clock_.time();
+        } else if (freq_ > 0) {
+            // The wall clock from here on, shifted to carry on from the fixed one.
+            const double wall = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / freq_;
+            extraSec_ = clock_.time() - wall;
+            lastCounter_ = SDL_GetPerformanceCounter();
+        }
+    }
+    fixedStepSec_ = step;
+}
+
+void SdlHost::RestartClock(double sec) {
+    fixedClock_ = sec;
+    const double wall = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / freq_;
+    extraSec_ = sec - wall;
+    Time::time = Time::realtimeSinceStartup = sec;
+}
+
 void SdlHost::Shake(int ms) {
     const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
     shakeLength_ = std::clamp(ms, 60, 400) / 1000.0;
@@ -180,6 +202,27 @@ HostEvents SdlHost::BeginFrame() {
     clock_.BeginFrame(fixedStepSec_ > 0 ? fixedClock_ : (now - startCounter_) / freq_ + extraSec_, dt);
 
     Input::BeginFrame(clock_.ms());
+    return Poll(dt);
+}
+
+HostEvents SdlHost::PollIdle() { return Poll(0); }
+
+namespace {
+// The character of a key the player sink is told of; 0 for the others.
+char KeyChar(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_SPACE: return ' ';
+        case SDLK_KP_1: return '1';
+        case SDLK_KP_2: return '2';
+        case SDLK_KP_3: return '3';
+        case SDLK_KP_PLUS: return '+';
+        case SDLK_KP_MINUS: return '-';
+        default: return k > 0 && k < 128 ? static_cast<char>(k) : 0;
+    }
+}
+}  // namespace
+
+HostEvents SdlHost::Poll(double dt) {
     // An event's own time on the frame clock: the frame's time less how long ago SDL stamped
     // it (ms ticks), within the frame's step. A fixed step (screenshots) has no such times.
     const Uint32 pollTicks = SDL_GetTicks();
@@ -190,9 +233,17 @@ HostEvents SdlHost::BeginFrame() {
         const double age = static_cast<double>(static_cast<Sint32>(pollTicks - stamp));
         return frameMs - std::clamp(age, 0.0, dt * 1000.0);
     };
+    Input::PlayerSink* sink = Input::playerSink();
+    auto touch = [&](Input::TouchEdge edge, Vec2 p, Uint32 stamp) {
+        if (sink) return sink->Touch(edge, p);
+        if (edge == Input::TouchEdge::Down) Input::HostTouchDown(p, at(stamp));
+        else if (edge == Input::TouchEdge::Move) Input::HostTouchMove(p);
+        else Input::HostTouchUp(p, at(stamp));
+    };
     HostEvents ev;
     auto focus = [&](bool f) {
-        if (f == focused_) return;
+        // A watched run is not the player's to send to the background.
+        if (f == focused_ || sink) return;
         focused_ = f;
         ev.focusChanged = true;
         ev.focused = f;
@@ -211,8 +262,9 @@ HostEvents SdlHost::BeginFrame() {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::HostBack();
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) sink ? sink->Back() : Input::HostBack();
                 else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+                else if (sink && !e.key.repeat && KeyChar(e.key.keysym.sym)) sink->Key(KeyChar(e.key.keysym.sym));
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -227,33 +279,33 @@ HostEvents SdlHost::BeginFrame() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && fingerId_ < 0) {
                     mouseHeld_ = true;
-                    Input::HostTouchDown(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
-                                         at(e.button.timestamp));
+                    touch(Input::TouchEdge::Down, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                          e.button.timestamp);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseHeld_) Input::HostTouchMove(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+                if (mouseHeld_) touch(Input::TouchEdge::Move, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))), e.motion.timestamp);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
                     mouseHeld_ = false;
-                    Input::HostTouchUp(Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
-                                       at(e.button.timestamp));
+                    touch(Input::TouchEdge::Up, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                          e.button.timestamp);
                 }
                 break;
             case SDL_FINGERDOWN:
                 if (fingerId_ < 0 && !mouseHeld_) {
                     fingerId_ = static_cast<long long>(e.tfinger.fingerId);
-                    Input::HostTouchDown(fingerPos(e.tfinger), at(e.tfinger.timestamp));
+                    touch(Input::TouchEdge::Down, fingerPos(e.tfinger), e.tfinger.timestamp);
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) Input::HostTouchMove(fingerPos(e.tfinger));
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) touch(Input::TouchEdge::Move, fingerPos(e.tfinger), e.tfinger.timestamp);
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
                     fingerId_ = -1;
-                    Input::HostTouchUp(fingerPos(e.tfinger), at(e.tfinger.timestamp));
+                    touch(Input::TouchEdge::Up, fingerPos(e.tfinger), e.tfinger.timestamp);
                 }
                 break;
             default: break;

@@ -26,10 +26,12 @@ public:
     OpenResult Open(const std::string& title, std::string* error);
     HostEvents BeginFrame() override;
     void EndFrame() override;
+    HostEvents PollIdle() override;
     void SetTargetFrameRate(int fps) override { target_ = fps > 0 ? fps : 60; }
     int targetFrameRate() const override { return target_; }
     bool headless() const override { return false; }
     void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
+    void RestartClock(double sec) override;
     gfx::Renderer* renderer() override;
     bool CaptureFrame(gfx::Picture& out, std::string* error) override;
     bool LastFrame(gfx::Picture& out, std::string* error) override;
@@ -37,7 +39,8 @@ public:
 
     // Game time advances exactly 1/fps per frame, whatever the wall clock does, and frames are
     // not held back to a frame rate (recorded runs and screenshots); 0: the wall clock.
-    void SetFixedStep(int fps) { fixedStepSec_ = fps > 0 ? 1.0 / fps : 0; }
+    // Switching either way, the clock goes on from where it stands.
+    void SetFixedStep(int fps);
 
     // How far the last presented picture was moved by a shake, in window pixels.
     Vec2 lastShake() const { return lastShake_; }
@@ -50,6 +53,8 @@ private:
     void PlacePicture();
     void ToggleFullscreen();
     void Pace();
+    // The window's events, to the game's input or the player sink; dt: the frame's step (s).
+    HostEvents Poll(double dt);
 
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;

@@ -5,17 +5,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/CommonComs.h"
 #include "core/TimeTool.h"
 #include "data/AccountSongData.h"
 #include "data/CsvTables.h"
 #include "data/GradeData.h"
 #include "data/UserData.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "engine/url_opener.h"
 #include "music/AudioMgr.h"
 #include "music/AuditionMgr.h"
 #include "screens/Account/AccountsView.h"
+#include "screens/common/AdRequests.h"
 #include "screens/Grade/GradeView.h"
 #include "tests/screens/Account/results_fixture.h"
 
@@ -317,4 +320,45 @@ TEST(Results, SuggestionsAndTheirButtons) {
     EXPECT_EQ(list.nextSongID, second);
     EXPECT_EQ(list.nextName->text, "Next: " + SongListMgr::Instance().GetSong(second)->name);
     EXPECT_EQ(AuditionMgr::Instance().ClickID, second);  // its preview was asked for
+}
+
+namespace {
+// Advertising that shows nothing but a banner of a chosen height.
+class BannerOnly final : public IAdRequests {
+public:
+    float height = 0;
+    void UserChoseToWatchAd(ADRewardType, int) override {}
+    void WatchBanner() override {}
+    void HideBanner() override {}
+    float BannerHeight() override { return height; }
+    bool WatchInterstitial(InterstitialRewardType) override { return false; }
+    std::optional<bool> AdWaiting() override { return std::nullopt; }
+};
+}  // namespace
+
+// The bottom row stands clear of a banner, follows it when it comes and goes, and keeps its
+// layout without one.
+TEST(Results, TheBottomRowStandsAboveTheBanner) {
+    HudGame g;
+    BannerOnly ads;
+    IAdRequests::Register(&ads);
+    RunEnded(7, 2, 245);
+    AccountViewCtrl::Instance().OpenFrom();
+    AccountsView* v = Results();
+    ASSERT_TRUE(v && v->RewardBtn);
+    auto lowerEdge = [&] {  // design pixels above the screen's bottom
+        const auto* button = eng::RectTransform::Of(v->RewardBtn->node());
+        return eng::RectTransform::Of(v->bottom)->anchoredPosition().y + button->anchoredPosition().y -
+               button->rect().height / 2 + CommonComs::CanvasRectTran->rect().height / 2;
+    };
+    g.game().Frames(1);
+    const float laidOut = lowerEdge();
+    EXPECT_EQ(v->bottomLift(), 0);
+    for (const float banner : {96.0f, 40.0f, 0.0f}) {
+        ads.height = banner;
+        g.game().Frames(1);
+        EXPECT_GE(lowerEdge(), banner + 12 - 0.5f) << banner;
+        EXPECT_NEAR(lowerEdge(), std::max(laidOut, banner + 12), 0.5f) << banner;
+    }
+    IAdRequests::Register(nullptr);
 }
