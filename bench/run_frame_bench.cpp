@@ -8,11 +8,13 @@
 // It also puts the busy frame against its floor in the same run and at the same
 // size: an empty frame (the target cleared, presented and swapped) and a frame of the track's
 // background alone; every frame's wall time is taken with the driver finished, so llvmpipe's
-// rasterising counts. It also prints where the busy frame's time goes, part by part.
+// rasterising counts, and so is its CPU time over all of the process's threads (the figure
+// to compare builds by on a loaded machine). It also prints where the busy frame's time goes, part by part.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,34 @@
 #include "tests/support/game_fixture.h"
 
 namespace {
+
+// CPU time of the whole process (the driver's rasteriser threads too), ms: what a frame costs
+// the machine, which the load of other programs does not stretch as it does wall time.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> v, double q) {
+    const auto k = static_cast<std::ptrdiff_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[static_cast<std::size_t>(k)];
+}
+double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
+
+// Wall and CPU time of whole frames, each with the driver finished.
+struct FrameTimes {
+    std::vector<double> wall, cpu;
+    template <class F>
+    void Time(F frame) {
+        const double c0 = ProcessCpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(ProcessCpuMs() - c0);
+    }
+};
 
 // An expert run of song 2016 on the window host, played by the bot until the track is busy.
 struct BusyRun {
@@ -72,17 +102,14 @@ struct BusyRun {
         eng::FrameLoop::Get().Frame();
     }
     eng::gfx::Renderer* renderer() { return game->frameHost().renderer(); }
-    // Median wall time of n whole frames, each with the driver finished.
-    double MedianFrameMs(int n) {
-        std::vector<double> ms;
-        for (int i = 0; i < n; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            Frame();
-            renderer()->Finish();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::nth_element(ms.begin(), ms.begin() + n / 2, ms.end());
-        return ms[n / 2];
+    FrameTimes TimeFrames(int n) {
+        FrameTimes t;
+        for (int i = 0; i < n; ++i)
+            t.Time([&] {
+                Frame();
+                renderer()->Finish();
+            });
+        return t;
     }
 };
 
@@ -107,12 +134,12 @@ void BusyRunFrame(benchmark::State& state) {
     eng::gfx::Renderer* r = run.renderer();
     const BlockLogic& track = BlockLogic::Instance();
     double blocks = 0, bombs = 0;
-    std::vector<double> frames;
+    FrameTimes busy;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        BusyRun::Frame();
-        r->Finish();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        busy.Time([&] {
+            BusyRun::Frame();
+            r->Finish();
+        });
         blocks += static_cast<double>(track.Blocks.size());
         bombs += static_cast<double>(track.Bombs.size());
     }
@@ -121,10 +148,7 @@ void BusyRunFrame(benchmark::State& state) {
     state.counters["stateChanges"] = static_cast<double>(list.stateChanges());
     state.counters["blocksOnTrack"] = blocks / static_cast<double>(state.iterations());
     state.counters["bombsOnTrack"] = bombs / static_cast<double>(state.iterations());
-    std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
-    const double busy = frames[frames.size() / 2];
-
-    double background = 0, empty = 0;
+    FrameTimes background, empty;
     std::map<std::string, double> parts;
     std::vector<std::string> order;
     bool gpu = false;
@@ -145,15 +169,20 @@ void BusyRunFrame(benchmark::State& state) {
         // The track's background: the run's scene under the main camera, nothing on it, no HUD.
         const eng::Node* camRoot = eng::Camera::main() ? RootOf(eng::Camera::main()->node()) : nullptr;
         KeepRoots([&](const eng::Node* n) { return n == camRoot || n->name() == "ColorChange"; });
-        background = run.MedianFrameMs(60);
+        background = run.TimeFrames(60);
         // Nothing at all: cleared, presented, swapped.
         KeepRoots([](const eng::Node*) { return false; });
-        empty = run.MedianFrameMs(60);
+        empty = run.TimeFrames(60);
     }
-    state.counters["emptyFrameMs"] = empty;
-    state.counters["backgroundFrameMs"] = background;
-    state.counters["busyFrameMs"] = busy;
-    state.counters["busyOverEmpty"] = empty > 0 ? busy / empty : 0;
+    const double busyMs = Median(busy.wall), emptyMs = Median(empty.wall);
+    state.counters["emptyFrameMs"] = emptyMs;
+    state.counters["backgroundFrameMs"] = Median(background.wall);
+    state.counters["busyFrameMs"] = busyMs;
+    state.counters["busyFrameP99Ms"] = Percentile(busy.wall, 0.99);
+    state.counters["busyOverEmpty"] = emptyMs > 0 ? busyMs / emptyMs : 0;
+    state.counters["emptyFrameCpuMs"] = Median(empty.cpu);
+    state.counters["backgroundFrameCpuMs"] = Median(background.cpu);
+    state.counters["busyFrameCpuMs"] = Median(busy.cpu);
     std::printf("busy frame by part (%s, mean ms):", gpu ? "timer queries" : "CPU, driver finished after each part");
     for (const std::string& name : order) {
         std::printf(" %s %.2f", name.c_str(), parts[name]);

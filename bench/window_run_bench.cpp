@@ -1,26 +1,34 @@
 // The game in a window as a player runs it (SDL's offscreen driver and Mesa's software OpenGL,
 // so it runs on any machine; the music on SDL's dummy output):
 // - WindowedRun: a whole song played by the bot on the wall clock with the host's own pacing.
-//   Counters: the presented frame intervals' 99th percentile and maximum (the histogram is
-//   printed), the frames over 34 ms, and the resident memory once the song is over.
+//   Counters: the presented frame intervals' 99th percentile and maximum (the histogram and
+//   the longest gaps with their time in the run are printed), the frames over 34 ms, the
+//   resident memory once the song is over and the pictures the driver holds a copy of. What
+//   is resident is printed by mapping, with the allocator's figures; TRIM_PROBE=1 also prints
+//   it once the allocator has given its free pages back.
 // - StartupToMainMenu: the game started as a process, from its start until the main menu has
 //   been drawn (a script waits for it and writes a dump; the dump's appearance is the end).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/gfx/renderer.h"
 #include "engine/loop.h"
 #include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
@@ -47,6 +55,42 @@ double ResidentMb() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     return 0;
+}
+
+// What is resident, by mapping: each file's pages under its name, anonymous memory as "[anon]"
+// (the heap and every allocator's arenas, the game's and the driver's alike), largest first.
+void PrintResidentByMapping() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, double> kb;
+    std::string line, current = "[anon]";
+    while (std::getline(smaps, line)) {
+        if (line.empty()) continue;
+        if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            // "start-end perms offset dev inode [path]"
+            std::istringstream in(line);
+            std::string range, perms, offset, dev, inode, path;
+            in >> range >> perms >> offset >> dev >> inode;
+            std::getline(in, path);
+            path.erase(0, path.find_first_not_of(' '));
+            if (path.empty() || path == "[heap]") path = "[anon]";
+            const std::size_t slash = path.rfind('/');
+            current = slash == std::string::npos ? path : path.substr(slash + 1);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kb[current] += std::strtod(line.c_str() + 4, nullptr);
+        }
+    }
+    std::vector<std::pair<double, std::string>> sorted;
+    for (const auto& [name, k] : kb) sorted.push_back({k, name});
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::printf("resident after the song, by mapping (MB):");
+    for (std::size_t i = 0; i < sorted.size() && i < 10; ++i) std::printf(" %s %.1f", sorted[i].second.c_str(), sorted[i].first / 1024);
+    std::printf("\n");
+    // Of the anonymous memory, what the allocator has handed out and still holds free.
+    const struct mallinfo2 m = mallinfo2();
+    std::printf("allocator: in use %.1f MB (of which mapped blocks %.1f MB), held free %.1f MB\n",
+                static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0, static_cast<double>(m.hblkhd) / 1048576.0,
+                static_cast<double>(m.fordblks) / 1048576.0);
 }
 
 void WindowedRun(benchmark::State& state) {
@@ -94,6 +138,25 @@ void WindowedRun(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(intervals.size());
     state.counters["runSeconds"] = sum / 1000;
     state.counters["rssMb"] = ResidentMb();
+    if (getenv("TRIM_PROBE")) {
+        malloc_trim(0);
+        std::printf("resident after giving the allocator's free pages back: %.1f MB\n", ResidentMb());
+    }
+    if (const eng::gfx::Renderer* r = game.frameHost().renderer())
+        state.counters["texturesMb"] = static_cast<double>(r->textureBytes()) / (1024.0 * 1024.0);
+    PrintResidentByMapping();
+    // The longest gaps and when in the run they came (seconds from its first frame).
+    std::vector<std::size_t> longest(intervals.size());
+    for (std::size_t i = 0; i < longest.size(); ++i) longest[i] = i;
+    const std::size_t shown = std::min<std::size_t>(8, longest.size());
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(shown), longest.end(),
+                      [&](std::size_t a, std::size_t b) { return intervals[a] > intervals[b]; });
+    std::vector<double> at(intervals.size());
+    double elapsed = 0;
+    for (std::size_t i = 0; i < intervals.size(); ++i) at[i] = (elapsed += intervals[i]) / 1000;
+    std::printf("longest frame gaps (ms at s):");
+    for (std::size_t i = 0; i < shown; ++i) std::printf(" %.1f at %.2f", intervals[longest[i]], at[longest[i]]);
+    std::printf("\n");
     // Histogram of presented intervals, 2 ms wide.
     std::vector<int> bins(21, 0);
     for (double ms : intervals) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(ms / 2))];

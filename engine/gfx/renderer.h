@@ -21,7 +21,8 @@ struct Material;
 namespace eng::gfx {
 
 // Where one frame's drawing time went, part by part in the order drawn: "clear" (clearing and
-// uploads), "world" (and "world 2", ... for more world cameras), "bloom", "canvas 1", ...,
+// uploads), "world" (and "world 2", ... for more world cameras), "bloom", "compose" (the
+// world's picture put where the canvases go, when a backend has that step), "canvas 1", ...,
 // "text" (every canvas's glyphs together) and "present".
 struct PassTime {
     std::string name;
@@ -76,6 +77,8 @@ public:
     // once a later frame has been presented.
     virtual void SetPassTiming(bool on) { (void)on; }
     virtual const PassTimes& passTimes() const { return noTimes_; }
+    // Bytes of the pictures handed to the driver so far (its copies, wherever it keeps them).
+    virtual std::size_t textureBytes() const { return 0; }
 
 protected:
     TextureRegistry textures_;

@@ -387,10 +387,70 @@ TEST_F(Render, PassTimingNamesEachPartOfAFrame) {
         names.push_back(part.name);
         EXPECT_GE(part.ms, 0) << part.name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"clear", "world", "bloom", "canvas 1", "text", "present"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"clear", "world", "bloom", "compose", "canvas 1", "text", "present"}));
     EXPECT_GT(r->passTimes().totalMs(), 0);
     r->SetPassTiming(false);
     EXPECT_TRUE(r->passTimes().passes.empty());
+}
+
+// The window's frames are composed straight in its framebuffer, a capture's whole in the
+// offscreen target: the same scene shows the same picture both ways, with a glowing world under
+// clipped canvas graphics and text, and with a world slot that puts the world among canvases.
+TEST_F(Render, TheWindowShowsWhatACaptureOfTheSameFrameShows) {
+    eng::Node* camNode = eng::Node::Create("Cam");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    cam->cullingMask = 1u;
+    eng::Camera::SetMain(cam);
+    Cube("Lit", {-0.8f, 0, 5}, {0.2f, 0.8f, 0.3f, 1}, MaterialOf(eng::ShaderKind::Lit, 0.5f));
+    Cube("Glow", {0.8f, 0, 5}, {1, 0.5f, 0.2f, 1}, MaterialOf(eng::ShaderKind::Additive, 1));
+    eng::Node* canvas = Canvas();
+    ImageAt(canvas, "Panel", 360, 200, 300, 100, {0, 0, 1, 0.6f});
+    eng::Node* mask = ui_test::Box(canvas, "Mask", 500, 600, 100, 100);
+    mask->set_layer(5);
+    mask->AddComponent<eng::RectMask>();
+    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    eng::Node* label = ui_test::Box(canvas, "Label", 360, 900, 400, 120);
+    label->set_layer(5);
+    label->AddComponent<eng::Text>()->text = "12345";
+    // The UI camera's own world: a glowing model, 200 design pixels wide, that the slot puts
+    // among the canvases.
+    auto* uiCam = canvas->parent()->GetComponent<eng::Camera>();
+    uiCam->cullingMask |= 1u << 10;
+    eng::MeshRenderer* model = Cube("Model", uiCam->node()->position() + Vec3{0, 450, 500}, {0.1f, 0.9f, 0.9f, 1},
+                                    MaterialOf(eng::ShaderKind::Unlit, 1));
+    model->node()->set_layer(10);
+    model->node()->set_localScale({200, 200, 200});
+    eng::Node* slotted = ui_test::Box(canvas, "Slot", 360, 1200, 10, 10);
+    slotted->set_layer(5);
+    slotted->SetActive(false);
+    slotted->AddComponent<eng::WorldSlot>();
+    ImageAt(canvas, "Over", 200, 780, 200, 400, {0.9f, 0.9f, 0.1f, 0.8f});
+
+    for (const bool slot : {false, true}) {
+        SCOPED_TRACE(slot ? "world slot" : "world under the canvases");
+        slotted->SetActive(slot);
+        // With the slot the UI camera's world is the only one, first drawn after a canvas.
+        cam->cullingMask = slot ? 0u : 1u;
+        for (int i = 0; i < 2; ++i) eng::FrameLoop::Get().Frame();
+        Picture window, capture;
+        std::string err;
+        ASSERT_TRUE(engine_.host->LastFrame(window, &err)) << err;
+        ASSERT_TRUE(engine_.host->CaptureFrame(capture, &err)) << err;
+        ASSERT_EQ(window.width, capture.width);
+        ASSERT_EQ(window.height, capture.height);
+        int worst = 0;
+        for (std::size_t k = 0; k < window.rgba.size(); ++k)
+            worst = std::max(worst, std::abs(int{window.rgba[k]} - int{capture.rgba[k]}));
+        EXPECT_LE(worst, 2) << "out of 255";
+        eng::gfx::WritePng(window, (ShotDir() / (slot ? "window_slot.png" : "window_world.png")).string(), &err);
+        // Top-left design pixels from here: the mask's rect is x 450..550, y 550..650, the
+        // model's 260..460 and 230..430.
+        EXPECT_GT(BrightIn(window, 460, 560, 540, 640), 5000) << "the clipped picture is there";
+        // The model's glow spreads past its edge (a world after a canvas glows too).
+        const Color halo = window.At(360, 445), far = window.At(360, 60);
+        EXPECT_GT(halo.g, far.g + 0.05f) << "no glow around the model";
+    }
 }
 
 TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,24 @@ out vec4 oColor;
 void main() { oColor = vec4(texture(uTex, vUV).rgb * uGain, 1.0); }
 )";
 
+// The world's picture into the window: the scene and its blurred glow in one opaque pass, the
+// same sum the glow's additive pass makes on the scene target.
+constexpr const char* kComposeFs = R"(
+uniform sampler2D uScene;
+uniform sampler2D uGlow;
+uniform float uGain;
+uniform ivec2 uOrigin;
+in vec2 vUV;
+out vec4 oColor;
+void main() {
+    // The scene one to one, fetched without filtering; the quarter-size glow spread bilinearly.
+    vec3 scene = texelFetch(uScene, ivec2(gl_FragCoord.xy) - uOrigin, 0).rgb;
+    oColor = vec4(scene + texture(uGlow, vUV).rgb * uGain, 1.0);
+}
+)";
+
+constexpr float kGlowGain = 1.6f;
+
 unsigned Compile(GLenum kind, const char* body, const char* what, std::string* error) {
     const GLuint s = glCreateShader(kind);
     const char* parts[] = {kVersion, "precision highp float;\n", body};
@@ -190,7 +209,8 @@ bool GlRenderer::Init(std::string* error) {
     blurProgram_ = program_ ? Link(kFullVs, kBlurFs, "\"blur\"", error) : 0;
     addProgram_ = blurProgram_ ? Link(kFullVs, kAddFs, "\"glow\"", error) : 0;
     downProgram_ = addProgram_ ? Link(kFullVs, kDownFs, "\"downsample\"", error) : 0;
-    if (!downProgram_) return false;
+    composeProgram_ = downProgram_ ? Link(kFullVs, kComposeFs, "\"compose\"", error) : 0;
+    if (!composeProgram_) return false;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uUVScale_ = glGetUniformLocation(program_, "uUVScale");
     uLit_ = glGetUniformLocation(program_, "uLit");
@@ -202,6 +222,17 @@ bool GlRenderer::Init(std::string* error) {
     uAddGain_ = glGetUniformLocation(addProgram_, "uGain");
     uDownTex_ = glGetUniformLocation(downProgram_, "uTex");
     uDownStep_ = glGetUniformLocation(downProgram_, "uStep");
+    uComposeScene_ = glGetUniformLocation(composeProgram_, "uScene");
+    uComposeGlow_ = glGetUniformLocation(composeProgram_, "uGlow");
+    uComposeGain_ = glGetUniformLocation(composeProgram_, "uGain");
+    uComposeOrigin_ = glGetUniformLocation(composeProgram_, "uOrigin");
+    // The window's own buffer, drawn into by name once framebuffer 0 is bound again.
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    windowBuffer_ = drawBuffer;
+    GLboolean doubled = GL_TRUE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubled);
+    doubleBuffered_ = doubled == GL_TRUE;
 
     glGenVertexArrays(1, &vao_);
     glGenVertexArrays(1, &emptyVao_);
@@ -233,7 +264,7 @@ bool GlRenderer::Init(std::string* error) {
                  rendererName.find("softpipe") == std::string::npos && rendererName.find("SwiftShader") == std::string::npos;
 
     glyphs_.SetAtlasTexture(textures_.Reserve("glyph atlas"));
-    SetTargetSize(Screen::kDesignWidth, Screen::kDesignHeight);
+    SetOffscreen(Screen::kDesignWidth, Screen::kDesignHeight);
     return true;
 }
 
@@ -257,11 +288,26 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(blurProgram_);
     glDeleteProgram(addProgram_);
     glDeleteProgram(downProgram_);
+    glDeleteProgram(composeProgram_);
 }
 
 void GlRenderer::SetTargetSize(int w, int h) {
     width_ = std::max(1, w);
     height_ = std::max(1, h);
+}
+
+void GlRenderer::SetWindowRect(int windowW, int windowH, int x, int y, int w, int h) {
+    windowW_ = std::max(1, windowW);
+    windowH_ = std::max(1, windowH);
+    outX_ = x;
+    outY_ = y;
+    toWindow_ = true;
+    SetTargetSize(w, h);
+}
+
+void GlRenderer::SetOffscreen(int w, int h) {
+    toWindow_ = false;
+    SetTargetSize(w, h);
 }
 
 void GlRenderer::EnsureTargets() {
@@ -383,7 +429,11 @@ void GlRenderer::UploadTextures() {
         }
         textures_gl_.push_back(t);
         sizes_.emplace_back(w, h);
+        if (t) textureBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (id == glyphs_.atlas() ? 1 : 4);
     }
+    // The decoded pictures were freed once uploaded, but the allocator keeps their pages (the
+    // decoding threads' arenas above all): tens of megabytes resident for nothing.
+    if (std::any_of(decoding.begin(), decoding.end(), [](const auto& f) { return f.valid(); })) malloc_trim(0);
     int y0 = 0, y1 = 0;
     if (glyphs_.atlas() < textures_gl_.size() && glyphs_.TakeDirty(&y0, &y1)) {
         glBindTexture(GL_TEXTURE_2D, textures_gl_[glyphs_.atlas()]);
@@ -474,17 +524,35 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     EnsureTargets();
     UploadTextures();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glViewport(0, 0, width_, height_);
-    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, both);
+    bool anyWorld = false, lateWorld = false, canvasSeen = false;
+    for (const gfx::Pass& pass : list.passes) {
+        const bool world = pass.kind == gfx::Pass::Kind::World;
+        lateWorld = lateWorld || (world && canvasSeen);
+        anyWorld = anyWorld || world;
+        canvasSeen = canvasSeen || !world;
+    }
+    // A world drawn after a canvas needs the target's depth under it: that frame is drawn
+    // whole offscreen and copied.
+    direct_ = toWindow_ && !lateWorld;
+    drewDirect_ = direct_;
+    presented_ = false;
+
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    const float clear[4] = {list.clearColor.r, list.clearColor.g, list.clearColor.b, 1};
-    const float black[4] = {0, 0, 0, 0};
-    glClearBufferfv(GL_COLOR, 0, clear);
-    glClearBufferfv(GL_COLOR, 1, black);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    // Straight into the window with no world, the target is not drawn at all.
+    if (anyWorld || !direct_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glViewport(0, 0, width_, height_);
+        glDrawBuffers(2, both);
+        const float clear[4] = {list.clearColor.r, list.clearColor.g, list.clearColor.b, 1};
+        const float black[4] = {0, 0, 0, 0};
+        glClearBufferfv(GL_COLOR, 0, clear);
+        if (anyWorld) {
+            glClearBufferfv(GL_COLOR, 1, black);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+    }
 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -498,34 +566,34 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
 
-    bool anyWorld = false, bloomed = false;
+    bool composed = false, worldSoFar = false;
     int worlds = 0, canvases = 0;
     std::string part;
+    // Canvases are laid out in design pixels over the picture wherever it is.
     const float sx = static_cast<float>(width_) / static_cast<float>(Screen::width);
     const float sy = static_cast<float>(height_) / static_cast<float>(Screen::height);
     for (const gfx::Pass& pass : list.passes) {
         const bool world = pass.kind == gfx::Pass::Kind::World;
-        if (!world && anyWorld && list.bloom && !bloomed) {
-            Mark("bloom");
-            Bloom();
-            bloomed = true;
-            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-            glViewport(0, 0, width_, height_);
-            glBindVertexArray(vao_);
-            glUseProgram(program_);
-            glEnable(GL_BLEND);
+        // The glow is blurred once, under the first canvas that follows a world (offscreen, a
+        // canvas may come first); in the window the first canvas needs the picture under it.
+        if (!world && !composed && (direct_ || worldSoFar)) {
+            Compose(list, worldSoFar);
+            composed = true;
         }
-        anyWorld = anyWorld || world;
+        worldSoFar = worldSoFar || world;
         if (timing_) {
             const int n = world ? ++worlds : ++canvases;
             part = world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
             Mark(part);
         }
-        glDrawBuffers(world ? 2 : 1, both);
+        // Only the offscreen target has a glow attachment; the window has its one buffer.
+        const bool onTarget = world || !direct_;
+        if (onTarget) glDrawBuffers(world ? 2 : 1, both);
         if (world && pass.clearDepth) {
             glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+        const int ox = onTarget ? 0 : outX_, oy = onTarget ? 0 : outY_;
         glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, pass.viewProj.m);
         const Vec3 l = pass.lightDir;
         const float len = std::max(1e-6f, l.Length());
@@ -535,7 +603,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             const gfx::State& s = batch.state;
             if (batch.indexCount == 0) continue;
             if (timing_ && !world) Mark(s.texture == glyphs_.atlas() ? std::string_view("text") : std::string_view(part));
-            if (s.depth) {
+            if (s.depth && onTarget) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LEQUAL);
                 glDepthMask(s.blend == gfx::Blend::Opaque ? GL_TRUE : GL_FALSE);
@@ -551,9 +619,13 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             if (s.clipped) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(s.clip.x * sx), static_cast<GLint>(s.clip.y * sy),
+                glScissor(ox + static_cast<GLint>(s.clip.x * sx), oy + static_cast<GLint>(s.clip.y * sy),
                           static_cast<GLsizei>(std::max(0.0f, s.clip.width * sx + 0.5f)),
                           static_cast<GLsizei>(std::max(0.0f, s.clip.height * sy + 0.5f)));
+            } else if (!onTarget) {
+                // The picture's own rect: a shaken picture leaves the bars black.
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(outX_, outY_, width_, height_);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -566,10 +638,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         }
     }
-    if (anyWorld && list.bloom && !bloomed) {
-        Mark("bloom");
-        Bloom();
-    }
+    if (!composed) Compose(list, worldSoFar);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -631,7 +700,7 @@ int GlRenderer::DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& m
     return times;
 }
 
-void GlRenderer::Bloom() {
+void GlRenderer::BlurGlow() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -655,59 +724,136 @@ void GlRenderer::Bloom() {
         glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glViewport(0, 0, width_, height_);
-    const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
-    glDrawBuffers(1, first);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glUseProgram(addProgram_);
-    glUniform1i(uAddTex_, 0);
-    glUniform1f(uAddGain_, 1.6f);
-    glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GlRenderer::Present(int windowW, int windowH, int x, int y, int w, int h) {
-    Mark("present");
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowW, windowH);
+void GlRenderer::Compose(const gfx::DrawList& list, bool anyWorld) {
+    const bool bloom = anyWorld && list.bloom;
+    if (bloom) {
+        Mark("bloom");
+        BlurGlow();
+    }
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
-    // Black bars only where the picture leaves some: a whole-window clear under a picture that
-    // covers it is one full-screen pass for nothing.
-    if (x > 0 || y > 0 || x + w < windowW || y + h < windowH) {
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    if (direct_) {
+        Mark("compose");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDrawBuffer(static_cast<GLenum>(windowBuffer_));
+        // Black bars only where the picture leaves some: a whole-window clear under a picture
+        // that covers it is one full-screen pass for nothing.
+        if (outX_ > 0 || outY_ > 0 || outX_ + width_ < windowW_ || outY_ + height_ < windowH_) {
+            glViewport(0, 0, windowW_, windowH_);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glViewport(outX_, outY_, width_, height_);
+        if (anyWorld) {
+            glUseProgram(composeProgram_);
+            glUniform1i(uComposeScene_, 0);
+            glUniform1i(uComposeGlow_, 1);
+            glUniform1f(uComposeGain_, bloom ? kGlowGain : 0.0f);
+            glUniform2i(uComposeOrigin_, outX_, outY_);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, sceneColor_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(outX_, outY_, width_, height_);
+            glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    } else if (bloom) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glViewport(0, 0, width_, height_);
+        const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
+        glDrawBuffers(1, first);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glUseProgram(addProgram_);
+        glUniform1i(uAddTex_, 0);
+        glUniform1f(uAddGain_, kGlowGain);
+        glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    BindOutput();
+}
+
+void GlRenderer::BindOutput() {
+    if (direct_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDrawBuffer(static_cast<GLenum>(windowBuffer_));
+        glViewport(outX_, outY_, width_, height_);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glViewport(0, 0, width_, height_);
+    }
+    glBindVertexArray(vao_);
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+}
+
+void GlRenderer::Present() {
+    Mark("present");
+    if (!toWindow_ || drewDirect_) return;
+    // A frame drawn whole offscreen is copied into the window.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(static_cast<GLenum>(windowBuffer_));
+    glViewport(0, 0, windowW_, windowH_);
+    glDisable(GL_SCISSOR_TEST);
+    if (outX_ > 0 || outY_ > 0 || outX_ + width_ < windowW_ || outY_ + height_ < windowH_) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                      (w == width_ && h == height_) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, width_, height_, outX_, outY_, outX_ + width_, outY_ + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::PresentDone() { EndTiming(); }
+void GlRenderer::PresentDone() {
+    presented_ = true;
+    EndTiming();
+}
 
-bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba) const {
-    if (!sceneFbo_) return false;
-    rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+void GlRenderer::ReadRect(int x, int y, int w, int h, std::vector<std::uint8_t>& rgba) const {
+    rgba.resize(static_cast<std::size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // OpenGL's rows run bottom up.
-    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> tmp(row);
-    for (int y = 0; y < height_ / 2; ++y) {
-        std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* b = rgba.data() + static_cast<std::size_t>(height_ - 1 - y) * row;
+    for (int r = 0; r < h / 2; ++r) {
+        std::uint8_t* a = rgba.data() + static_cast<std::size_t>(r) * row;
+        std::uint8_t* b = rgba.data() + static_cast<std::size_t>(h - 1 - r) * row;
         std::copy(a, a + row, tmp.data());
         std::copy(b, b + row, a);
         std::copy(tmp.data(), tmp.data() + row, b);
     }
     // The picture is opaque; blending leaves partial alpha behind.
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+    if (!sceneFbo_ || drewDirect_) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    ReadRect(0, 0, width_, height_, rgba);
+    return true;
+}
+
+bool GlRenderer::ReadWindow(std::vector<std::uint8_t>& rgba) const {
+    if (!toWindow_) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // Once swapped, a double-buffered window shows its front buffer; a single one (an
+    // offscreen driver's surface) keeps the picture where it was drawn.
+    glReadBuffer(presented_ && doubleBuffered_ ? GL_FRONT : static_cast<GLenum>(windowBuffer_));
+    ReadRect(outX_, outY_, width_, height_, rgba);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // OpenGL 3.3 core renderer (functions through libepoxy; shaders kept within what also
-// compiles as OpenGL ES 3.0). Draws a frame's draw list into an offscreen target at the
-// letterboxed size: world passes with depth and a glow target, the bloom, then the canvases;
-// the host presents the target into the window.
+// compiles as OpenGL ES 3.0). The world passes draw into an offscreen target at the
+// letterboxed size, with depth and a glow target; the glow is blurred, and one pass puts the
+// scene with its glow into the window, where the canvases are drawn straight on top. A frame
+// kept for reading back (a capture), or one with a world drawn after a canvas (it needs the
+// target's depth), is drawn whole into the offscreen target and copied into the window.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,17 +29,24 @@ public:
     int DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& model, const Camera& cam, int times) override;
     void SetPassTiming(bool on) override;
     const gfx::PassTimes& passTimes() const override { return times_; }
+    std::size_t textureBytes() const override { return textureBytes_; }
 
-    // Size of the picture frames are drawn at, in pixels.
-    void SetTargetSize(int w, int h);
+    // Where frames are shown: at (x, y, w, h) of a windowW x windowH window's framebuffer
+    // (pixels, bottom-left origin), black around it; the picture is drawn at w x h.
+    void SetWindowRect(int windowW, int windowH, int x, int y, int w, int h);
+    // Frames from here on are drawn whole into the offscreen target at w x h and stay there
+    // for ReadPixels (captures), until SetWindowRect.
+    void SetOffscreen(int w, int h);
     int targetWidth() const { return width_; }
     int targetHeight() const { return height_; }
-    // Copies the drawn frame into the window's framebuffer at (x, y, w, h), black around it.
-    void Present(int windowW, int windowH, int x, int y, int w, int h);
+    // Finishes the frame in the window's framebuffer (a frame drawn offscreen is copied there).
+    void Present();
     // The window's buffers are swapped: the frame's timing closes (the swap counts as present).
     void PresentDone();
-    // The drawn frame, rows top first, RGBA.
+    // The frame drawn offscreen, rows top first, RGBA.
     bool ReadPixels(std::vector<std::uint8_t>& rgba) const;
+    // The picture last presented in the window, at its rect, rows top first, RGBA.
+    bool ReadWindow(std::vector<std::uint8_t>& rgba) const;
     // Compiles and links one program (bodies without their version line); 0 with the
     // compiler's or linker's log in error.
     static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, const char* name, std::string* error);
@@ -48,7 +57,15 @@ private:
     void EnsureTargets();
     void UploadTextures();
     unsigned Texture(gfx::TextureId id) const;
-    void Bloom();
+    // The glow at a quarter of the size, blurred, into blurTex_[0].
+    void BlurGlow();
+    // The world's picture (scene and blurred glow) into the frame's output, ready for canvases.
+    void Compose(const gfx::DrawList& list, bool anyWorld);
+    // Binds where canvases go and their state.
+    void BindOutput();
+    void SetTargetSize(int w, int h);
+    // Reads w x h at (x, y) of the bound read framebuffer, rows top first, alpha opaque.
+    void ReadRect(int x, int y, int w, int h, std::vector<std::uint8_t>& rgba) const;
     // Pass timing: what is drawn from here on counts as `part`; EndTiming closes the frame.
     void Mark(std::string_view part);
     void EndTiming();
@@ -56,9 +73,17 @@ private:
     SdlGlyphs glyphs_;
     int width_ = 0, height_ = 0;
     int builtW_ = 0, builtH_ = 0;
-    unsigned program_ = 0, blurProgram_ = 0, addProgram_ = 0, downProgram_ = 0;
+    int windowW_ = 1, windowH_ = 1, outX_ = 0, outY_ = 0;
+    bool toWindow_ = false;  // frames go straight into the window (else: the offscreen target)
+    bool direct_ = false;    // the frame being drawn does
+    bool drewDirect_ = false;
+    bool presented_ = false;  // the window's buffers were swapped since the last frame went in
+    int windowBuffer_ = 0;    // the window's draw buffer (GL_BACK, GL_FRONT when single)
+    bool doubleBuffered_ = true;
+    unsigned program_ = 0, blurProgram_ = 0, addProgram_ = 0, downProgram_ = 0, composeProgram_ = 0;
     int uViewProj_ = -1, uUVScale_ = -1, uLit_ = -1, uLight_ = -1, uTex_ = -1;
     int uBlurTex_ = -1, uBlurStep_ = -1, uAddTex_ = -1, uAddGain_ = -1, uDownTex_ = -1, uDownStep_ = -1;
+    int uComposeScene_ = -1, uComposeGlow_ = -1, uComposeGain_ = -1, uComposeOrigin_ = -1;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, emptyVao_ = 0;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, glowColor_ = 0, depth_ = 0;
     unsigned blurFbo_[2] = {0, 0}, blurTex_[2] = {0, 0};
@@ -66,6 +91,7 @@ private:
     std::vector<gfx::Vertex> nowVertices_;  // DrawMeshNow's mesh, placed in the world
     std::vector<unsigned> textures_gl_;  // by texture id
     std::vector<std::pair<int, int>> sizes_;
+    std::size_t textureBytes_ = 0;
 
     struct Segment {
         std::string part;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,11 +72,23 @@ SdlHost::OpenResult SdlHost::Open(const std::string& title, std::string* error) 
         w = std::max(1, static_cast<int>(w * s));
         h = std::max(1, static_cast<int>(h * s));
     }
+    // The game thread asks for a larger share of a busy machine, before the context exists: a
+    // software rasteriser's threads start with the context and take their priority from this
+    // thread. Where the system does not allow it, the game runs as it was.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    // Every thread that allocates gets an allocator arena of its own, and the rasteriser has a
+    // thread a core: their freed pages stay resident (about 40 MB after a song). Two arenas
+    // hold the window's process in less.
+    mallopt(M_ARENA_MAX, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // depth lives in the offscreen target
+    // The picture is composed in the window: eight bits a channel, as in the offscreen target.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return fail(OpenResult::Failed, std::string("cannot open an OpenGL window: ") + SDL_GetError());
@@ -111,7 +124,21 @@ void SdlHost::Layout() {
     vpH_ = std::max(1, static_cast<int>(std::lround(Screen::kDesignHeight * s)));
     vpX_ = (drawW_ - vpW_) / 2;
     vpY_ = (drawH_ - vpH_) / 2;
-    renderer_->SetTargetSize(vpW_, vpH_);
+    PlacePicture();
+}
+
+void SdlHost::PlacePicture() {
+    int dx = 0, dy = 0;
+    const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
+    if (now < shakeEnd_) {
+        // A decaying jitter of up to 12 design pixels; its own wobble, not the game's random.
+        const double left = (shakeEnd_ - now) / shakeLength_;
+        const double amp = 12.0 * static_cast<double>(vpW_) / Screen::kDesignWidth * left;
+        dx = static_cast<int>(std::lround(amp * std::sin(now * 97.0)));
+        dy = static_cast<int>(std::lround(amp * std::cos(now * 83.0)));
+    }
+    lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
+    renderer_->SetWindowRect(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
 }
 
 Vec2 SdlHost::WindowToDesign(float x, float y) const {
@@ -284,22 +311,14 @@ HostEvents SdlHost::Poll(double dt) {
             default: break;
         }
     }
+    // The frame is drawn straight into the window: where it goes is settled before.
+    if (renderer_) PlacePicture();
     return ev;
 }
 
 void SdlHost::EndFrame() {
     if (!renderer_) return;
-    int dx = 0, dy = 0;
-    const double now = (SDL_GetPerformanceCounter() - startCounter_) / freq_;
-    if (now < shakeEnd_) {
-        // A decaying jitter of up to 12 design pixels; its own wobble, not the game's random.
-        const double left = (shakeEnd_ - now) / shakeLength_;
-        const double amp = 12.0 * static_cast<double>(vpW_) / Screen::kDesignWidth * left;
-        dx = static_cast<int>(std::lround(amp * std::sin(now * 97.0)));
-        dy = static_cast<int>(std::lround(amp * std::cos(now * 83.0)));
-    }
-    lastShake_ = {static_cast<float>(dx), static_cast<float>(dy)};
-    renderer_->Present(drawW_, drawH_, vpX_ + dx, vpY_ + dy, vpW_, vpH_);
+    renderer_->Present();
     const unsigned long long beforeSwap = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(window_);
     swapSec_ = static_cast<double>(SDL_GetPerformanceCounter() - beforeSwap) / freq_;
@@ -336,7 +355,7 @@ void SdlHost::Pace() {
 }
 
 bool SdlHost::LastFrame(gfx::Picture& out, std::string* error) {
-    if (!renderer_ || !renderer_->ReadPixels(out.rgba)) {
+    if (!renderer_ || !renderer_->ReadWindow(out.rgba)) {
         if (error) *error = renderer_ ? "the frame cannot be read back" : "no window";
         return false;
     }
@@ -351,12 +370,12 @@ bool SdlHost::CaptureFrame(gfx::Picture& out, std::string* error) {
         return false;
     }
     // Always the design resolution, whatever the window's size.
-    renderer_->SetTargetSize(Screen::kDesignWidth, Screen::kDesignHeight);
+    renderer_->SetOffscreen(Screen::kDesignWidth, Screen::kDesignHeight);
     renderer_->RenderFrame();
     const bool read = renderer_->ReadPixels(out.rgba);
     out.width = renderer_->targetWidth();
     out.height = renderer_->targetHeight();
-    renderer_->SetTargetSize(vpW_, vpH_);
+    PlacePicture();
     if (!read && error) *error = "the frame cannot be read back";
     return read;
 }

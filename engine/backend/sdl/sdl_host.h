@@ -49,6 +49,8 @@ public:
 
 private:
     void Layout();
+    // Tells the renderer where this frame's picture goes in the window (letterbox and shake).
+    void PlacePicture();
     void ToggleFullscreen();
     void Pace();
     // The window's events, to the game's input or the player sink; dt: the frame's step (s).
