@@ -48,6 +48,7 @@ OffsetCalibration::Estimate OffsetCalibration::estimate() const {
     e.trusted = static_cast<int>(trusted.size());
     e.medianMs = Median(trusted);
     std::vector<double> tdev;
+    tdev.reserve(trusted.size());
     for (double l : trusted) tdev.push_back(std::abs(l - e.medianMs));
     e.spreadMs = Median(tdev);
     e.enough = e.trusted >= kMinTrusted;

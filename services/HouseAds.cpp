@@ -96,7 +96,7 @@ void StartPreview(int songId) {
     if (!s || !IEnumeratorMgr::Instance) return;
     IEnumeratorMgr::Instance->PersistentLoadAudition(
         songId,
-        [token](std::shared_ptr<eng::AudioClip> clip) {
+        [token](const std::shared_ptr<eng::AudioClip>& clip) {
             eng::AudioSource* src = CommonComs::AudioSour;
             if (token != gBorrowed.token || !src || !clip) return;  // the page closed meanwhile
             gBorrowed = {src->clip, src->timeMs(), src->isPlaying(), true, token};

@@ -102,6 +102,7 @@ public:
         if (param) p.push_back(param->c_str());
         auto res = Run(query, p);
         std::vector<Count> out;
+        out.reserve(res->rows());
         for (int i = 0; i < res->rows(); ++i) out.push_back({res->Text(i, 0), res->Int(i, 1)});
         return out;
     }
@@ -125,6 +126,7 @@ public:
         q += " ORDER BY install, time";
         auto res = Run(q, p);
         std::vector<NamedEvent> out;
+        out.reserve(res->rows());
         for (int i = 0; i < res->rows(); ++i) out.push_back({res->Text(i, 0), res->Text(i, 1), res->Int(i, 2)});
         return out;
     }

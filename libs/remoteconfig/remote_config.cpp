@@ -105,7 +105,7 @@ nlohmann::json Config::ValuesFor(std::string_view installId) const {
     return out;
 }
 
-songserver::Route ConfigRoute(std::shared_ptr<const Config> config) {
+songserver::Route ConfigRoute(const std::shared_ptr<const Config>& config) {
     return [config](const std::multimap<std::string, std::string>& query) {
         const auto it = query.find("install");
         songserver::Reply r;

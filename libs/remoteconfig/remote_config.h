@@ -44,7 +44,7 @@ private:
 };
 
 // The /config route of a song server (laneshot-server --config FILE).
-songserver::Route ConfigRoute(std::shared_ptr<const Config> config);
+songserver::Route ConfigRoute(const std::shared_ptr<const Config>& config);
 
 // GET /config on 127.0.0.1 (a free port) serving one config: what the game runs when no
 // remote-config URL is set.
