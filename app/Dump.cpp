@@ -17,9 +17,9 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/RunTally.h"
-#include "music/OffsetCalibration.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
+#include "music/OffsetCalibration.h"
 #include "screens/Account/ResultScreens.h"
 #include "screens/Equip/StoreScreens.h"
 #include "screens/GameRun/GameRunView.h"
@@ -100,32 +100,38 @@ nlohmann::json BuildDump() {
     // length and model the mode picker chose for the track.
     {
         const OffsetCalibration::Estimate e = OffsetCalibration::Active().estimate();
-        d["calibration"] = {{"taken", e.taken},           {"trusted", e.trusted},
-                            {"medianMs", e.medianMs},     {"spreadMs", e.spreadMs},
-                            {"enough", e.enough},         {"offsetMs", OffsetCalibration::Current()}};
+        d["calibration"] = {{"taken", e.taken},       {"trusted", e.trusted},
+                            {"medianMs", e.medianMs}, {"spreadMs", e.spreadMs},
+                            {"enough", e.enough},     {"offsetMs", OffsetCalibration::Current()}};
         // The dialog, when it is up: its step and what it shows.
         const CalibrationViewCtrl* cal = CalibrationViewCtrl::InstanceOrNull();
-        d["calibration"]["phase"] = CalibrationViewCtrl::PhaseName(cal ? cal->phase() : CalibrationViewCtrl::Phase::Idle);
+        d["calibration"]["phase"] =
+            CalibrationViewCtrl::PhaseName(cal ? cal->phase() : CalibrationViewCtrl::Phase::Idle);
         d["calibration"]["lagsMs"] = OffsetCalibration::Active().lags();
         const SettingViewCtrl* set = SettingViewCtrl::InstanceOrNull();
         const SettingView* row = set ? set->view() : nullptr;
         d["calibration"]["row"] = row ? nlohmann::json(row->offset()) : nlohmann::json(nullptr);
         if (const CalibrationView* v = cal ? cal->view() : nullptr)
-            d["calibration"]["dialog"] = {{"value", v->value()},         {"progress", v->progress()}, {"hint", v->hint()},
-                                          {"tapShown", v->tapShown()},   {"blocks", v->blocksShown()},
-                                          {"flash", v->flash()},         {"result", cal->result()}};
+            d["calibration"]["dialog"] = {{"value", v->value()},        {"progress", v->progress()},
+                                          {"hint", v->hint()},          {"tapShown", v->tapShown()},
+                                          {"blocks", v->blocksShown()}, {"flash", v->flash()},
+                                          {"result", cal->result()}};
     }
     if (BlockLogic::HasInstance() && PlayerLogic::HasInstance()) {
         const RunTally t = RunTally::Current();
-        d["runTally"] = {{"struck", t.struck}, {"came", t.came}, {"misses", t.misses}, {"accuracy", t.accuracy()},
-                         {"maxCombo", t.maxCombo}, {"text", t.text()}};
+        d["runTally"] = {{"struck", t.struck},       {"came", t.came},         {"misses", t.misses},
+                         {"accuracy", t.accuracy()}, {"maxCombo", t.maxCombo}, {"text", t.text()}};
     }
     d["hud"] = nullptr;
     if (const GameRunViewCtrl* hud = GameRunViewCtrl::InstanceOrNull(); hud && hud->view()) {
         const GameRunView& v = *hud->view();
-        d["hud"] = {{"open", v.isOpen()},          {"score", v.scoreText()},
-                    {"combo", v.comboText()},      {"gold", v.goldText()},
-                    {"stars", v.starsShown()},     {"pauseWindow", v.pauseWindowShown()}, {"pauseTally", v.pauseTallyText()},
+        d["hud"] = {{"open", v.isOpen()},
+                    {"score", v.scoreText()},
+                    {"combo", v.comboText()},
+                    {"gold", v.goldText()},
+                    {"stars", v.starsShown()},
+                    {"pauseWindow", v.pauseWindowShown()},
+                    {"pauseTally", v.pauseTallyText()},
                     {"guide", v.guideShown()}};
     }
     d["mode"] = nullptr;
@@ -133,7 +139,8 @@ nlohmann::json BuildDump() {
         nlohmann::json picker = nullptr;
         for (UIView id : {UIView::PatternView, UIView::PatternView1})
             if (UIManager::HasInstance())
-                if (const auto* p = dynamic_cast<const PatternView*>(UIManager::Instance().GetView(id)); p && p->isOpen())
+                if (const auto* p = dynamic_cast<const PatternView*>(UIManager::Instance().GetView(id));
+                    p && p->isOpen())
                     picker = {{"screen", UIViewName(id)}, {"chosen", PatternChoiceName(p->chosen())}};
         d["mode"] = {{"songLenth", SongLenthName(track->songLenth)},
                      {"difficultyModel", DifficultyModelName(track->m_DifficultyModel)},
@@ -147,7 +154,8 @@ nlohmann::json BuildDump() {
     d["menu"] = SongListDriver::Dump();
     // The import dialog: where a dropped file's import stands.
     if (const ImportViewCtrl* imp = ImportViewCtrl::InstanceOrNull())
-        d["import"] = {{"phase", ImportViewCtrl::PhaseName(imp->phase())}, {"song", imp->songId()}, {"message", imp->message()}};
+        d["import"] = {
+            {"phase", ImportViewCtrl::PhaseName(imp->phase())}, {"song", imp->songId()}, {"message", imp->message()}};
     else
         d["import"] = nullptr;
     const nlohmann::json resultScreens = ResultScreensDump();  // "died", "results", "grade"
@@ -156,7 +164,8 @@ nlohmann::json BuildDump() {
     for (const auto& [key, value] : storeScreens.items()) d[key] = value;
     // The 3-D world: the scene loaded (null before the first) and where the camera rig and the
     // camera stand (world positions; the camera's also local to the rig).
-    d["scene"] = eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());
+    d["scene"] =
+        eng::Scenes::ActiveName().empty() ? nlohmann::json(nullptr) : nlohmann::json(eng::Scenes::ActiveName());
     d["cameraRigPos"] = nullptr;
     d["cameraPos"] = nullptr;
     d["cameraLocalPos"] = nullptr;
@@ -175,7 +184,9 @@ nlohmann::json BuildDump() {
         const UserData& user = UserDataCtrl::Instance().data();
         d["coins"] = user.goldCount;
         for (const auto& s : user.songDatas)
-            d["songs"].push_back({{"songID", s.songID}, {"Stars", s.Stars}, {"topScore", s.topScore},
+            d["songs"].push_back({{"songID", s.songID},
+                                  {"Stars", s.Stars},
+                                  {"topScore", s.topScore},
                                   {"difficultyModle", s.difficultyModle}});
     }
     // Every event name handed to the analytics service, in order (held-back ones once sent).

@@ -1,9 +1,9 @@
 #include "app/GameStart.h"
 
+#include "app/GameComponents.h"
 #include "core/AppConstant.h"
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
-#include "app/GameComponents.h"
 #include "core/MainScript.h"
 #include "core/RootTools.h"
 #include "core/TimeMgr.h"
@@ -75,9 +75,11 @@ void GameStart::AddRoot() {
     CommonComs::MainScript = main->GetComponent<MainScript>();
     CommonComs::MainCamera = eng::Camera::main();
     CommonComs::AudioObj = w.Find("MainScript/CameraParent/MainCamera/Audio Source");
-    if (eng::Node* n = w.Find("MainScript/CameraParent/MainCamera/Camera")) CommonComs::Effect3DCamera = n->GetComponent<eng::Camera>();
+    if (eng::Node* n = w.Find("MainScript/CameraParent/MainCamera/Camera"))
+        CommonComs::Effect3DCamera = n->GetComponent<eng::Camera>();
     if (CommonComs::AudioObj) CommonComs::AudioSour = CommonComs::AudioObj->GetComponent<eng::AudioSource>();
-    if (eng::Node* n = w.Find("MainScript/CameraParent/MainCamera/Audio Shot")) CommonComs::AudioShot = n->GetComponent<eng::AudioSource>();
+    if (eng::Node* n = w.Find("MainScript/CameraParent/MainCamera/Audio Shot"))
+        CommonComs::AudioShot = n->GetComponent<eng::AudioSource>();
     if (eng::Node* n = w.FindAnywhere("UICamera")) CommonComs::UICamera = n->GetComponent<eng::Camera>();
     CommonComs::CanvasRoot = w.Find("MainScript/UICamera/Canvas");
     CommonComs::Reporter = main->Find("Reporter");
@@ -158,8 +160,10 @@ void GameStart::InitDefaultWind() {
 }
 
 void GameStart::CheckNoviceGuide() {
-    if (NoviceGuide::IsNoviceGuide()) NoviceGuide::PlaySong();
-    else if (SingInViewCtrl::CanSingIn()) SingInViewCtrl::Instance().OpenFrom();
+    if (NoviceGuide::IsNoviceGuide())
+        NoviceGuide::PlaySong();
+    else if (SingInViewCtrl::CanSingIn())
+        SingInViewCtrl::Instance().OpenFrom();
 }
 
 void GameStart::InitScript() {
@@ -168,6 +172,7 @@ void GameStart::InitScript() {
 }
 
 void GameStart::InitGM() {
-    if (CommonComs::MainObj && !CommonComs::MainObj->GetComponent<GMCommand>()) CommonComs::MainObj->AddComponent<GMCommand>();
+    if (CommonComs::MainObj && !CommonComs::MainObj->GetComponent<GMCommand>())
+        CommonComs::MainObj->AddComponent<GMCommand>();
     if (CommonComs::Reporter) CommonComs::Reporter->SetActive(true);
 }

@@ -11,26 +11,26 @@
 #include "core/Preloaded.h"
 #include "data/InstallId.h"
 #include "data/UserData.h"
+#include "engine/context.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/RunScreens.h"
-#include "engine/context.h"
 #include "music/AuditionMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/LoadingMp3.h"
 #include "music/SongServerConfig.h"
+#include "screens/Account/AccountsView.h"
+#include "screens/Died/DiedView.h"
+#include "screens/Died/FirstTimeViews.h"
 #include "screens/Equip/SceneEquipView.h"
+#include "screens/GameRun/GameRunView.h"
+#include "screens/Main/MainBGViewCtrl.h"
+#include "screens/Main/MainView.h"
 #include "screens/Setting/CalibrationView.h"
 #include "screens/Setting/SettingView.h"
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/SingIn/SingInView.h"
-#include "screens/Account/AccountsView.h"
-#include "screens/Died/DiedView.h"
-#include "screens/Died/FirstTimeViews.h"
-#include "screens/GameRun/GameRunView.h"
-#include "screens/Main/MainBGViewCtrl.h"
-#include "screens/Main/MainView.h"
 #include "screens/Song/SongListDriver.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/AdRequests.h"
@@ -123,21 +123,31 @@ public:
             return v && v->isOpen();
         };
         // The top-most roots first; each closes as its own close button does.
-        if (open(UIView::QuitView)) QuitViewCtrl::Instance().QuitClose();
-        else if (open(UIView::CoinsView)) CoinsViewCtrl::Instance().DisposeFrom();
-        else if (open(UIView::EquipCoinsView)) EquipCoinsViewCtrl::Instance().DisposeFrom();
-        else if (open(UIView::CalibrationView)) CalibrationViewCtrl::Instance().Close();
-        else if (open(UIView::SensitivitySetView)) SensitivitySetViewCtrl::Instance().Exit();
-        else if (open(UIView::SongInforView)) SongInforViewCtrl::Instance().DisposeFrom();
-        else if (open(UIView::SingInView)) SingInViewCtrl::Instance().DisposeFrom();
+        if (open(UIView::QuitView))
+            QuitViewCtrl::Instance().QuitClose();
+        else if (open(UIView::CoinsView))
+            CoinsViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::EquipCoinsView))
+            EquipCoinsViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::CalibrationView))
+            CalibrationViewCtrl::Instance().Close();
+        else if (open(UIView::SensitivitySetView))
+            SensitivitySetViewCtrl::Instance().Exit();
+        else if (open(UIView::SongInforView))
+            SongInforViewCtrl::Instance().DisposeFrom();
+        else if (open(UIView::SingInView))
+            SingInViewCtrl::Instance().DisposeFrom();
         else if (open(UIView::SettingView)) {
             // The settings screen goes as its close button takes it, and a tip rising over it too.
             if (open(UIView::TipsView)) TipsViewViewCtrl::Instance().Dismiss();
             MessageSend::Send(SettingMes::SettingClose);
-        } else return false;
+        } else
+            return false;
         return true;
     }
-    bool OutfitPickerOpen() override { return SceneEquipViewCtrl::HasInstance() && SceneEquipViewCtrl::Instance().IsOpen; }
+    bool OutfitPickerOpen() override {
+        return SceneEquipViewCtrl::HasInstance() && SceneEquipViewCtrl::Instance().IsOpen;
+    }
 };
 
 class AdsWiring final : public IAdRequests {
@@ -175,7 +185,9 @@ std::vector<eng::Context::Part> GameParts() {
     return {
         {"common components", {}, &CommonComs::Reset},
         {"app constants", {}, &AppConstant::Reset},
-        {"app settings", {}, [] {
+        {"app settings",
+         {},
+         [] {
              AppSet::Reset();
              SceneConst::Reset();
          }},

@@ -82,8 +82,8 @@ int RunImport(const std::vector<std::string>& args) {
         const int s = rec.durationMs / 1000;
         std::printf("laneshot import: %s \"%s\" by %s as song %d (%s, %.1f BPM%s, %d notes, %d:%02d) in %.1f s\n",
                     r.existing ? "already imported:" : "imported", rec.song.name.c_str(), rec.song.author.c_str(),
-                    rec.song.id, rec.level.c_str(), rec.bpm, rec.tempoFound ? "" : ", no steady tempo: charted on onsets",
-                    rec.notes, s / 60, s % 60, r.seconds);
+                    rec.song.id, rec.level.c_str(), rec.bpm,
+                    rec.tempoFound ? "" : ", no steady tempo: charted on onsets", rec.notes, s / 60, s % 60, r.seconds);
         std::printf("laneshot import: files in %s\n", r.folder.c_str());
     }
     return 0;

@@ -13,17 +13,20 @@
 #include <memory>
 #include <thread>
 
-#include "core/AppConstant.h"
 #include "app/Dump.h"
-#include "app/ImportCommand.h"
 #include "app/GameWiring.h"
+#include "app/ImportCommand.h"
 #include "app/ResourceRoot.h"
+#include "app/StartupScene.h"
+#include "app/bot/Autoplay.h"
+#include "app/replay/ReplayPlayback.h"
+#include "app/replay/ReplayWatch.h"
+#include "app/replay/Replays.h"
+#include "core/AppConstant.h"
 #include "core/BuildInfo.h"
 #include "core/Notice.h"
 #include "core/ScriptSupport.h"
-#include "app/StartupScene.h"
 #include "data/DataSave.h"
-#include "services/AnalyticsDelivery.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/input.h"
@@ -39,10 +42,7 @@
 #include "gameplay/NoviceGuide.h"
 #include "music/OffsetCalibration.h"
 #include "music/SongServerConfig.h"
-#include "app/bot/Autoplay.h"
-#include "app/replay/ReplayPlayback.h"
-#include "app/replay/ReplayWatch.h"
-#include "app/replay/Replays.h"
+#include "services/AnalyticsDelivery.h"
 
 namespace fs = std::filesystem;
 
@@ -114,7 +114,8 @@ std::string WhereItStands(const nlohmann::json& d) {
     if (IsOpen(d, "MainView") && IsOpen(d, "SongView")) return "on the main menu, with the song list open" + gift;
     if (IsOpen(d, "MainView")) return "on the main menu" + gift;
     if (IsOpen(d, "GameRunView") && NoviceGuide::IsNoviceGuide())
-        return "first start: the tutorial run instead of the main menu (state " + state + "; the menu opens after its results)";
+        return "first start: the tutorial run instead of the main menu (state " + state +
+               "; the menu opens after its results)";
     if (IsOpen(d, "AccountsView")) return "on the results screen";
     if (IsOpen(d, "GameRunView")) return "in a run (state " + state + ")";
     return "no screen open yet (state " + state + ")";
@@ -123,7 +124,8 @@ std::string WhereItStands(const nlohmann::json& d) {
 // What a headless run did, for a person reading the terminal.
 void PrintSummary(const eng::FrameClock& clock) {
     const nlohmann::json d = BuildDump();
-    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()), clock.time());
+    std::printf("laneshot: ran %lld frames, %.2f s of game time\n", static_cast<long long>(clock.frameCount()),
+                clock.time());
     std::string screens;
     for (const auto& s : d.value("screens", nlohmann::json::array()))
         screens += " " + s.value("name", std::string("?")) + (s.value("open", false) ? " (open)" : " (closed)");
@@ -133,7 +135,8 @@ void PrintSummary(const eng::FrameClock& clock) {
         std::printf("laneshot: coins %lld, %zu songs owned\n", d["coins"].get<long long>(), d["songs"].size());
     std::string saves;
     for (const auto& f : d["saveFiles"]) saves += " " + f.get<std::string>();
-    std::printf("laneshot: save files in %s/json:%s\n", eng::Storage::DataDir().c_str(), saves.empty() ? " none" : saves.c_str());
+    std::printf("laneshot: save files in %s/json:%s\n", eng::Storage::DataDir().c_str(),
+                saves.empty() ? " none" : saves.c_str());
 }
 
 }  // namespace
@@ -152,16 +155,22 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--headless") o.headless = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--headless")
+            o.headless = true;
         else if (a == "--frames") {
-            if (!value(v) || !ParseNumber<long long>(v, o.frames, 0)) return fail("--frames needs a whole number of frames (0 or more)");
+            if (!value(v) || !ParseNumber<long long>(v, o.frames, 0))
+                return fail("--frames needs a whole number of frames (0 or more)");
         } else if (a == "--fps") {
-            if (!value(v) || !ParseNumber<int>(v, o.fps, 1) || o.fps > 1000) return fail("--fps needs a frame rate from 1 to 1000");
+            if (!value(v) || !ParseNumber<int>(v, o.fps, 1) || o.fps > 1000)
+                return fail("--fps needs a frame rate from 1 to 1000");
             o.fpsGiven = true;
         } else if (a == "--seed") {
-            if (!value(v) || !ParseNumber<unsigned long long>(v, o.seed, 0)) return fail("--seed needs a non-negative whole number");
+            if (!value(v) || !ParseNumber<unsigned long long>(v, o.seed, 0))
+                return fail("--seed needs a non-negative whole number");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return fail("--data-dir needs a directory");
         } else if (a == "--settings") {
@@ -188,7 +197,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
         } else if (a == "--replay-controls") {
             std::string why;
             if (!value(o.replayControls) || !ReplayWatch::CheckControls(o.replayControls, &why))
-                return fail("--replay-controls needs a list of TICK:ACTION" + (why.empty() ? std::string() : ": " + why));
+                return fail("--replay-controls needs a list of TICK:ACTION" +
+                            (why.empty() ? std::string() : ": " + why));
         } else if (a == "--report") {
             if (!value(o.report)) return fail("--report needs a file");
         } else if (a == "--bot") {
@@ -219,7 +229,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (o.autoplay >= 0 && o.song >= 0) return fail("--song and --autoplay cannot run together");
     if (!o.replay.empty() && (o.autoplay >= 0 || o.song >= 0 || !o.script.empty()))
         return fail("--replay cannot run with --song, --autoplay or --script");
-    if (o.autoplay < 0 && o.replay.empty() && !o.report.empty()) return fail("--report goes with --autoplay or --replay");
+    if (o.autoplay < 0 && o.replay.empty() && !o.report.empty())
+        return fail("--report goes with --autoplay or --replay");
     if (o.replay.empty() && !o.replayControls.empty()) return fail("--replay-controls goes with --replay");
     if (o.autoplay < 0 && (o.buy || o.revive || o.triple || o.weapon >= 0 || o.scene >= 0 || o.claim))
         return fail("--buy, --revive, --triple, --weapon, --scene and --claim go with --autoplay");
@@ -304,8 +315,10 @@ int PrepareLaunch(const LaunchOptions& o, Launched& l, bool loadScript = true) {
         Err("warning: audioOffsetMs " + std::to_string(static_cast<long>(was)) + " is outside ±500 ms; using " +
             std::to_string(static_cast<long>(OffsetCalibration::Set(was))));
     }
-    if (eng::Settings::Get("logEnabled", false)) eng::Log::UseStderrSink();
-    else eng::Log::SetSink(nullptr);
+    if (eng::Settings::Get("logEnabled", false))
+        eng::Log::UseStderrSink();
+    else
+        eng::Log::SetSink(nullptr);
 
     eng::Resources::SetRoots(*res, o.resourcesOverlay);
 
@@ -370,7 +383,9 @@ int StartGame(const LaunchOptions& o, Launched& l) {
     l.host = l.engine.host.get();
     StartSession(o, l);
     for (const std::string& f : o.files) eng::Input::QueueFileDrop(f);
-    l.frameCap = o.frames >= 0 ? o.frames : (l.host->headless() && o.script.empty() && o.autoplay < 0 && o.replay.empty() ? 600 : -1);
+    l.frameCap = o.frames >= 0
+                     ? o.frames
+                     : (l.host->headless() && o.script.empty() && o.autoplay < 0 && o.replay.empty() ? 600 : -1);
     return 0;
 }
 
@@ -438,7 +453,10 @@ int RunReplay(const LaunchOptions& o, Launched& l) {
         } else {
             const Clock::time_point start = Clock::now();
             wall = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-            wait = [start](double t) { std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t))); };
+            wait = [start](double t) {
+                std::this_thread::sleep_until(
+                    start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t)));
+            };
         }
         watch = std::make_unique<ReplayWatch>(o.fps, std::move(wall), std::move(wait));
         watch->SetControls(o.replayControls, nullptr);  // checked with the command line
@@ -490,7 +508,7 @@ std::string WatchInProcess(const LaunchOptions& player, Launched& l, const fs::p
     eng::RestartServices(l.engine, EngineConfigFor(player));
     StartSession(player, l);
     eng::FrameLoop::Get().Drive(mode);
-    if (quit) eng::FrameLoop::Get().RequestQuit();  // the window was closed while watching
+    if (quit) eng::FrameLoop::Get().RequestQuit();     // the window was closed while watching
     if (!refused.empty()) eng::Log::Warning(refused);  // in the player's log too
     return refused;
 }
@@ -513,7 +531,7 @@ eng::Task<int> OneFrame() {
 // dump. Returns the status, made 1 when a requested file could not be written.
 int FinishGame(const LaunchOptions& o, Launched& l, int status) {
     std::string error;
-    Replays::Flush();  // a run that ended on its results is kept
+    Replays::Flush();                         // a run that ended on its results is kept
     eng::FrameLoop::Get().drivers = nullptr;  // the run is over: the screenshot's frame is the game's alone
     DataSave::Quit();
     // Queued analytics get a last short chance to reach the collector; the rest stays queued
@@ -559,7 +577,8 @@ int RunLaunch(const std::vector<std::string>& args) {
         return 0;
     }
     if (o.version) {
-        std::printf("laneshot %s (commit %s, %s build)\n", AppConstant::Version, BuildInfo::Commit, BuildInfo::BuildType);
+        std::printf("laneshot %s (commit %s, %s build)\n", AppConstant::Version, BuildInfo::Commit,
+                    BuildInfo::BuildType);
         return 0;
     }
 

@@ -53,7 +53,8 @@ double Seconds() {
 void BM_AudioSyncDummyDevice(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const double seconds = Seconds();
-    const auto file = std::filesystem::temp_directory_path() / ("laneshot-audio-sync-" + std::to_string(::getpid()) + ".mp3");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("laneshot-audio-sync-" + std::to_string(::getpid()) + ".mp3");
     audio_fixtures::Mp3Options o;
     o.seconds = seconds + 1;
     o.channels = 2;
@@ -91,11 +92,11 @@ void BM_AudioSyncDummyDevice(benchmark::State& state) {
         audio->PlayMusic(1);
         const std::uint64_t start = SDL_GetPerformanceCounter();
         const std::uint64_t frame = static_cast<std::uint64_t>(freq / 60);
-        for (std::uint64_t next = start + frame; next < start + static_cast<std::uint64_t>(seconds * freq); next += frame) {
+        for (std::uint64_t next = start + frame; next < start + static_cast<std::uint64_t>(seconds * freq);
+             next += frame) {
             // Paced like the window host: sleep out the frame, then one reading.
             while (SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(freq / 1000) < next) SDL_Delay(1);
-            while (SDL_GetPerformanceCounter() < next) {
-            }
+            while (SDL_GetPerformanceCounter() < next) {}
             const std::uint64_t now = SDL_GetPerformanceCounter();
             samples.push_back({now, audio->MusicPositionMsAt(1, now)});
         }
@@ -113,7 +114,8 @@ void BM_AudioSyncDummyDevice(benchmark::State& state) {
         if (b + 1 >= nb || probe.buffers[b].counter > s.counter) continue;  // outside the measured buffers
         const Buffer& cur = probe.buffers[b];
         const Buffer& nxt = probe.buffers[b + 1];
-        const double frac = static_cast<double>(s.counter - cur.counter) / static_cast<double>(nxt.counter - cur.counter);
+        const double frac =
+            static_cast<double>(s.counter - cur.counter) / static_cast<double>(nxt.counter - cur.counter);
         const double truth = (static_cast<double>(cur.frames - cur.len) + frac * cur.len) * 1000.0 / rate;
         const double e = s.ms - truth;
         sum += e;

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/bot/Autoplay.h"
 #include "data/UserData.h"
 #include "engine/loop.h"
 #include "engine/reset.h"
-#include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

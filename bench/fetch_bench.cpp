@@ -6,9 +6,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -19,10 +19,10 @@
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
+#include "libs/songserver/song_server.h"
 #include "music/UrlPath.h"
 #include "music/WebLoadMgr.h"
 #include "tests/support/mp3_fixture.h"
-#include "libs/songserver/song_server.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ void BM_DownloadFiveMegabytesAt60Fps(benchmark::State& state) {
         WebLoadMgr::Instance().RemoveWebLoad(3001);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(song.size()));
-    state.counters["MB_per_s_at_60fps"] = static_cast<double>(song.size()) * static_cast<double>(state.iterations()) / seconds / 1e6;
+    state.counters["MB_per_s_at_60fps"] =
+        static_cast<double>(song.size()) * static_cast<double>(state.iterations()) / seconds / 1e6;
     state.counters["max_frame_ms_idle"] = idleMax;
     // While bytes arrive, and the one frame that writes the finished file (atomic write + fsync).
     state.counters["max_frame_ms_transfer"] = transferMax;

@@ -21,7 +21,8 @@ constexpr double kSeconds = 240;
 
 const fs::path& Fixture() {
     static const fs::path file = [] {
-        const fs::path dir = fs::temp_directory_path() / ("laneshot-import-bench-" + std::to_string(std::random_device{}()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("laneshot-import-bench-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         const fs::path songs = fs::path(LANESHOT_BENCH_ASSETS).parent_path() / "songserver" / "mp3";
         songgen::Bus all;
@@ -33,7 +34,10 @@ const fs::path& Fixture() {
         all.l.resize(static_cast<std::size_t>(kSeconds * 44100));
         all.r.resize(all.l.size());
         const fs::path wav = dir / "four-minutes.wav";
-        std::atexit([] { std::error_code ec; fs::remove_all(Fixture().parent_path(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Fixture().parent_path(), ec);
+        });
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = 2;

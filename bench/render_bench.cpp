@@ -67,8 +67,12 @@ std::vector<eng::Text*> BusyScene() {
         Mesh("Cube", {x, 0.3f, z}, {0.5f, 0.3f, 0.5f}, colours[i % 3], block);
         Mesh("Cylinder", {x, 0.1f, z + 0.4f}, {0.2f, 0.05f, 0.8f}, colours[i % 3], tail);
     }
-    for (int i = 0; i < 5; ++i) Mesh("Sphere", {24 + static_cast<float>(i), 0.4f, 20 + 5.0f * static_cast<float>(i)}, {0.5f, 0.5f, 0.5f}, {0.3f, 0.3f, 0.3f, 1}, block);
-    for (int i = 0; i < 12; ++i) Mesh("Torus", {23.6f + 0.7f * static_cast<float>(i % 5), 0.5f, 10 + 2.0f * static_cast<float>(i)}, {0.3f, 0.3f, 0.3f}, {1, 0.8f, 0.1f, 1}, glow);
+    for (int i = 0; i < 5; ++i)
+        Mesh("Sphere", {24 + static_cast<float>(i), 0.4f, 20 + 5.0f * static_cast<float>(i)}, {0.5f, 0.5f, 0.5f},
+             {0.3f, 0.3f, 0.3f, 1}, block);
+    for (int i = 0; i < 12; ++i)
+        Mesh("Torus", {23.6f + 0.7f * static_cast<float>(i % 5), 0.5f, 10 + 2.0f * static_cast<float>(i)},
+             {0.3f, 0.3f, 0.3f}, {1, 0.8f, 0.1f, 1}, glow);
     for (int i = 0; i < 6; ++i) {
         eng::Node* n = eng::Node::Create("Effect");
         n->set_position({23.8f + 0.5f * static_cast<float>(i), 0.5f, 4});
@@ -84,7 +88,9 @@ std::vector<eng::Text*> BusyScene() {
     for (int i = 0; i < 4; ++i) {
         auto* l = eng::Node::Create("Line")->AddComponent<eng::LineRenderer>();
         std::vector<eng::Vec3> pts;
-        for (int k = 0; k < 16; ++k) pts.push_back({23 + 0.3f * static_cast<float>(i), 0.2f + 0.1f * static_cast<float>(k), 2 + 0.2f * static_cast<float>(k)});
+        for (int k = 0; k < 16; ++k)
+            pts.push_back({23 + 0.3f * static_cast<float>(i), 0.2f + 0.1f * static_cast<float>(k),
+                           2 + 0.2f * static_cast<float>(k)});
         l->SetPositions(pts);
         l->material = glow;
     }
@@ -141,7 +147,8 @@ struct Window {
     }
     eng::gfx::Renderer* renderer() { return engine.host->renderer(); }
     void Tick(int frame) {
-        for (std::size_t i = 0; i < texts.size(); ++i) texts[i]->text = "Score " + std::to_string(frame * 7 + static_cast<int>(i));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i]->text = "Score " + std::to_string(frame * 7 + static_cast<int>(i));
     }
 };
 

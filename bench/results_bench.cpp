@@ -1,7 +1,7 @@
 // The end of a run: opening the results screen (building it from its template, paying the run
-// and writing the player record), the frames of the open screen, and the frames of the death dialog's countdown, with the heap
-// allocations per frame counted by the replaced global allocator below. Each iteration boots a
-// fresh game, so the countdown's two sounds are loaded on their first tick every time.
+// and writing the player record), the frames of the open screen, and the frames of the death dialog's countdown, with
+// the heap allocations per frame counted by the replaced global allocator below. Each iteration boots a fresh game, so
+// the countdown's two sounds are loaded on their first tick every time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,7 +98,8 @@ void BM_ResultsScreenFrames(benchmark::State& state) {
     state.counters["frameMsMedian"] = Median(frameMs);
     state.counters["frameMsMax"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
     state.counters["allocsPerFrame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-    state.counters["framesAllocating"] = static_cast<double>(framesAllocating) / static_cast<double>(std::max(1, static_cast<int>(state.iterations())));
+    state.counters["framesAllocating"] =
+        static_cast<double>(framesAllocating) / static_cast<double>(std::max(1, static_cast<int>(state.iterations())));
 }
 BENCHMARK(BM_ResultsScreenFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 

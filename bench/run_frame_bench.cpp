@@ -14,15 +14,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/bot/Autoplay.h"
 #include "engine/camera.h"
 #include "engine/gfx/renderer.h"
 #include "engine/loop.h"
@@ -30,7 +31,6 @@
 #include "engine/world.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
-#include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -76,7 +76,8 @@ struct BusyRun {
         std::ofstream(data.path() / "json/userData.json")
             << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1, "ExpertMd": 1,
                    "songDatas": [{"songID": 2016, "Stars": 3, "topScore": 0, "difficultyModle": 1}]})";
-        game = std::make_unique<testing_support::Game>(testing_support::GameOptions{.dataDir = data.path(), .window = true});
+        game = std::make_unique<testing_support::Game>(
+            testing_support::GameOptions{.dataDir = data.path(), .window = true});
         if (game->frameHost().headless()) {
             error = "no offscreen OpenGL";
             return;

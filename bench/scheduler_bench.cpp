@@ -12,7 +12,8 @@ static void BM_DispatchThirtyCallbacks(benchmark::State& state) {
     long long sink = 0;
     // As in a run: three on Float, the rest on Share.
     for (int i = 0; i < 30; ++i)
-        mgr->AddEvent(i < 3 ? TimeState::Float : TimeState::Share, [&sink](int, float t2) { sink += static_cast<long long>(t2); });
+        mgr->AddEvent(i < 3 ? TimeState::Float : TimeState::Share,
+                      [&sink](int, float t2) { sink += static_cast<long long>(t2); });
     double ms = 0;
     for (auto _ : state) {
         ms += 16.667;

@@ -13,6 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,9 +24,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <signal.h>
-#include <sys/wait.h>
-#include <stdlib.h>
 #include <thread>
 #include <vector>
 
@@ -161,7 +161,8 @@ LoadResult Load(int port, const std::string& path, int connections, double secon
                     continue;
                 }
                 const auto t0 = Clock::now();
-                bool ok = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+                bool ok =
+                    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
                 std::string head;
                 std::size_t body = 0, got = 0;
                 bool inBody = false;
@@ -231,10 +232,13 @@ public:
         port_ = ntohs(a.sin_port);
         ::close(probe);
         std::ofstream(dir / "nginx.conf")
-            << "worker_processes 2;\ndaemon off;\npid " << (dir / "nginx.pid").string() << ";\nerror_log " << (dir / "error.log").string()
-            << ";\nevents { worker_connections 1024; }\nhttp { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100;\n"
-            << "client_body_temp_path " << dir.string() << "; proxy_temp_path " << dir.string() << "; fastcgi_temp_path " << dir.string()
-            << "; uwsgi_temp_path " << dir.string() << "; scgi_temp_path " << dir.string() << ";\n"
+            << "worker_processes 2;\ndaemon off;\npid " << (dir / "nginx.pid").string() << ";\nerror_log "
+            << (dir / "error.log").string()
+            << ";\nevents { worker_connections 1024; }\nhttp { access_log off; sendfile on; tcp_nopush on; "
+               "keepalive_requests 100;\n"
+            << "client_body_temp_path " << dir.string() << "; proxy_temp_path " << dir.string()
+            << "; fastcgi_temp_path " << dir.string() << "; uwsgi_temp_path " << dir.string() << "; scgi_temp_path "
+            << dir.string() << ";\n"
             << "server { listen 127.0.0.1:" << port_ << "; root " << root.string() << "; } }\n";
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -308,7 +312,8 @@ void BM_ServeAgainstNginx(benchmark::State& state) {
     state.counters["req_per_s"] = rate;
     state.counters["failures"] = static_cast<double>(r.failures);
     if (!r.ms.empty()) state.counters["p99_ms"] = r.ms[std::min(r.ms.size() - 1, r.ms.size() * 99 / 100)];
-    if (nginx) gNginxRate[state.range(1)] = rate;
+    if (nginx)
+        gNginxRate[state.range(1)] = rate;
     else if (auto it = gNginxRate.find(state.range(1)); it != gNginxRate.end() && it->second > 0)
         state.counters["vs_nginx"] = rate / it->second;
     ours.reset();

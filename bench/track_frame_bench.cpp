@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/bot/AutoplayBot.h"
 #include "core/PoolMgr.h"
 #include "core/ScriptSupport.h"
 #include "data/UserData.h"
@@ -31,7 +32,6 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/EffectMgr.h"
 #include "gameplay/GameLogic.h"
-#include "app/bot/AutoplayBot.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/heap_count.h"
 
@@ -61,10 +61,14 @@ void WriteOverlay(const fs::path& root) {
     // Expert: a moving block every 3rd block, a bomb attempt every 4th, always made.
     table += std::to_string(kSong) + ",240.0,240.0,4,-1,8,32,3,2.0\n";
     std::ofstream(root / "Resources/csv/difficulty.csv") << table;
-    const nlohmann::json map = {
-        {"id", kSong}, {"name", "stress"}, {"author", "bench"},
-        {"chapters", {{{"bpm", 240.0}, {"beats", "4/4"}, {"baseBeats", "1/32"},
-                       {"periods", {{{"main", StressEntries(80)}, {"second", ""}}}}}}}};
+    const nlohmann::json map = {{"id", kSong},
+                                {"name", "stress"},
+                                {"author", "bench"},
+                                {"chapters",
+                                 {{{"bpm", 240.0},
+                                   {"beats", "4/4"},
+                                   {"baseBeats", "1/32"},
+                                   {"periods", {{{"main", StressEntries(80)}, {"second", ""}}}}}}}};
     std::ofstream(root / ("Resources/Json/song/" + std::to_string(kSong) + "_all.json")) << map.dump();
 }
 
@@ -78,7 +82,8 @@ double Quantile(std::vector<double> v, double q) {
 long long KeptObjects() {
     long long n = 0;
     for (const auto& [type, pools] : PoolMgr::Instance().poolsDic) n += pools.allCreate;
-    for (const auto& [type, effects] : EffectMgr::Instance().allEffects) n += static_cast<long long>(effects->Parteicles.size());
+    for (const auto& [type, effects] : EffectMgr::Instance().allEffects)
+        n += static_cast<long long>(effects->Parteicles.size());
     return n;
 }
 
@@ -141,7 +146,8 @@ struct StressRun {
         for (int i = 0; i < 120 * 60 && !logic.runRewardEnded; ++i) Frame();
         bot->Release();
         for (int i = 0; i < 10 * 60 && logic.State() != GameState::Wind; ++i) eng::FrameLoop::Get().Frame();
-        if (!logic.runRewardEnded || logic.State() != GameState::Wind || !Tap("AccountsView:bottom/RewardBtn")) return false;
+        if (!logic.runRewardEnded || logic.State() != GameState::Wind || !Tap("AccountsView:bottom/RewardBtn"))
+            return false;
         // The rate prompt comes after a first good run: declined, as it would cover the start area.
         for (int i = 0; i < 60; ++i) eng::FrameLoop::Get().Frame();
         Tap("GradeView:No");

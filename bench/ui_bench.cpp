@@ -11,8 +11,8 @@
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/loop.h"
-#include "engine/reset.h"
 #include "engine/res/template.h"
+#include "engine/reset.h"
 #include "engine/time.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/events.h"
@@ -76,10 +76,12 @@ void RecyclingList(benchmark::State& state) {
         BenchHost host;
         eng::FrameLoop::Get().SetHost(&host);
         eng::Node* canvas = UiRoot();
-        auto row = Tmpl("BenchRow", R"({"name": "Row", "components": [{"type": "RectTransform", "sizeDelta": [680, 164]},
+        auto row =
+            Tmpl("BenchRow", R"({"name": "Row", "components": [{"type": "RectTransform", "sizeDelta": [680, 164]},
             {"type": "Image"}], "children": [{"name": "Label", "components": [{"type": "RectTransform"},
             {"type": "Text", "text": "0"}]}]})");
-        auto list = Tmpl("BenchList", R"({"name": "List", "components": [{"type": "RectTransform", "sizeDelta": [680, 1200]},
+        auto list =
+            Tmpl("BenchList", R"({"name": "List", "components": [{"type": "RectTransform", "sizeDelta": [680, 1200]},
             {"type": "Image"}, {"type": "RectMask"}, {"type": "M_VerticalScrollRect", "m_Content": "Content"}],
             "children": [{"name": "Content", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
               "pivot": [0.5, 1], "sizeDelta": [0, 0]}]}]})");
@@ -125,8 +127,10 @@ void RecyclingList(benchmark::State& state) {
     state.counters["live_row_cap"] = static_cast<int>(kViewport / kPitch) + 4;
     state.counters["last_row_reached"] = bottomReached;
     state.counters["allocs_after_first_screen"] = static_cast<double>(steadyAllocs);
-    state.counters["allocs_per_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0;
-    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0;
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RecyclingList)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -156,11 +160,11 @@ void HitTest(benchmark::State& state) {
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit"] = found;
-    state.SetLabel(state.range(0) == 0 ? "topmost control" : state.range(0) == 1 ? "bottom-most control" : "no control");
+    state.SetLabel(state.range(0) == 0   ? "topmost control"
+                   : state.range(0) == 1 ? "bottom-most control"
+                                         : "no control");
     eng::ResetAll();
 }
 BENCHMARK(HitTest)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
-
-

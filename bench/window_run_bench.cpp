@@ -28,9 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/bot/Autoplay.h"
 #include "engine/gfx/renderer.h"
 #include "engine/loop.h"
-#include "app/bot/Autoplay.h"
 #include "tests/support/game_fixture.h"
 
 extern char** environ;
@@ -84,7 +84,8 @@ void PrintResidentByMapping() {
     for (const auto& [name, k] : kb) sorted.push_back({k, name});
     std::sort(sorted.rbegin(), sorted.rend());
     std::printf("resident after the song, by mapping (MB):");
-    for (std::size_t i = 0; i < sorted.size() && i < 10; ++i) std::printf(" %s %.1f", sorted[i].second.c_str(), sorted[i].first / 1024);
+    for (std::size_t i = 0; i < sorted.size() && i < 10; ++i)
+        std::printf(" %s %.1f", sorted[i].second.c_str(), sorted[i].first / 1024);
     std::printf("\n");
     // Of the anonymous memory, what the allocator has handed out and still holds free.
     const struct mallinfo2 m = mallinfo2();
@@ -124,7 +125,8 @@ void WindowedRun(benchmark::State& state) {
     if (intervals.empty()) return state.SkipWithError("no frames");
     std::vector<double> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
-    const double p99 = sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1)];
+    const double p99 =
+        sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1)];
     double sum = 0;
     int over34 = 0;
     for (double ms : intervals) {
@@ -163,8 +165,10 @@ void WindowedRun(benchmark::State& state) {
     std::printf("frame intervals of a windowed run (%zu frames):\n", intervals.size());
     for (std::size_t i = 0; i < bins.size(); ++i) {
         if (!bins[i]) continue;
-        if (i < 20) std::printf("  %2zu-%2zu ms %6d\n", i * 2, i * 2 + 2, bins[i]);
-        else std::printf("  >=40 ms  %6d\n", bins[i]);
+        if (i < 20)
+            std::printf("  %2zu-%2zu ms %6d\n", i * 2, i * 2 + 2, bins[i]);
+        else
+            std::printf("  >=40 ms  %6d\n", bins[i]);
     }
 }
 BENCHMARK(WindowedRun)->Iterations(1)->Unit(benchmark::kSecond);
@@ -180,19 +184,20 @@ void StartupToMainMenu(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string launcher = testing_support::LauncherPath().string();
-    const std::string settings = (work.path() / "settings.json").string(), script = (work.path() / "script.json").string(),
-                      dataDir = data.string();
+    const std::string settings = (work.path() / "settings.json").string(),
+                      script = (work.path() / "script.json").string(), dataDir = data.string();
     std::vector<double> ms;
     for (auto _ : state) {
         fs::remove(dump);
-        const char* argv[] = {launcher.c_str(), "--data-dir", dataDir.c_str(), "--settings", settings.c_str(),
-                              "--script", script.c_str(), nullptr};
+        const char* argv[] = {launcher.c_str(), "--data-dir", dataDir.c_str(), "--settings",
+                              settings.c_str(), "--script",   script.c_str(),  nullptr};
         const auto t0 = Clock::now();
         pid_t pid = 0;
         if (posix_spawn(&pid, launcher.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             return state.SkipWithError("cannot start the game");
         // The dump is written the frame after the menu was first drawn.
-        while (!fs::exists(dump) && Clock::now() - t0 < std::chrono::seconds(20)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (!fs::exists(dump) && Clock::now() - t0 < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         const double took = std::chrono::duration<double>(Clock::now() - t0).count();
         int st = 0;
         waitpid(pid, &st, 0);

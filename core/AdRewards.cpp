@@ -4,8 +4,9 @@
 #include <iterator>
 
 namespace {
-const char* const kNames[kADRewardTypeCount] = {"None",     "Song",      "Gold",        "EquipGold", "SingIn", "ContinueGame",
-                                                "GetEquip", "GetScene",  "TitleGold",   "AccountGold", "Turntable", "Gift"};
+const char* const kNames[kADRewardTypeCount] = {"None",      "Song",         "Gold",      "EquipGold",
+                                                "SingIn",    "ContinueGame", "GetEquip",  "GetScene",
+                                                "TitleGold", "AccountGold",  "Turntable", "Gift"};
 std::array<AdRewards::Payer, kADRewardTypeCount>& Payers() {
     static std::array<AdRewards::Payer, kADRewardTypeCount> p;
     return p;

@@ -7,8 +7,18 @@
 
 // The integer of the request travels with it (an amount of coins or an id).
 enum class ADRewardType {
-    None = 0, Song = 1, Gold = 2, EquipGold = 3, SingIn = 4, ContinueGame = 5, GetEquip = 6, GetScene = 7,
-    TitleGold = 8, AccountGold = 9, Turntable = 10, Gift = 11
+    None = 0,
+    Song = 1,
+    Gold = 2,
+    EquipGold = 3,
+    SingIn = 4,
+    ContinueGame = 5,
+    GetEquip = 6,
+    GetScene = 7,
+    TitleGold = 8,
+    AccountGold = 9,
+    Turntable = 10,
+    Gift = 11
 };
 inline constexpr int kADRewardTypeCount = 12;
 const char* ADRewardTypeName(ADRewardType t);

@@ -27,5 +27,3 @@ void AppConstant::Reset() {
     CanvasWidth = ResolutionWidth;
     CanvasHeight = ResolutionHeight;
 }
-
-

@@ -1,6 +1,5 @@
 #include "core/CommonComs.h"
 
-
 void CommonComs::Reset() {
     MainObj = nullptr;
     MainScript = nullptr;
@@ -24,5 +23,3 @@ void CommonComs::Reset() {
     EffectRoot3D = nullptr;
     EffectRoot2D = nullptr;
 }
-
-

@@ -12,7 +12,8 @@ class RectTransform;
 class DIYTool {
 public:
     // Sets the node's scale to start and tweens it to end, then calls cb.
-    static void UIScale(eng::Node* trans, eng::Vec3 start, eng::Vec3 end, float seconds, std::function<void()> cb = nullptr);
+    static void UIScale(eng::Node* trans, eng::Vec3 start, eng::Vec3 end, float seconds,
+                        std::function<void()> cb = nullptr);
     static void UIScale(eng::Node* trans, float start, float end, float seconds, std::function<void()> cb = nullptr);
     // Finishes the rect's running animations, puts its anchored x at startX, waits index x
     // 0.05 s and slides it to endX over 0.28 s.

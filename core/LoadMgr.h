@@ -12,7 +12,6 @@
 #include "engine/log.h"
 #include "engine/res/assets.h"
 
-
 // Loaded resources are shared and read-only, but for clips, which sources play.
 template <class T>
 struct LoadResult {
@@ -35,18 +34,23 @@ public:
     typename LoadResult<T>::type ToLoad(LoadMode _mode, LoadPath _loadPath, const std::string& _path) {
         const std::string full = FullPath(_loadPath, _path);
         if (_mode != LoadMode::Resouces) return nullptr;
-        if constexpr (std::is_same_v<T, eng::TextAsset>) return eng::Assets::LoadText(full);
-        else if constexpr (std::is_same_v<T, eng::Template>) return eng::Assets::LoadTemplate(full);
-        else if constexpr (std::is_same_v<T, eng::SpriteAtlas>) return eng::Assets::LoadAtlas(full);
-        else if constexpr (std::is_same_v<T, eng::Material>) return eng::Assets::LoadMaterial(full);
-        else if constexpr (std::is_same_v<T, eng::Texture>) return eng::Assets::LoadTexture(full);
+        if constexpr (std::is_same_v<T, eng::TextAsset>)
+            return eng::Assets::LoadText(full);
+        else if constexpr (std::is_same_v<T, eng::Template>)
+            return eng::Assets::LoadTemplate(full);
+        else if constexpr (std::is_same_v<T, eng::SpriteAtlas>)
+            return eng::Assets::LoadAtlas(full);
+        else if constexpr (std::is_same_v<T, eng::Material>)
+            return eng::Assets::LoadMaterial(full);
+        else if constexpr (std::is_same_v<T, eng::Texture>)
+            return eng::Assets::LoadTexture(full);
         else if constexpr (std::is_same_v<T, eng::AudioClip>) {
             std::string error;
             auto clip = eng::Audio::LoadClip(full, &error);
             if (!clip) eng::Log::Error(error);
             return clip;
-        }
-        else static_assert(sizeof(T) == 0, "LoadMgr cannot load this type");
+        } else
+            static_assert(sizeof(T) == 0, "LoadMgr cannot load this type");
     }
 
     // The path a load path roots: packed-resource paths stay as given, the others get the

@@ -20,7 +20,9 @@ public:
     bool isInt() const { return object_ == nullptr; }
     int AsInt() const { return int_; }
     template <class T>
-    T* As() const { return dynamic_cast<T*>(object_); }
+    T* As() const {
+        return dynamic_cast<T*>(object_);
+    }
 
 private:
     MessageValue(int v, eng::Component* o) : int_(v), object_(o) {}
@@ -74,7 +76,9 @@ class MessageSend {
 public:
     static void Send(MsgId id, std::vector<MessageValue> objs = {});
     template <class E>
-    static void Send(E id, std::vector<MessageValue> objs = {}) { Send(Id(id), std::move(objs)); }
+    static void Send(E id, std::vector<MessageValue> objs = {}) {
+        Send(Id(id), std::move(objs));
+    }
     static void SendMessage(MessageBody& body);
 };
 
@@ -83,7 +87,9 @@ template <class T>
 class GameLogicMess : public Singleton<T>, public IEventLister {
 public:
     void AfterCreate() override { RegistEventListen(this); }
-    void RegistEventListen(IEventLister* listener) override { MessageCtrl::Instance().RegisterEvent(listener, &msgIds()); }
+    void RegistEventListen(IEventLister* listener) override {
+        MessageCtrl::Instance().RegisterEvent(listener, &msgIds());
+    }
     void UnRegistEventListen(IEventLister* listener) override {
         MessageCtrl::Instance().UnRegistEventListen(listener, &msgIds());
     }

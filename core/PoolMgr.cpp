@@ -66,8 +66,10 @@ const char* PoolTemplatePath(PoolType t) {
 
 PoolMgr::Factory PoolMgr::RegisterFactory(PoolType t, Factory f) {
     Factory old = Factories()[t];
-    if (f) Factories()[t] = std::move(f);
-    else Factories().erase(t);
+    if (f)
+        Factories()[t] = std::move(f);
+    else
+        Factories().erase(t);
     return old;
 }
 

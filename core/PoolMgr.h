@@ -8,12 +8,37 @@
 #include "engine/ring_queue.h"
 
 enum class PoolType {
-    None = 0, Block_Blue = 1, Block_Green = 2, Block_Pink = 3, Block_Red = 4, Block_BlueTrilateral = 5,
-    Block_GreenTrilateral = 6, Block_YellowTrilateral = 7, Block_BlueSquare = 8, Block_GreenSquare = 9,
-    Block_YellowSquare = 10, LongBlock_Blue = 11, LongBlock_Green = 12, LongBlock_Pink = 13, LongBlock_Red = 14,
-    LongBlock_BlueTrilateral = 15, LongBlock_GreenTrilateral = 16, LongBlock_YellowTrilateral = 17,
-    LongBlock_BlueSquare = 18, LongBlock_GreenSquare = 19, LongBlock_YellowSquare = 20, Gold = 21, UIGold = 22,
-    Bomb = 23, Bullet = 24, HumanSkeleton = 25, Galaxy = 26, LBX = 27, LX = 28, Unit = 1000, Max = 1001,
+    None = 0,
+    Block_Blue = 1,
+    Block_Green = 2,
+    Block_Pink = 3,
+    Block_Red = 4,
+    Block_BlueTrilateral = 5,
+    Block_GreenTrilateral = 6,
+    Block_YellowTrilateral = 7,
+    Block_BlueSquare = 8,
+    Block_GreenSquare = 9,
+    Block_YellowSquare = 10,
+    LongBlock_Blue = 11,
+    LongBlock_Green = 12,
+    LongBlock_Pink = 13,
+    LongBlock_Red = 14,
+    LongBlock_BlueTrilateral = 15,
+    LongBlock_GreenTrilateral = 16,
+    LongBlock_YellowTrilateral = 17,
+    LongBlock_BlueSquare = 18,
+    LongBlock_GreenSquare = 19,
+    LongBlock_YellowSquare = 20,
+    Gold = 21,
+    UIGold = 22,
+    Bomb = 23,
+    Bullet = 24,
+    HumanSkeleton = 25,
+    Galaxy = 26,
+    LBX = 27,
+    LX = 28,
+    Unit = 1000,
+    Max = 1001,
 };
 
 const char* PoolTypeName(PoolType t);
@@ -26,7 +51,7 @@ public:
     virtual void SetIsActive(bool active) = 0;
     virtual bool IsActive() const = 0;
     virtual PoolType poolType() const = 0;
-    virtual void Reset() = 0;    // park out of sight
+    virtual void Reset() = 0;  // park out of sight
     virtual void Dispone() = 0;
     virtual void SetIndex(int index) = 0;
     virtual int Index() const = 0;

@@ -33,12 +33,21 @@ void Preloaded::Update(int, float t2) {
 
 void Preloaded::LoadBlock() {
     static constexpr std::pair<PoolType, int> kSteps[] = {
-        {PoolType::LongBlock_BlueTrilateral, 10}, {PoolType::LongBlock_GreenTrilateral, 10},
-        {PoolType::LongBlock_YellowTrilateral, 10}, {PoolType::LongBlock_BlueSquare, 10},
-        {PoolType::LongBlock_GreenSquare, 10}, {PoolType::LongBlock_YellowSquare, 10},
-        {PoolType::LongBlock_BlueTrilateral, 10}, {PoolType::Block_Green, 10}, {PoolType::Block_Blue, 10},
-        {PoolType::Block_Red, 10}, {PoolType::LongBlock_Blue, 15}, {PoolType::LongBlock_Green, 15},
-        {PoolType::LongBlock_Pink, 15}, {PoolType::LongBlock_Red, 15}, {PoolType::Bomb, 10},
+        {PoolType::LongBlock_BlueTrilateral, 10},
+        {PoolType::LongBlock_GreenTrilateral, 10},
+        {PoolType::LongBlock_YellowTrilateral, 10},
+        {PoolType::LongBlock_BlueSquare, 10},
+        {PoolType::LongBlock_GreenSquare, 10},
+        {PoolType::LongBlock_YellowSquare, 10},
+        {PoolType::LongBlock_BlueTrilateral, 10},
+        {PoolType::Block_Green, 10},
+        {PoolType::Block_Blue, 10},
+        {PoolType::Block_Red, 10},
+        {PoolType::LongBlock_Blue, 15},
+        {PoolType::LongBlock_Green, 15},
+        {PoolType::LongBlock_Pink, 15},
+        {PoolType::LongBlock_Red, 15},
+        {PoolType::Bomb, 10},
     };
     for (const auto& step : kSteps)
         assetLoads.push([type = step.first, count = step.second] {

@@ -99,7 +99,8 @@ bool ScriptSupport::CheckCondition(const nlohmann::json& cond, std::string* erro
             return fail("\"screen\" must name a screen id (e.g. \"SongView\")");
         for (auto it = cond.begin(); it != cond.end(); ++it)
             if (it.key() != "screen" && it.key() != "open")
-                return fail("a screen condition takes \"screen\" and \"open\", not \"" + eng::ClipForLine(it.key(), 40) + "\"");
+                return fail("a screen condition takes \"screen\" and \"open\", not \"" +
+                            eng::ClipForLine(it.key(), 40) + "\"");
         if (cond.contains("open") && !cond["open"].is_boolean()) return fail("\"open\" takes true or false");
         return true;
     }

@@ -12,8 +12,10 @@ std::map<UIView, ViewRegistry::Factory>& Factories() {
 
 ViewRegistry::Factory ViewRegistry::Register(UIView id, Factory f) {
     Factory old = Factories()[id];
-    if (f) Factories()[id] = std::move(f);
-    else Factories().erase(id);
+    if (f)
+        Factories()[id] = std::move(f);
+    else
+        Factories().erase(id);
     return old;
 }
 

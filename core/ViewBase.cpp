@@ -28,7 +28,8 @@ void ViewBase::Init() {
     if (tmpl) _ui = tmpl->Instantiate(nullptr);
     if (!_ui) {
         // Templates ship with the game; without one the screen stays empty but harmless.
-        eng::Log::Error(std::string("screen ") + UIViewName(_UIType()) + ": template \"" + _path() + "\" could not be built");
+        eng::Log::Error(std::string("screen ") + UIViewName(_UIType()) + ": template \"" + _path() +
+                        "\" could not be built");
         return;
     }
     _ui->SetParent(_root(), false);
@@ -63,7 +64,8 @@ void ViewBase::Open() {
 
 // Dialogs share the one dimming image: any of them leaving turns it off.
 static void DimOffFor(const ViewBase& v) {
-    if (v._root() && v._root() == CommonComs::SecondUIRoot && CommonComs::TipsImage) CommonComs::TipsImage->set_enabled(false);
+    if (v._root() && v._root() == CommonComs::SecondUIRoot && CommonComs::TipsImage)
+        CommonComs::TipsImage->set_enabled(false);
 }
 
 void ViewBase::CloseFrom() {

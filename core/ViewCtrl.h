@@ -16,7 +16,9 @@ public:
     ViewBase* View = nullptr;
 
     void AfterCreate() override { RegistEventListen(this); }
-    void RegistEventListen(IEventLister* listener) override { MessageCtrl::Instance().RegisterEvent(listener, &msgIds()); }
+    void RegistEventListen(IEventLister* listener) override {
+        MessageCtrl::Instance().RegisterEvent(listener, &msgIds());
+    }
     void UnRegistEventListen(IEventLister* listener) override {
         MessageCtrl::Instance().UnRegistEventListen(listener, &msgIds());
     }

@@ -5,11 +5,11 @@
 
 namespace {
 constexpr std::array<std::pair<ABTest, const char*>, 6> kGroups{{{ABTest::Undefined, "Undefined"},
-                                                                  {ABTest::Archive, "Archive"},
-                                                                  {ABTest::Base, "Base"},
-                                                                  {ABTest::ExpertMd, "ExpertMd"},
-                                                                  {ABTest::CoinGt, "CoinGt"},
-                                                                  {ABTest::EquipEt, "EquipEt"}}};
+                                                                 {ABTest::Archive, "Archive"},
+                                                                 {ABTest::Base, "Base"},
+                                                                 {ABTest::ExpertMd, "ExpertMd"},
+                                                                 {ABTest::CoinGt, "CoinGt"},
+                                                                 {ABTest::EquipEt, "EquipEt"}}};
 }  // namespace
 
 const char* ABTestName(ABTest group) {

@@ -116,6 +116,6 @@ IdMap<std::vector<std::string>> CsvDataTools::ReadCsvToDic(const std::string& pa
 
 void CsvDataTools::ConversionFailed(const char* typeName, const char* fieldType, const char* fieldName,
                                     const std::string& why, const std::string& cell) {
-    eng::Log::Error("报错信息: " + why + "  --》 \r\n  " + typeName + "  里的字段 ：" + fieldType + " " +
-                    fieldName + "类型  对应不上值 " + cell);
+    eng::Log::Error("报错信息: " + why + "  --》 \r\n  " + typeName + "  里的字段 ：" + fieldType + " " + fieldName +
+                    "类型  对应不上值 " + cell);
 }

@@ -55,7 +55,8 @@ public:
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const auto& cells = rows.values()[r];
             T rec{};
-            ForEachField<T>([&](const auto& fd, std::size_t i) { Convert(T::kTypeName, fd, cells[i], rec.*fd.member); });
+            ForEachField<T>(
+                [&](const auto& fd, std::size_t i) { Convert(T::kTypeName, fd, cells[i], rec.*fd.member); });
             out.Add(rows.ids()[r], std::move(rec));
         }
         return out;

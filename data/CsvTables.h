@@ -29,13 +29,23 @@ struct SongList {
 
     static constexpr auto Fields() {
         using S = SongList;
-        return std::tuple{Field("id", &S::id), Field("name", &S::name), Field("unlock_val", &S::unlock_val),
-                          Field("icon", &S::icon), Field("star", &S::star), Field("author", &S::author),
-                          Field("manufacturer", &S::manufacturer), Field("inFacebook", &S::inFacebook),
-                          Field("inYoutube", &S::inYoutube), Field("inTwitter", &S::inTwitter),
-                          Field("inInstagram", &S::inInstagram), Field("isGet", &S::isGet), Field("isHot", &S::isHot),
-                          Field("isNew", &S::isNew), Field("inSoundcloud", &S::inSoundcloud),
-                          Field("inSpotify", &S::inSpotify), Field("sceneName", &S::sceneName),
+        return std::tuple{Field("id", &S::id),
+                          Field("name", &S::name),
+                          Field("unlock_val", &S::unlock_val),
+                          Field("icon", &S::icon),
+                          Field("star", &S::star),
+                          Field("author", &S::author),
+                          Field("manufacturer", &S::manufacturer),
+                          Field("inFacebook", &S::inFacebook),
+                          Field("inYoutube", &S::inYoutube),
+                          Field("inTwitter", &S::inTwitter),
+                          Field("inInstagram", &S::inInstagram),
+                          Field("isGet", &S::isGet),
+                          Field("isHot", &S::isHot),
+                          Field("isNew", &S::isNew),
+                          Field("inSoundcloud", &S::inSoundcloud),
+                          Field("inSpotify", &S::inSpotify),
+                          Field("sceneName", &S::sceneName),
                           Field("ShortSongTime", &S::ShortSongTime)};
     }
 };
@@ -54,9 +64,9 @@ struct EquipList {
 
     static constexpr auto Fields() {
         using E = EquipList;
-        return std::tuple{Field("id", &E::id),       Field("type", &E::type),         Field("quality", &E::quality),
-                          Field("icon", &E::icon),   Field("name", &E::name),         Field("describe", &E::describe),
-                          Field("unlock", &E::unlock), Field("cost", &E::cost),       Field("soundName", &E::soundName)};
+        return std::tuple{Field("id", &E::id),         Field("type", &E::type), Field("quality", &E::quality),
+                          Field("icon", &E::icon),     Field("name", &E::name), Field("describe", &E::describe),
+                          Field("unlock", &E::unlock), Field("cost", &E::cost), Field("soundName", &E::soundName)};
     }
 };
 
@@ -73,9 +83,14 @@ struct SceneList {
 
     static constexpr auto Fields() {
         using S = SceneList;
-        return std::tuple{Field("id", &S::id),           Field("icon", &S::icon),     Field("scene", &S::scene),
-                          Field("name", &S::name),       Field("describe", &S::describe), Field("unlock", &S::unlock),
-                          Field("cost", &S::cost),       Field("sceneTitle", &S::sceneTitle)};
+        return std::tuple{Field("id", &S::id),
+                          Field("icon", &S::icon),
+                          Field("scene", &S::scene),
+                          Field("name", &S::name),
+                          Field("describe", &S::describe),
+                          Field("unlock", &S::unlock),
+                          Field("cost", &S::cost),
+                          Field("sceneTitle", &S::sceneTitle)};
     }
 };
 
@@ -93,10 +108,14 @@ struct Difficulty {
 
     static constexpr auto Fields() {
         using D = Difficulty;
-        return std::tuple{Field("id", &D::id),         Field("bpm", &D::bpm),
-                          Field("newBpm", &D::newBpm), Field("bomb", &D::bomb),
-                          Field("interval", &D::interval), Field("intervalMin", &D::intervalMin),
-                          Field("intervalMax", &D::intervalMax), Field("HardMode", &D::HardMode),
+        return std::tuple{Field("id", &D::id),
+                          Field("bpm", &D::bpm),
+                          Field("newBpm", &D::newBpm),
+                          Field("bomb", &D::bomb),
+                          Field("interval", &D::interval),
+                          Field("intervalMin", &D::intervalMin),
+                          Field("intervalMax", &D::intervalMax),
+                          Field("HardMode", &D::HardMode),
                           Field("HMTime", &D::HMTime)};
     }
 };

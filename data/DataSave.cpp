@@ -25,7 +25,8 @@ void WriteCollection() {
 template <class Ctrl>
 void Take(nlohmann::json& out) {
     Ctrl& c = Ctrl::Instance();
-    out[std::filesystem::path(c.path()).filename().string()] = nlohmann::json::parse(json_record::ToValue(c.data()).dump());
+    out[std::filesystem::path(c.path()).filename().string()] =
+        nlohmann::json::parse(json_record::ToValue(c.data()).dump());
 }
 }  // namespace
 

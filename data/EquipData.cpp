@@ -62,14 +62,17 @@ EquipDatas& EquipDataMgr::ReadData(const std::string& file) {
     const auto before = d.equipDatas.size();
     std::erase_if(d.equipDatas, [&](const EquipData& e) {
         if (table.GetSingleData(e.id)) return false;
-        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: weapon " + std::to_string(e.id) + " is not in the weapon table; dropped");
+        eng::Log::Alert(eng::LogLevel::Warning,
+                        "equip.json: weapon " + std::to_string(e.id) + " is not in the weapon table; dropped");
         return true;
     });
     if (!table.GetSingleData(d.equipID)) {
-        const auto first = std::find_if(d.equipDatas.begin(), d.equipDatas.end(), [](const EquipData& e) { return e.isGet == 1; });
+        const auto first =
+            std::find_if(d.equipDatas.begin(), d.equipDatas.end(), [](const EquipData& e) { return e.isGet == 1; });
         const int fallback = first != d.equipDatas.end() ? first->id : EquipDatas{}.equipID;
-        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: equipped weapon " + std::to_string(d.equipID) + " is not in the weapon table; equipping " +
-                          std::to_string(fallback));
+        eng::Log::Alert(eng::LogLevel::Warning, "equip.json: equipped weapon " + std::to_string(d.equipID) +
+                                                    " is not in the weapon table; equipping " +
+                                                    std::to_string(fallback));
         if (first == d.equipDatas.end()) d.equipDatas = EquipDatas{}.equipDatas;
         d.equipID = fallback;
         Mark();
@@ -82,7 +85,8 @@ int EquipDataMgr::PlayableEquipID() {
     const EquipDatas& d = data();
     auto known = [](int id) { return EquipListMgr::Instance().GetSingleData(id) != nullptr; };
     auto owned = [&d](int id) {
-        return std::any_of(d.equipDatas.begin(), d.equipDatas.end(), [id](const EquipData& e) { return e.id == id && e.isGet == 1; });
+        return std::any_of(d.equipDatas.begin(), d.equipDatas.end(),
+                           [id](const EquipData& e) { return e.id == id && e.isGet == 1; });
     };
     if (known(d.equipID) && owned(d.equipID)) return d.equipID;
     int use = EquipDatas{}.equipID;
@@ -93,8 +97,8 @@ int EquipDataMgr::PlayableEquipID() {
         }
     const std::string why = !known(d.equipID) ? " is not in the weapon table" : " is not owned";
     if (use != warnedFor_) {
-        eng::Log::Alert(eng::LogLevel::Warning, "equipped weapon " + std::to_string(d.equipID) + why + "; the run uses weapon " +
-                                                    std::to_string(use));
+        eng::Log::Alert(eng::LogLevel::Warning, "equipped weapon " + std::to_string(d.equipID) + why +
+                                                    "; the run uses weapon " + std::to_string(use));
         warnedFor_ = use;
     }
     return use;

@@ -33,7 +33,9 @@ constexpr FieldDesc<T, M> Field(const char* name, M T::*member, long long lo, lo
 inline constexpr long long kNoMax = std::numeric_limits<long long>::max();
 
 template <class T>
-concept HasFields = requires { T::Fields(); };
+concept HasFields = requires {
+    T::Fields();
+};
 
 // Calls f(field) for every field of T, in declaration order, with its index.
 template <class T, class F>

@@ -72,8 +72,10 @@ void FireBaseMgr::LogEventNoPrefix(const std::string& _logEvent) {
 }
 
 void FireBaseMgr::LogABTestSuccess(const std::string& str) {
-    if (cacheOpen) AddLogCacheTwo(str);
-    else LogEventNoPrefix(str);
+    if (cacheOpen)
+        AddLogCacheTwo(str);
+    else
+        LogEventNoPrefix(str);
 }
 
 void FireBaseMgr::AddLogCache(const std::string& str) {
@@ -97,8 +99,10 @@ void FireBaseMgr::LogAllCache() {
     held.swap(logCach);
     if (held.empty()) return;
     auto send = [](const std::string& n) { FireBaseMgr::Instance().LoginEvent(n); };
-    if (replay) replay(std::move(held), send);
-    else paced_.insert(paced_.end(), held.begin(), held.end());
+    if (replay)
+        replay(std::move(held), send);
+    else
+        paced_.insert(paced_.end(), held.begin(), held.end());
 }
 
 void FireBaseMgr::InitFireBase() {
@@ -125,8 +129,10 @@ void FireBaseMgr::ServiceChecked(const std::string& result) {
     LogABTestSuccess("Version" + VersionDigits());
     LogABTestSuccess("Version" + std::to_string(std::stoi(VersionDigits())) +
                      (LogEventDataCtrl::Instance().IsFirstDay() ? "_New" : "_Old"));
-    if (startRemote) startRemote();
-    else RemoteActivated();
+    if (startRemote)
+        startRemote();
+    else
+        RemoteActivated();
 }
 
 void FireBaseMgr::RemoteActivated() {

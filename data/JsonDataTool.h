@@ -70,8 +70,10 @@ void FromValue(const Json& j, M& out, std::vector<std::string>* misfits = nullpt
         out = std::move(list);
     } else if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
         if (!j.is_number()) throw std::runtime_error(std::string("expected a number, found ") + j.type_name());
-        if (auto v = eng::JsonNumber<M>(j)) out = *v;
-        else if (misfits) misfits->push_back(key);
+        if (auto v = eng::JsonNumber<M>(j))
+            out = *v;
+        else if (misfits)
+            misfits->push_back(key);
     } else {
         out = j.template get<M>();
     }
@@ -106,8 +108,7 @@ public:
                 std::optional<T> copy;
                 try {
                     copy = Parse<T>(BackupOf(_path), &copyMisfits);
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
                 if (copy && copyMisfits.empty()) {
                     Restored(_path, "the value of \"" + misfits.front() + "\" is out of range");
                     return std::move(*copy);

@@ -155,4 +155,3 @@ void LogEventDataCtrl::AddSuccesAdCount() {
 void LogEventDataCtrl::PlayCountAndID(int _songID) {
     if (IsFirstDay()) Log("Song_" + Three(data().playCount) + "Play" + std::to_string(_songID));
 }
-

@@ -20,9 +20,12 @@ struct SongEvent {
 
     static constexpr auto Fields() {
         using S = SongEvent;
-        return std::tuple{Field("SongID", &S::SongID),       Field("FirstPlay", &S::FirstPlay),
-                          Field("FirstFail", &S::FirstFail), Field("PlayCount", &S::PlayCount),
-                          Field("FailCount", &S::FailCount), Field("Success", &S::Success),
+        return std::tuple{Field("SongID", &S::SongID),
+                          Field("FirstPlay", &S::FirstPlay),
+                          Field("FirstFail", &S::FirstFail),
+                          Field("PlayCount", &S::PlayCount),
+                          Field("FailCount", &S::FailCount),
+                          Field("Success", &S::Success),
                           Field("ThreeThenCount", &S::ThreeThenCount),
                           Field("ResurgenceCount", &S::ResurgenceCount)};
     }

@@ -2,8 +2,8 @@
 
 #include "core/AdRewards.h"
 #include "core/MessageCtrl.h"
-#include "data/FireBaseMgr.h"
 #include "data/CsvTables.h"
+#include "data/FireBaseMgr.h"
 
 SceneData* SceneDatas::GetSceneDataByID(int _sceneID) {
     for (auto& s : sceneDatas)
@@ -54,11 +54,13 @@ SceneDatas& SceneDataCtrl::ReadData(const std::string& file) {
     const auto before = d.sceneDatas.size();
     std::erase_if(d.sceneDatas, [&](const SceneData& s) {
         if (table.GetSingleData(s.id)) return false;
-        eng::Log::Alert(eng::LogLevel::Warning, "scene.json: scene " + std::to_string(s.id) + " is not in the scene table; dropped");
+        eng::Log::Alert(eng::LogLevel::Warning,
+                        "scene.json: scene " + std::to_string(s.id) + " is not in the scene table; dropped");
         return true;
     });
     if (!table.GetSingleData(d.sceneID)) {
-        eng::Log::Alert(eng::LogLevel::Warning, "scene.json: installed scene " + std::to_string(d.sceneID) + " is not in the scene table; installing 3");
+        eng::Log::Alert(eng::LogLevel::Warning, "scene.json: installed scene " + std::to_string(d.sceneID) +
+                                                    " is not in the scene table; installing 3");
         d.sceneID = SceneDatas{}.sceneID;
         Mark();
     }

@@ -8,7 +8,7 @@
 
 class SingInData : public IData {
 public:
-    int day = 7;  // 1–7; 7 also means the next claim starts a new cycle
+    int day = 7;                      // 1–7; 7 also means the next claim starts a new cycle
     std::int64_t lastSingInTime = 0;  // s since 1970 UTC
 
     static constexpr auto Fields() {

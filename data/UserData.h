@@ -42,12 +42,18 @@ public:
 
     static constexpr auto Fields() {
         using U = UserData;
-        return std::tuple{Field("FirstLogic", &U::FirstLogic), Field("FirstMiss", &U::FirstMiss),
-                          Field("FirstDied", &U::FirstDied),   Field("moveSpeed", &U::moveSpeed),
-                          Field("goldCount", &U::goldCount, 0, kNoMax),   Field("abGroup", &U::abGroup),
-                          Field("abString", &U::abString),     Field("FirstDifficulty", &U::FirstDifficulty),
-                          Field("songDatas", &U::songDatas),   Field("Archive", &U::Archive),
-                          Field("ExpertMd", &U::ExpertMd),     Field("EquipEt", &U::EquipEt),
+        return std::tuple{Field("FirstLogic", &U::FirstLogic),
+                          Field("FirstMiss", &U::FirstMiss),
+                          Field("FirstDied", &U::FirstDied),
+                          Field("moveSpeed", &U::moveSpeed),
+                          Field("goldCount", &U::goldCount, 0, kNoMax),
+                          Field("abGroup", &U::abGroup),
+                          Field("abString", &U::abString),
+                          Field("FirstDifficulty", &U::FirstDifficulty),
+                          Field("songDatas", &U::songDatas),
+                          Field("Archive", &U::Archive),
+                          Field("ExpertMd", &U::ExpertMd),
+                          Field("EquipEt", &U::EquipEt),
                           Field("CoinGt", &U::CoinGt)};
     }
 

@@ -72,9 +72,12 @@ std::vector<Record> List(const std::filesystem::path& dataDir, std::vector<std::
         Record r;
         std::string why = "no record";
         if (!text || !FromJson(*text, &r, &why) || r.song.id != id) {
-            const std::string line = "imported song " + name + ": " + eng::ClipForLine(why, 120) + "; left out of the list";
-            if (problems) problems->push_back(line);
-            else eng::Log::Warning(line);
+            const std::string line =
+                "imported song " + name + ": " + eng::ClipForLine(why, 120) + "; left out of the list";
+            if (problems)
+                problems->push_back(line);
+            else
+                eng::Log::Warning(line);
             continue;
         }
         out.push_back(std::move(r));

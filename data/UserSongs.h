@@ -24,9 +24,9 @@ bool IsUserSong(int songId);
 
 // One imported song as its record holds it.
 struct Record {
-    std::string hash;        // SHA-256 of the source file, for telling a second import
-    std::string source;      // the source file's name
-    std::string level;       // easy, normal or hard
+    std::string hash;    // SHA-256 of the source file, for telling a second import
+    std::string source;  // the source file's name
+    std::string level;   // easy, normal or hard
     float bpm = 0;
     bool tempoFound = true;  // false: charted on onsets alone
     int notes = 0;

@@ -36,13 +36,9 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 v) const {
     return node()->TransformPoint(unscaled);
 }
 
-Vec3 Camera::ViewportToScreenPoint(Vec3 v) const {
-    return {v.x * Screen::width, v.y * Screen::height, v.z};
-}
+Vec3 Camera::ViewportToScreenPoint(Vec3 v) const { return {v.x * Screen::width, v.y * Screen::height, v.z}; }
 
-Vec3 Camera::ScreenToViewportPoint(Vec3 s) const {
-    return {s.x / Screen::width, s.y / Screen::height, s.z};
-}
+Vec3 Camera::ScreenToViewportPoint(Vec3 s) const { return {s.x / Screen::width, s.y / Screen::height, s.z}; }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
 

@@ -9,8 +9,8 @@ namespace eng {
 class Camera : public Component {
 public:
     bool orthographic = false;
-    float fieldOfView = 60.0f;     // vertical, degrees
-    float orthographicSize = 5.0f; // half height in world units
+    float fieldOfView = 60.0f;      // vertical, degrees
+    float orthographicSize = 5.0f;  // half height in world units
     float nearClip = 0.3f, farClip = 1000.0f;
     unsigned cullingMask = 0xffffffffu;
     float depth = 0;

@@ -43,7 +43,8 @@ Context::Part Reset(std::string name, void (*reset)()) { return {std::move(name)
 // A part that owns the facade's state, made at once (workers may read it).
 template <class State>
 Context::Part Own(std::string name) {
-    return {name, [name](Context& c) {
+    return {name,
+            [name](Context& c) {
                 c.Reserve<State>(name);
                 c.Get<State>();
             },
@@ -96,7 +97,9 @@ void Context::Rebuild() {
     Current();
 }
 
-void Context::Push(std::string name, std::function<void()> undo) { target_->push_back({std::move(name), std::move(undo)}); }
+void Context::Push(std::string name, std::function<void()> undo) {
+    target_->push_back({std::move(name), std::move(undo)});
+}
 
 std::vector<std::string> Context::BuildOrder() const {
     std::vector<std::string> names;
@@ -124,11 +127,13 @@ void Context::Build() {
         Own<Platform::State>("platform"),
         Own<Random::State>("random"),
         Own<Settings::State>("settings"),
-        {"log", [](Context& c) {
+        {"log",
+         [](Context& c) {
              // An open log file is closed with its part.
              c.Reserve<Log::State>("log", [](Log::State&) { Log::CloseFile(); });
              c.Get<Log::State>();
-         }, {}},
+         },
+         {}},
         Reset("time", &Time::Reset),
         {"input", &parts::Input, {}},
         {"frame loop", {}, [] { FrameLoop::Get().Reset(); }},

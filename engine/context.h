@@ -108,11 +108,11 @@ private:
         std::function<void()> undo;
     };
     static constexpr std::size_t kSlots = 256;  // more types than the game has; grows past it
-    std::vector<Entry> entries_;  // in build order
-    std::vector<Entry> game_;     // the game's parts, undone together at the game's place
-    std::vector<Entry>* target_ = &entries_;  // where the part being built goes
-    std::vector<void*> objects_;  // by type id
-    std::vector<bool> reserved_;  // by type id: a slot is declared for it
+    std::vector<Entry> entries_;                // in build order
+    std::vector<Entry> game_;                   // the game's parts, undone together at the game's place
+    std::vector<Entry>* target_ = &entries_;    // where the part being built goes
+    std::vector<void*> objects_;                // by type id
+    std::vector<bool> reserved_;                // by type id: a slot is declared for it
 };
 
 // The game's parts, built in this order between the engine's foundation (storage, settings,

@@ -36,8 +36,10 @@ namespace {
 // What goes with the host: the step, the sound, the URL opener and the vibrator.
 void StartServices(Engine& e, const EngineConfig& config) {
     auto* window = dynamic_cast<SdlHost*>(e.host.get());
-    if (window) window->SetFixedStep(config.fixedStep ? config.fps : 0);
-    else if (auto* headless = dynamic_cast<HeadlessHost*>(e.host.get())) headless->SetStep(config.fps);
+    if (window)
+        window->SetFixedStep(config.fixedStep ? config.fps : 0);
+    else if (auto* headless = dynamic_cast<HeadlessHost*>(e.host.get()))
+        headless->SetStep(config.fps);
     std::string error;
     // Sound: SDL_mixer with the window (unless it runs on a fixed step), or headless when a
     // driver is named explicitly; otherwise (or when no output opens) the null player, on the
@@ -46,8 +48,10 @@ void StartServices(Engine& e, const EngineConfig& config) {
     const bool following = window && config.fixedStep && config.fixedStepSound;
     if ((window && !config.fixedStep) || following || (!window && audioDriver && *audioDriver)) {
         if (auto audio = SdlAudioBackend::Open(&error)) {
-            if (following) Audio::SetBackend(std::make_unique<FollowAudioBackend>(std::move(audio)));
-            else Audio::SetBackend(std::move(audio));
+            if (following)
+                Audio::SetBackend(std::make_unique<FollowAudioBackend>(std::move(audio)));
+            else
+                Audio::SetBackend(std::move(audio));
         } else
             e.notes.push_back("warning: no audio output (" + error + "); music follows the frame clock in silence");
     }

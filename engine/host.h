@@ -11,7 +11,7 @@ namespace eng {
 namespace gfx {
 class Renderer;
 struct Picture;
-}
+}  // namespace gfx
 
 struct HostEvents {
     bool focusChanged = false;

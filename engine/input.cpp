@@ -8,7 +8,6 @@
 
 namespace eng {
 
-
 namespace {
 enum class Q { Down, Move, Up, Back, Focus, Quit, ScreenDown, ScreenMove, ScreenUp };
 struct Queued {
@@ -64,7 +63,10 @@ void Input::ApplyQueued(HostEvents& ev) {
             case Q::ScreenMove: HostTouchMove(e.pos); break;
             case Q::ScreenUp: HostTouchUp(e.pos); break;
             case Q::Back: s.back = true; break;
-            case Q::Focus: ev.focusChanged = true; ev.focused = e.focused; break;
+            case Q::Focus:
+                ev.focusChanged = true;
+                ev.focused = e.focused;
+                break;
             case Q::Quit: ev.quit = true; break;
         }
     }

@@ -18,8 +18,8 @@ class Input {
 public:
     // Frame state
     static bool touchHeld() { return state().held; }
-    static bool touchDown() { return state().down; }   // pressed this frame
-    static bool touchUp() { return state().up; }       // released this frame
+    static bool touchDown() { return state().down; }  // pressed this frame
+    static bool touchUp() { return state().up; }      // released this frame
     static Vec2 touchPosition() { return state().pos; }
     static bool backPressed() { return state().back; }
     // When the latest press and release happened, ms on the frame clock (0 before any).

@@ -41,8 +41,8 @@ std::string Where(std::string_view text, std::string_view source, std::size_t by
             ++column;
         }
     }
-    return (source.empty() ? std::string() : std::string(source) + ": ") + "invalid JSON at byte " + std::to_string(byte) + " (line " + std::to_string(line) +
-           ", column " + std::to_string(column) + ")";
+    return (source.empty() ? std::string() : std::string(source) + ": ") + "invalid JSON at byte " +
+           std::to_string(byte) + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
 }
 
 // The library's own words, without the token it quotes after "last read:".
@@ -112,14 +112,17 @@ bool CheckJsonDepth(std::string_view text, std::string_view source, std::string*
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) {
                 if (error)
-                    *error = Where(text, source, i + 1) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+                    *error = Where(text, source, i + 1) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                             " levels";
                 return false;
             }
         } else if (c == ']' || c == '}') {

@@ -58,7 +58,8 @@ std::optional<T> JsonNumber(const J& v) {
             if constexpr (std::is_unsigned_v<T>) {
                 if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max())) return std::nullopt;
             } else {
-                if (i < static_cast<std::int64_t>(L::min()) || i > static_cast<std::int64_t>(L::max())) return std::nullopt;
+                if (i < static_cast<std::int64_t>(L::min()) || i > static_cast<std::int64_t>(L::max()))
+                    return std::nullopt;
             }
         }
         return static_cast<T>(i);
@@ -68,7 +69,8 @@ std::optional<T> JsonNumber(const J& v) {
         if (!std::isfinite(d)) return std::nullopt;
         if constexpr (std::is_integral_v<T>) {
             // Bounds as doubles: the cut value must lie strictly inside (min - 1, max + 1).
-            if (!(d > static_cast<double>(L::min()) - 1.0 && d < static_cast<double>(L::max()) + 1.0)) return std::nullopt;
+            if (!(d > static_cast<double>(L::min()) - 1.0 && d < static_cast<double>(L::max()) + 1.0))
+                return std::nullopt;
         } else {
             if (d < -static_cast<double>(L::max()) || d > static_cast<double>(L::max())) return std::nullopt;
         }

@@ -4,7 +4,6 @@
 
 namespace eng {
 
-
 namespace {
 // laneshot.log → laneshot.log.1 → laneshot.log.2; the oldest goes.
 void Rotate(const std::filesystem::path& file, int kept) {
@@ -68,9 +67,7 @@ const char* LogLevelName(LogLevel l) {
 }
 
 void Log::UseStderrSink() {
-    state().sink = [](const LogLine& l) {
-        std::fprintf(stderr, "[%s] %s\n", LogLevelName(l.level), l.text.c_str());
-    };
+    state().sink = [](const LogLine& l) { std::fprintf(stderr, "[%s] %s\n", LogLevelName(l.level), l.text.c_str()); };
 }
 
 void Log::Write(LogLevel level, std::string_view text) {

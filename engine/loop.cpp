@@ -5,8 +5,8 @@
 #include "engine/gfx/renderer.h"
 #include "engine/input.h"
 #include "engine/net/http.h"
-#include "engine/worker.h"
 #include "engine/tween/tween.h"
+#include "engine/worker.h"
 #include "engine/world.h"
 
 namespace eng {

@@ -39,9 +39,9 @@ public:
     Task<int>* driving() const { return mode_; }
 
     // Game hooks.
-    std::function<void()> drivers;              // after the run mode: the recorder, a handed-over bot
-    std::function<void()> scheduler;            // the game's per-frame entry
-    std::function<void(bool focused)> onFocus;  // extra focus listener (tests)
+    std::function<void()> drivers;                            // after the run mode: the recorder, a handed-over bot
+    std::function<void()> scheduler;                          // the game's per-frame entry
+    std::function<void(bool focused)> onFocus;                // extra focus listener (tests)
     std::function<void(const std::string& path)> onFileDrop;  // a file dropped on the window
     // Told as each phase begins (tests of the order, profiling).
     std::function<void(FramePhase)> onPhase;

@@ -99,8 +99,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         set_position(wp);
         set_rotation(wr);
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
-        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                       ps.z != 0 ? ws.z / ps.z : ws.z};
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) NotifyActive(nowActive);
@@ -163,16 +162,13 @@ void Node::NotifyActive(bool nowActive) {
 
 Mat4 Node::localToWorld() const {
     Mat4 m = Mat4::TRS(localPos_, localRot_, localScale_);
-    for (const Node* n = parent_; n; n = n->parent_)
-        m = Mat4::TRS(n->localPos_, n->localRot_, n->localScale_) * m;
+    for (const Node* n = parent_; n; n = n->parent_) m = Mat4::TRS(n->localPos_, n->localRot_, n->localScale_) * m;
     return m;
 }
 
 Vec3 Node::position() const { return parent_ ? parent_->localToWorld().MultiplyPoint(localPos_) : localPos_; }
 
-void Node::set_position(Vec3 world) {
-    localPos_ = parent_ ? parent_->worldToLocal().MultiplyPoint(world) : world;
-}
+void Node::set_position(Vec3 world) { localPos_ = parent_ ? parent_->worldToLocal().MultiplyPoint(world) : world; }
 
 Quat Node::rotation() const {
     Quat q = localRot_;

@@ -9,7 +9,6 @@
 
 namespace eng {
 
-
 void DesktopVibrator::Vibrate(int ms) {
     ++requests_;
     Log::Info("vibrate " + std::to_string(ms) + " ms");

@@ -24,7 +24,6 @@ struct State {
 
 State& state() { return Context::Current().Get<State>(); }
 
-
 // Reads the file of the current storage directory, once per directory.
 State& Loaded() {
     State& s = state();
@@ -39,13 +38,15 @@ State& Loaded() {
         case SmallFileStatus::Ok: break;
         case SmallFileStatus::Missing: return s;
         default:
-            Log::Alert(LogLevel::Error, "preferences " + file.string() + " could not be read (" + why + "); starting without them");
+            Log::Alert(LogLevel::Error,
+                       "preferences " + file.string() + " could not be read (" + why + "); starting without them");
             return s;
     }
     const auto j = ParseJson(text, "", &why);
     if (j && !j->is_object()) why = "not a JSON object";
     if (!j || !j->is_object()) {
-        Log::Alert(LogLevel::Error, "preferences " + file.string() + " are damaged (" + why + "); starting without them");
+        Log::Alert(LogLevel::Error,
+                   "preferences " + file.string() + " are damaged (" + why + "); starting without them");
         return s;
     }
     for (auto it = j->begin(); it != j->end(); ++it)

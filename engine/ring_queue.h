@@ -31,9 +31,7 @@ public:
             if ((*this)[i] == v) return true;
         return false;
     }
-    void clear() {
-        head_ = count_ = 0;
-    }
+    void clear() { head_ = count_ = 0; }
     // Room for n without growing on a later push.
     void reserve(std::size_t n) {
         while (buf_.size() < n) Grow();

@@ -88,17 +88,21 @@ bool ScriptRunner::LoadFromJson(const json& steps, std::string* error) {
             for (const Action& k : kActions)
                 if (it.key() == k.key) a = &k;
             if (!a) return bad("unknown action \"" + ClipForLine(it.key(), 40) + "\"");
-            if (action) return bad("a step holds one action, not both \"" + std::string(action->key) + "\" and \"" + a->key + "\"");
+            if (action)
+                return bad("a step holds one action, not both \"" + std::string(action->key) + "\" and \"" + a->key +
+                           "\"");
             action = a;
         }
         if (!action) return bad("no action");
         if (!action->fits(s[action->key])) return bad(action->takes);
         if (s.contains("timeout_ms")) {
             if (std::string_view(action->key) != "wait_for") return bad("timeout_ms belongs to a wait_for step");
-            if (!IsMillis(s["timeout_ms"])) return bad("timeout_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
+            if (!IsMillis(s["timeout_ms"]))
+                return bad("timeout_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
         }
         if (s.contains("at_ms")) {
-            if (!IsTimedTouch(action->key)) return bad("at_ms belongs to a touch_down, touch_move, touch_up or tap step");
+            if (!IsTimedTouch(action->key))
+                return bad("at_ms belongs to a touch_down, touch_move, touch_up or tap step");
             if (!IsMillis(s["at_ms"])) return bad("at_ms takes milliseconds (a number from 0 to 86400000, 24 hours)");
         }
         std::string why;
@@ -153,8 +157,8 @@ Task<bool> RunStep(const json& s, const ScriptHooks& hooks, const FrameClock& cl
     if (s.contains("at_ms")) {
         atMs = *anchorSec * 1000.0 + s["at_ms"].get<double>();
         if (*atMs < clock.ms() - 1e-6) {
-            *why = "at_ms " + s["at_ms"].dump() + " is already past (" + std::to_string(clock.ms() - *anchorSec * 1000.0) +
-                   " ms since the last wait_for held)";
+            *why = "at_ms " + s["at_ms"].dump() + " is already past (" +
+                   std::to_string(clock.ms() - *anchorSec * 1000.0) + " ms since the last wait_for held)";
             co_return false;
         }
     }

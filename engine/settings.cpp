@@ -8,10 +8,10 @@
 
 namespace eng {
 
-
 void Settings::WrongType(const std::string& key, const char* wanted) {
     if (!state().warned.insert(key).second) return;
-    Log::Alert(LogLevel::Warning, "settings: \"" + ClipForLine(key, 80) + "\" should be " + wanted + "; using its default");
+    Log::Alert(LogLevel::Warning,
+               "settings: \"" + ClipForLine(key, 80) + "\" should be " + wanted + "; using its default");
 }
 
 std::filesystem::path Settings::DefaultPath() {
@@ -32,7 +32,8 @@ Settings::LoadResult Settings::Load(const std::filesystem::path& file, std::stri
             if (message) *message = "settings file " + file.string() + " could not be read; using defaults";
             return LoadResult::Missing;
         default:
-            if (message) *message = "settings file " + file.string() + " could not be read (" + why + "); using defaults";
+            if (message)
+                *message = "settings file " + file.string() + " could not be read (" + why + "); using defaults";
             return LoadResult::Invalid;
     }
     // The message gives the position only: the text there may be the signing key.
@@ -71,9 +72,12 @@ bool Settings::Persist(const std::string& key, std::string* error) {
         }
         on = std::move(*j);
     }
-    const auto perms = existed ? std::filesystem::status(state().file, ec).permissions() : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-    if (state().values.contains(key)) on[key] = state().values[key];
-    else on.erase(key);
+    const auto perms = existed ? std::filesystem::status(state().file, ec).permissions()
+                               : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (state().values.contains(key))
+        on[key] = state().values[key];
+    else
+        on.erase(key);
     std::filesystem::create_directories(state().file.parent_path(), ec);
     if (!WriteFileAtomic(state().file, on.dump(2) + "\n", error)) return false;
     std::filesystem::permissions(state().file, perms, ec);

@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -27,7 +27,8 @@ bool Storage::SetDataDir(const fs::path& dir, std::string* error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        if (error) *error = "cannot create data directory " + dir.string() + ": " + (ec ? ec.message() : "not a directory");
+        if (error)
+            *error = "cannot create data directory " + dir.string() + ": " + (ec ? ec.message() : "not a directory");
         return false;
     }
     const fs::path probe = dir / ".write-test";
@@ -59,7 +60,8 @@ static bool IsTemporaryName(const std::string& n) {
 void Storage::SweepTemporaries() {
     std::error_code ec;
     if (state().dir.empty()) return;
-    for (auto it = fs::recursive_directory_iterator(state().dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(state().dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (it.depth() >= 1) it.disable_recursion_pending();
         if (it->is_regular_file(ec) && !it->is_symlink(ec) && IsTemporaryName(it->path().filename().string()))
             fs::remove(it->path(), ec);
@@ -101,7 +103,8 @@ SmallFileStatus ReadSmallFile(const fs::path& path, std::string& out, std::strin
         ~FdCloser() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(SmallFileStatus::Unreadable, std::string("cannot stat: ") + std::strerror(errno));
+    if (::fstat(fd, &st) != 0)
+        return fail(SmallFileStatus::Unreadable, std::string("cannot stat: ") + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fail(SmallFileStatus::NotRegular, "not a regular file");
     const std::string tooLarge = "larger than " + std::to_string(maxBytes >> 10) + " KiB";
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(SmallFileStatus::TooLarge, tooLarge);

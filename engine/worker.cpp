@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace eng {
 
 namespace {
@@ -48,7 +47,8 @@ void Workers::CommitFinished(bool wait) {
             std::thread t;
             {
                 std::lock_guard lock(Lock());
-                auto it = std::find_if(Jobs().begin(), Jobs().end(), [](const Job& j) { return !j.done && j.thread.joinable(); });
+                auto it = std::find_if(Jobs().begin(), Jobs().end(),
+                                       [](const Job& j) { return !j.done && j.thread.joinable(); });
                 if (it == Jobs().end()) break;
                 t = std::move(it->thread);
             }

@@ -2,13 +2,13 @@
 // preferences file whose copies stand in for save files that cannot be read. Now and then
 // (by the first byte) the save path is no regular file: a FIFO, a link to nothing or to
 // /dev/zero, a directory, or a file past the size cap.
+#include <sys/stat.h>
 #include "data/AccountSongData.h"
 #include "data/AppSetData.h"
 #include "data/EquipData.h"
 #include "data/GradeData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
-#include <sys/stat.h>
 
 #include <filesystem>
 

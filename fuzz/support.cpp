@@ -16,10 +16,10 @@
 #include "app/GameWiring.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
-#include "engine/time.h"
-#include "music/IEnumeratorMgr.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
+#include "engine/time.h"
+#include "music/IEnumeratorMgr.h"
 
 namespace fuzz {
 
@@ -72,7 +72,9 @@ void Init() {
 
 const fs::path& Scratch() { return gScratch; }
 
-void WriteResource(const std::string& rel, std::string_view bytes) { Write(gScratch / "res" / "Resources" / rel, bytes); }
+void WriteResource(const std::string& rel, std::string_view bytes) {
+    Write(gScratch / "res" / "Resources" / rel, bytes);
+}
 
 void WriteData(const std::string& rel, std::string_view bytes) { Write(eng::Storage::DataDir() / rel, bytes); }
 

@@ -80,9 +80,12 @@ void RegisterTrackCondition() {
         [](const nlohmann::json& cond, std::string* error) {
             const auto& k = cond["onTrack"];
             const bool kind = k == "Bomb" || k == "Block" || k == "LongBlock";
-            const bool within = !cond.contains("within") || (cond["within"].is_number() && cond["within"].get<double>() > 0);
+            const bool within =
+                !cond.contains("within") || (cond["within"].is_number() && cond["within"].get<double>() > 0);
             if (kind && within) return true;
-            if (error) *error = "wait_for: \"onTrack\" takes \"Bomb\", \"Block\" or \"LongBlock\", and \"within\" a distance ahead";
+            if (error)
+                *error =
+                    "wait_for: \"onTrack\" takes \"Bomb\", \"Block\" or \"LongBlock\", and \"within\" a distance ahead";
             return false;
         });
 }
@@ -97,9 +100,7 @@ const char* SongLenthName(SongLenth s) {
     return "?";
 }
 
-const char* DifficultyModelName(DifficultyModel m) {
-    return m == DifficultyModel::Difficulty ? "Difficulty" : "None";
-}
+const char* DifficultyModelName(DifficultyModel m) { return m == DifficultyModel::Difficulty ? "Difficulty" : "None"; }
 
 void BlockLogic::RegisterScriptConditions() { RegisterTrackCondition(); }
 
@@ -107,8 +108,7 @@ BlockLogic::BlockLogic() {
     // Room for a dense song: the lists never grow during a run.
     Blocks.reserve(1024);
     Bombs.reserve(256);
-    if (TimeMgr::Instance)
-        TimeMgr::Instance->AddEvent(TimeState::Float, [this](int t1, float t2) { Update(t1, t2); });
+    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Float, [this](int t1, float t2) { Update(t1, t2); });
 }
 
 void BlockLogic::AfterCreate() {
@@ -235,7 +235,8 @@ void BlockLogic::GameStart() {
         if (songLenth == SongLenth::Short && song) {
             audioLenth = song->ShortSongTime * 1000;
         } else {
-            if (songLenth == SongLenth::Short) eng::Log::Error("no song row for " + std::to_string(lastSongId) + "; the run plays the whole song");
+            if (songLenth == SongLenth::Short)
+                eng::Log::Error("no song row for " + std::to_string(lastSongId) + "; the run plays the whole song");
             audioLenth = player.ClipLength - 500;
         }
         eng::Log::Info(std::string(SongLenthName(songLenth)) + "     " + std::to_string(audioLenth));
@@ -285,7 +286,8 @@ void BlockLogic::EndChick() {
 
 void BlockLogic::UpdateProgress() {
     // A run of no length is over as soon as it starts.
-    gameProgress = audioLenth > 0 ? std::min(static_cast<float>(blockPlayTime) / static_cast<float>(audioLenth), 1.0f) : 1.0f;
+    gameProgress =
+        audioLenth > 0 ? std::min(static_cast<float>(blockPlayTime) / static_cast<float>(audioLenth), 1.0f) : 1.0f;
     RunScreens().SetBar(gameProgress);
     GameRunData& tally = GameRunData::Instance();
     const int star = static_cast<int>(std::floor(gameProgress / tally.scale));
@@ -712,4 +714,6 @@ void BlockLogic::SetRandomSceneId() {
 
 void BlockLogic::ChangeColor(bool change) { changeCount = change ? 32 : 9999999; }
 
-void BlockLogic::AddBlockSpeed(float speed) { speedScale = std::clamp(speedScale + speed, kMinSpeedScale, kMaxSpeedScale); }
+void BlockLogic::AddBlockSpeed(float speed) {
+    speedScale = std::clamp(speedScale + speed, kMinSpeedScale, kMaxSpeedScale);
+}

@@ -65,27 +65,27 @@ public:
     float startBockSpeed = 0;  // world units per second
     float speedScale = 1;      // within [1, 2.5]
     float speedCutTimer = 0;
-    int realCutTime = 0;       // slow-down steps taken; never reset
+    int realCutTime = 0;  // slow-down steps taken; never reset
     bool SpeedCutSwitch = false;
     float posXs[5] = {23.6f, 24.3f, 25.0f, 25.7f, 26.4f};
     std::vector<BlockBase*> Blocks;  // live blocks and pieces in spawn order
     std::vector<BombBase*> Bombs;    // live bombs in spawn order
     BlockBase* lastBlock = nullptr;  // survives Reset
     int createBlockCount = 0;
-    bool End = false;                // the last block of the run has been spawned
-    int LongBeat = 16;               // an entry longer than this gets a tail
+    bool End = false;   // the last block of the run has been spawned
+    int LongBeat = 16;  // an entry longer than this gets a tail
     int bombIndex = 0;
     int bombCirculationCount = 10;
-    float difficultyScale = 10;      // bomb chance level, 0 to 10
+    float difficultyScale = 10;  // bomb chance level, 0 to 10
     int MoveBlockCirculationCount = 0;
-    int moveBlockCount = 0;          // survives Reset
-    float MoveTime = 0;              // s; a moving block sweeps across in half of it
-    int changeCount = 32;            // blocks per colour
+    int moveBlockCount = 0;  // survives Reset
+    float MoveTime = 0;      // s; a moving block sweeps across in half of it
+    int changeCount = 32;    // blocks per colour
     int nowColorBlock = 0;
-    int blockColorIndex = 0;         // 0 to 2
+    int blockColorIndex = 0;  // 0 to 2
     bool colorForward = true;
-    int missCount = 0;               // misses in the tutorial run
-    float gameProgress = 0;          // 0 to 1
+    int missCount = 0;       // misses in the tutorial run
+    float gameProgress = 0;  // 0 to 1
     Galaxy* _Galaxy = nullptr;
     bool GalaxyMove = false;
     RunCounters counters;

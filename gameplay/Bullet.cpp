@@ -354,8 +354,10 @@ void Bullet::SwayStep(float dt) {
         p.x += moveXSpeed * dt;
         if (moveXTime >= xTime) {
             moveXTime = 0;
-            if (BackX) SwingX();
-            else BackSwingX();
+            if (BackX)
+                SwingX();
+            else
+                BackSwingX();
         }
     }
     if (swingZ) {
@@ -363,8 +365,10 @@ void Bullet::SwayStep(float dt) {
         p.z += moveZSpeed * dt;
         if (moveZTime >= ZTime) {
             moveZTime = 0;
-            if (BackZ) SwingZ();
-            else BackSwingZ();
+            if (BackZ)
+                SwingZ();
+            else
+                BackSwingZ();
         }
     }
     set_grandSonLocalPos(p);

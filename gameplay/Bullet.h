@@ -20,19 +20,19 @@ public:
     enum class BulletForwardOrRetreat { None = 0, Forward = 1, Retreat = 2 };
 
     static constexpr eng::Vec3 ParkPos{-5000, -5000, 0};
-    static constexpr float bulletLeft = 23.5f - 0.3f;   // the gun's sideways range
+    static constexpr float bulletLeft = 23.5f - 0.3f;  // the gun's sideways range
     static constexpr float bulletRight = 26.5f + 0.3f;
-    static constexpr float bulletForwardSpeed = 0.8f;   // knock-back push of Son
+    static constexpr float bulletForwardSpeed = 0.8f;  // knock-back push of Son
     static constexpr float bulletMaxForwardDis = 1.5f;
     static constexpr float bulletRetreatSpeed = 0.4f;
-    static constexpr float forwardSpeed = 4;            // start speeds of lunge and return
+    static constexpr float forwardSpeed = 4;  // start speeds of lunge and return
     static constexpr float retreatSpeed = 4;
     static constexpr const char* kMuzzleFlashRoot = "Accurate(Clone)";
 
     // Registers the per-frame step on the Share lane.
     Bullet();
 
-    Equip* _equip = nullptr;          // not owned: the weapon cache keeps models
+    Equip* _equip = nullptr;  // not owned: the weapon cache keeps models
     eng::Node* _GamObj = nullptr;
     eng::Node* Son = nullptr;
     eng::Node* grandSon = nullptr;
@@ -61,7 +61,7 @@ public:
     eng::Vec3 overPos() const { return {startPos2.x, startPos2.y, 90}; }
     eng::Vec3 _Pos() const;
     void set_Pos(eng::Vec3 p);
-    eng::Vec3 grandSonPos() const;       // the tip, world
+    eng::Vec3 grandSonPos() const;  // the tip, world
     eng::Vec3 grandSonLocalPos() const;
     void set_grandSonLocalPos(eng::Vec3 p);
     eng::Vec3 SonPos() const;

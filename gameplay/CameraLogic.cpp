@@ -107,10 +107,14 @@ void CameraLogic::Update(int, float t2) {
     const bool running = state == GameState::BlockRun || state == GameState::GoldRun;
     if (!running && state != GameState::Died && state != GameState::Account) return;
     const float dt = t2 / 1000.0f;
-    if (forwardOrRetreat == ForwardOrRetreat::Retreat) RetreatStep(dt);
-    else if (forwardOrRetreat == ForwardOrRetreat::Forward) ForwardStep(dt);
-    if (handForwardOrRetreat == HandForwardOrRetreat::Retreat) HandRetreatStep(dt);
-    else if (handForwardOrRetreat == HandForwardOrRetreat::Forward) HandForwardStep(dt);
+    if (forwardOrRetreat == ForwardOrRetreat::Retreat)
+        RetreatStep(dt);
+    else if (forwardOrRetreat == ForwardOrRetreat::Forward)
+        ForwardStep(dt);
+    if (handForwardOrRetreat == HandForwardOrRetreat::Retreat)
+        HandRetreatStep(dt);
+    else if (handForwardOrRetreat == HandForwardOrRetreat::Forward)
+        HandForwardStep(dt);
     if (running) FollowStep(dt);
     ShakeStep(dt);
 }
@@ -124,7 +128,8 @@ void CameraLogic::RetreatStep(float dt) {
     } else {
         timer += dt;
         // A quick start, then faster the further back it is (twice the base speed at -2).
-        const float v = timer < timeIndex ? RetreatSpeed() * (1 + timer * aSpeed) : ((retreatZ - z) / retreatZ) * RetreatSpeed();
+        const float v =
+            timer < timeIndex ? RetreatSpeed() * (1 + timer * aSpeed) : ((retreatZ - z) / retreatZ) * RetreatSpeed();
         z -= v * dt;
         if (z < kRetreatLimit) {
             z = kRetreatLimit;
@@ -184,8 +189,10 @@ void CameraLogic::ForwardUpdate() {
 void CameraLogic::HandForwardStep(float dt) {
     eng::Vec3 p = CameraParent->position();
     float r = p.z;
-    if (r > cameraMaxZ) r = cameraMaxZ;
-    else r += handForwardSpeed() * dt;
+    if (r > cameraMaxZ)
+        r = cameraMaxZ;
+    else
+        r += handForwardSpeed() * dt;
     if (r >= cameraMaxZ) {
         r = cameraMaxZ;
         handForwardOrRetreat = HandForwardOrRetreat::None;
@@ -200,8 +207,10 @@ void CameraLogic::HandRetreatStep(float dt) {
     const float r0 = p.z;
     const bool cameraMoving = forwardOrRetreat != ForwardOrRetreat::None;
     float r;
-    if (r0 >= 0) r = r0 - handRetreatSpeed() * dt;
-    else r = cameraMoving ? r0 : 0;  // held below 0 while the camera's own motion runs
+    if (r0 >= 0)
+        r = r0 - handRetreatSpeed() * dt;
+    else
+        r = cameraMoving ? r0 : 0;  // held below 0 while the camera's own motion runs
     if (r0 <= 0 && !cameraMoving) {
         r = 0;
         handForwardOrRetreat = HandForwardOrRetreat::None;
@@ -216,8 +225,10 @@ void CameraLogic::FollowStep(float dt) {
     eng::Vec3 p = cameraTran->localPosition();
     const float step = moveSpeed() * dt;
     const float gap = target - p.x;
-    if (std::fabs(gap) <= step) p.x = target;
-    else p.x += gap > 0 ? step : -step;
+    if (std::fabs(gap) <= step)
+        p.x = target;
+    else
+        p.x += gap > 0 ? step : -step;
     cameraTran->set_localPosition(p);
 }
 

@@ -24,8 +24,8 @@ std::vector<std::function<void()>> EffectMgr::WarmSteps() {
     return steps;
 }
 
-void EffectMgr::PlayEffect(EffectType _type, EffectDimensionality is2Dor3D, eng::Vec3 Pos, eng::Vec3 Rot,
-                           float seconds, bool useOld, bool loadFirst, bool canMove) {
+void EffectMgr::PlayEffect(EffectType _type, EffectDimensionality is2Dor3D, eng::Vec3 Pos, eng::Vec3 Rot, float seconds,
+                           bool useOld, bool loadFirst, bool canMove) {
     if (!EffectTypeName(_type)) {
         eng::Log::Error("unknown effect type " + std::to_string(static_cast<int>(_type)));
         return;

@@ -4,12 +4,12 @@
 
 namespace {
 constexpr const char* kNames[kEffectTypeCount] = {
-    "KX_Effect_GunChip_PinkSce", "KX_Effect_GunChip_GreenSce", "KX_Effect_GunChip_RedSce",
-    "KX_Effect_GunChip_BlueSce", "KX_EF_Square_001a",          "KX_EF_Square_001b",
-    "KX_EF_Square_001c",         "KX_EF_Triangle_001a",        "KX_EF_Triangle_001b",
-    "KX_EF_Triangle_001c",       "KX_UIEffect_Fireworks_001",  "KX_UIEffect_Fireworks_002",
+    "KX_Effect_GunChip_PinkSce", "KX_Effect_GunChip_GreenSce",  "KX_Effect_GunChip_RedSce",
+    "KX_Effect_GunChip_BlueSce", "KX_EF_Square_001a",           "KX_EF_Square_001b",
+    "KX_EF_Square_001c",         "KX_EF_Triangle_001a",         "KX_EF_Triangle_001b",
+    "KX_EF_Triangle_001c",       "KX_UIEffect_Fireworks_001",   "KX_UIEffect_Fireworks_002",
     "KX_Effect_Money_001",       "KX_UIEffect_DailyReward_001", "KX_Effect_Bomb_002",
-    "KX_Effect_GunSpeed_001",    "KX_Effect_ScreenMask_001",   "KX_Effect_GunFire_003",
+    "KX_Effect_GunSpeed_001",    "KX_Effect_ScreenMask_001",    "KX_Effect_GunFire_003",
 };
 }  // namespace
 

@@ -62,7 +62,9 @@ void Effects::HideEffect() {
 void Effects::_UpdateEffect(float _times, float _speed) {
     for (std::size_t i = ActivateParteicles.size(); i-- > 0;) {
         Particle* p = ActivateParteicles[i];
-        if (p->isPlaying) p->_Update(_times, _speed);
-        else ActivateParteicles.erase(ActivateParteicles.begin() + static_cast<std::ptrdiff_t>(i));
+        if (p->isPlaying)
+            p->_Update(_times, _speed);
+        else
+            ActivateParteicles.erase(ActivateParteicles.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

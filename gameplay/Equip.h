@@ -25,9 +25,9 @@ public:
     // cannot be used.
     const std::string& missing() const { return missing_; }
 
-    eng::Node* GameObj = nullptr;  // the root object
-    eng::Node* Son = nullptr;      // "BulletChild"
-    eng::Node* grandSon = nullptr; // "BulletGrandson", the tip
+    eng::Node* GameObj = nullptr;   // the root object
+    eng::Node* Son = nullptr;       // "BulletChild"
+    eng::Node* grandSon = nullptr;  // "BulletGrandson", the tip
     eng::Node* Line1 = nullptr;
     eng::Node* Line2 = nullptr;
     eng::Node* Line3 = nullptr;
@@ -42,7 +42,7 @@ public:
     // Changes the node's shown state only when it differs; a node turned on restarts the
     // particles of each direct child.
     void SetActive(eng::Node* trans, bool _active);
-    void SetPosition(eng::Vec3 _pos);  // world position of the root
+    void SetPosition(eng::Vec3 _pos);     // world position of the root
     void SetRotation(eng::Vec3 _rotate);  // local angles of the root
     void PlayTimeLine();
     void StopTimeLine();

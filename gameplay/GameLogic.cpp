@@ -13,9 +13,9 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/RunScreens.h"
-#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
+#include "music/ShotName.h"
 
 // Where a step names a screen of a later subsystem (main menu, in-run screen, death dialog,
 // quit dialog, results), the call is made there once that screen exists.
@@ -45,14 +45,13 @@ void RegisterStateCondition() {
             return false;
         });
 }
-}
+}  // namespace
 
 void GameLogic::RegisterScriptConditions() { RegisterStateCondition(); }
 
 GameLogic::GameLogic() {
     stateHistory_.reserve(64);
-    if (TimeMgr::Instance)
-        TimeMgr::Instance->AddEvent(TimeState::Share, [this](int, float ms) { BackKey(ms); });
+    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int, float ms) { BackKey(ms); });
 }
 
 void GameLogic::SetState(GameState s) {
@@ -100,11 +99,8 @@ void GameLogic::GameContinue() {
             RunScreens().CloseDiedIfOpen();
             SetState(GameState::BlockRun);
             break;
-        case GameState::GoldRun:
-            SetState(GameState::GoldRun);
-            break;
-        default:
-            break;
+        case GameState::GoldRun: SetState(GameState::GoldRun); break;
+        default: break;
     }
 }
 

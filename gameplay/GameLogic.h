@@ -14,9 +14,9 @@ public:
     // The script condition on the run state ({"wait_for": {"state": NAME}}).
     static void RegisterScriptConditions();
 
-    float timer = 0;              // s, back-key window clock
-    float intervelTime = 0.5f;    // s, back-key window
-    bool cutDown = false;         // a back press is within its window
+    float timer = 0;            // s, back-key window clock
+    float intervelTime = 0.5f;  // s, back-key window
+    bool cutDown = false;       // a back press is within its window
     // The gun's exit told the run its reward phase is over (RewardEnd); cleared when the
     // next run becomes ready. Until the results screen exists this is what shows it.
     bool runRewardEnded = false;
@@ -52,7 +52,6 @@ public:
 
     // The back-key step, once per frame on the Share lane (also callable by tests).
     void BackKey(float ms);
-
 
 private:
     GameState _state = GameState::None;

@@ -10,8 +10,7 @@
 GoldLogic::GoldLogic() {
     RegisterTrackEntities();
     Golds.reserve(64);
-    if (TimeMgr::Instance)
-        TimeMgr::Instance->AddEvent(TimeState::Float, [this](int t1, float t2) { Update(t1, t2); });
+    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Float, [this](int t1, float t2) { Update(t1, t2); });
 }
 
 void GoldLogic::ReadyGold() { goldState = GoldState::Ready; }

@@ -12,7 +12,7 @@ public:
     enum class GoldState { None = 0, Ready = 1, End = 2 };
 
     static constexpr int initCount = 5;
-    static constexpr float goldWidth = 3;   // spacing in depth
+    static constexpr float goldWidth = 3;  // spacing in depth
     static constexpr float goldHeiht = 0.5f;
 
     GoldLogic();
@@ -24,7 +24,7 @@ public:
     std::vector<Gold*> Golds;  // coins on the track, in placing order
     int allreadyCreate = 0;
     float offesValue = 0.5f;
-    float offest = 23.5f;      // x of the coin placed last; carries over between runs
+    float offest = 23.5f;  // x of the coin placed last; carries over between runs
     GoldPosState goldPosState = GoldPosState::Left;
     GoldState goldState = GoldState::None;
 

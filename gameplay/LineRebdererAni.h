@@ -4,9 +4,9 @@
 // towards the span's direction.
 #include <vector>
 
-#include "engine/random.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/random.h"
 #include "engine/world.h"
 
 namespace eng {

@@ -11,7 +11,7 @@ class Particle {
 public:
     Particle(eng::Node* root, eng::ParticleSystem* system) : node(root), particle(system) {}
 
-    eng::Node* node = nullptr;              // the instance's root
+    eng::Node* node = nullptr;                // the instance's root
     eng::ParticleSystem* particle = nullptr;  // the system on the root (may be missing)
     bool isPlaying = false;
     bool CanMove = false;  // drifts towards the player with the track

@@ -23,11 +23,11 @@
 #include "gameplay/GoldLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/SceneMgr.h"
-#include "music/ShotName.h"
 #include "gameplay/entities/BlockBase.h"
 #include "gameplay/entities/Bombs.h"
 #include "gameplay/entities/Gold.h"
 #include "music/AudioMgr.h"
+#include "music/ShotName.h"
 
 namespace {
 bool BulletTest() { return !CommonComs::MainScript || CommonComs::MainScript->BulletTest; }
@@ -55,8 +55,8 @@ void PlayerLogic::Init() {
 
 void PlayerLogic::_Update(int, float t2) {
     GameState s = GameLogic::Instance().State();
-    const bool touchStates = Running(s) || s == GameState::SensitivitySet || s == GameState::RunWait ||
-                             s == GameState::AdsWait;
+    const bool touchStates =
+        Running(s) || s == GameState::SensitivitySet || s == GameState::RunWait || s == GameState::AdsWait;
     if (touchStates && bullet_) {
         if (eng::Input::touchHeld()) {
             if (s == GameState::AdsWait) {
@@ -143,12 +143,12 @@ bool PlayerLogic::CheckBullet(BlockBase* block) {
     const Entity_Type kind = block->entity_Type();
     if (kind == Entity_Type::LongBlock || kind == Entity_Type::Block) {
         AddCombo(kind == Entity_Type::Block);
-        EffectMgr::Instance().PlayEffect(HitEffectOf(*block), EffectDimensionality::_3D, e, {0, 0, 0}, 0.5f, false, false,
-                                         true);
+        EffectMgr::Instance().PlayEffect(HitEffectOf(*block), EffectDimensionality::_3D, e, {0, 0, 0}, 0.5f, false,
+                                         false, true);
         if (bullet_->NeedEffect) {
             const eng::Vec3 g = bullet_->_Pos();
-            EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_GunFire_003, EffectDimensionality::_3D, {g.x, 0, g.z - 12},
-                                             {0, 0, 0}, 0.3f, true, false, false);
+            EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_GunFire_003, EffectDimensionality::_3D,
+                                             {g.x, 0, g.z - 12}, {0, 0, 0}, 0.3f, true, false, false);
         }
     }
     ++tally.hits;
@@ -172,8 +172,8 @@ bool PlayerLogic::CheckBombBullet(BombBase* bomb) {
     if (!IsHit(bullet_->grandSonPos(), e)) return false;
     ++tally.bombsStruck;
     GameLogic::Instance().Vibrate();
-    EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_Bomb_002, EffectDimensionality::_3D, e, {0, 0, 0}, 1, true, false,
-                                     false);
+    EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_Bomb_002, EffectDimensionality::_3D, e, {0, 0, 0}, 1, true,
+                                     false, false);
     BlockLogic::Instance().RemoveBomb(bomb);
     if (NoviceGuide::IsNoviceGuide() || Invincible()) return true;
     if (UserDataCtrl::Instance().IsFirstDied()) {
@@ -193,8 +193,8 @@ bool PlayerLogic::CheckGoldBullet(Gold* gold) {
     if (!IsHit(bullet_->grandSonPos(), e)) return false;
     ++tally.coinsHit;
     GameRunData::Instance().AddHitGold();
-    EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_Money_001, EffectDimensionality::_3D, e, {0, 0, 0}, 1, false, false,
-                                     true);
+    EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_Money_001, EffectDimensionality::_3D, e, {0, 0, 0}, 1, false,
+                                     false, true);
     GoldLogic::Instance().RemoveGold(gold);
     AudioMgr::Instance().PlayOneShot(ShotName::getGold);
     return true;
@@ -215,8 +215,10 @@ void PlayerLogic::AddCombo(bool doing) {
     // Long-block segments count without the swing.
     hud.SetComboValue(combo, doing);
     if (EquipEt() && bullet_) {
-        if (combo >= 50) bullet_->ChangeLine(ShowLine::Line3);
-        else if (combo >= 10) bullet_->ChangeLine(ShowLine::Line2);
+        if (combo >= 50)
+            bullet_->ChangeLine(ShowLine::Line3);
+        else if (combo >= 10)
+            bullet_->ChangeLine(ShowLine::Line2);
     }
 }
 

@@ -23,8 +23,8 @@ public:
 
     // What the player did in the current run, for run reports (reset with ResetTally).
     struct Tally {
-        int hits = 0;          // blocks and long-block pieces struck
-        int blockHits = 0;     // of them, blocks
+        int hits = 0;       // blocks and long-block pieces struck
+        int blockHits = 0;  // of them, blocks
         int bombsStruck = 0;
         int coinsHit = 0;
         int maxCombo = 0;

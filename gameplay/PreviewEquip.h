@@ -26,9 +26,9 @@ public:
     int lastEquipID = -1;                          // shown last on the stand; −1: none
     Equip* NowEquip = nullptr;                     // the model on the stand
     eng::Node* showStand = nullptr;
-    bool isShow = false;                           // the stand is in place
-    eng::Vec3 showRoate{-50, -74, 35};             // local angles of a weapon on the stand
-    eng::Vec3 standRotate{-5.979f, 0, 0};          // local angles of the stand
+    bool isShow = false;                   // the stand is in place
+    eng::Vec3 showRoate{-50, -74, 35};     // local angles of a weapon on the stand
+    eng::Vec3 standRotate{-5.979f, 0, 0};  // local angles of the stand
 
     std::string templatePath() const { return kTemplateDir + equipName; }
     Equip* lastEquip() const;

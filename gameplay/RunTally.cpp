@@ -18,7 +18,8 @@ RunTally RunTally::Current() {
 }
 
 std::string RunTally::countsText() const {
-    return "Struck " + std::to_string(struck) + " of " + std::to_string(came) + " \xC2\xB7 Misses " + std::to_string(misses);
+    return "Struck " + std::to_string(struck) + " of " + std::to_string(came) + " \xC2\xB7 Misses " +
+           std::to_string(misses);
 }
 
 std::string RunTally::accuracyText() const {

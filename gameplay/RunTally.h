@@ -5,9 +5,9 @@
 #include <string>
 
 struct RunTally {
-    int struck = 0;    // blocks and long-block pieces struck
-    int came = 0;      // of those that reached the player while they could be struck
-    int misses = 0;    // came and passed unstruck (the tail pieces of the coin run not counted)
+    int struck = 0;  // blocks and long-block pieces struck
+    int came = 0;    // of those that reached the player while they could be struck
+    int misses = 0;  // came and passed unstruck (the tail pieces of the coin run not counted)
     int maxCombo = 0;
     // Struck of came, as a percentage; 100 when nothing has come yet.
     double accuracy() const { return came > 0 ? 100.0 * struck / came : 100.0; }

@@ -35,5 +35,6 @@ void RunningLogEvent::LoadLog() {
 void RunningLogEvent::RunSuccess() {
     PlayerLogic::Instance().BulletStartLog();
     LogEventDataCtrl& log = LogEventDataCtrl::Instance();
-    if (log.IsFirstDay()) FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(log.Data().playCount) + "StartPlaying");
+    if (log.IsFirstDay())
+        FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(log.Data().playCount) + "StartPlaying");
 }

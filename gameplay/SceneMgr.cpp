@@ -130,7 +130,8 @@ void SceneMgr::ChangeSceneAsyc(std::string _sceneName, SceneInitSuccessCb _scene
 void SceneMgr::Complete(const std::string& requested) {
     if (eng::Scenes::ActiveName() != requested) {
         const std::string fallback = FallbackSceneName();
-        if (!fallback.empty() && fallback != requested && fallback != eng::Scenes::ActiveName() && IEnumeratorMgr::Instance) {
+        if (!fallback.empty() && fallback != requested && fallback != eng::Scenes::ActiveName() &&
+            IEnumeratorMgr::Instance) {
             eng::Log::Error("scene " + requested + " could not be loaded; loading " + fallback + " instead");
             IEnumeratorMgr::Instance->LoadSceneAsyc(fallback, [this, fallback, request = latestRequest] {
                 if (request == latestRequest) Complete(fallback);
@@ -160,9 +161,12 @@ void SceneMgr::SceneInitSuccess() {
 void SceneMgr::IsNewScene() {
     const std::string& name = eng::Scenes::ActiveName();
     ISNewScene = IsNewSceneName(name);
-    if (name == TrilateralSceneName) SceneType = ::SceneType::TrilateralScene;
-    else if (name == SquareSceneName) SceneType = ::SceneType::SquareScene;
-    else SceneType = ::SceneType::OldScene;
+    if (name == TrilateralSceneName)
+        SceneType = ::SceneType::TrilateralScene;
+    else if (name == SquareSceneName)
+        SceneType = ::SceneType::SquareScene;
+    else
+        SceneType = ::SceneType::OldScene;
 }
 
 void SceneMgr::InitSceneMove() {
@@ -187,7 +191,10 @@ void SceneMgr::InitSceneMove() {
             if (r->name() == "pandingxian") line = r;
         Pandings.reset(line);
         if (!bg || !medium || !line)
-            eng::Log::Error("scene " + scene + " lacks " + (!bg ? "ColorChange/BG" : !medium ? "ColorChange/MediumShot" : "pandingxian"));
+            eng::Log::Error("scene " + scene + " lacks " +
+                            (!bg       ? "ColorChange/BG"
+                             : !medium ? "ColorChange/MediumShot"
+                                       : "pandingxian"));
         if (bg) StartBGScale = bg->localScale();
         if (medium) StartMediumScale = medium->localScale();
         // The wobble runs from the scene's load through the wait and the run; drawn from the
@@ -198,8 +205,10 @@ void SceneMgr::InitSceneMove() {
     }
     eng::Node* scroller = root->Find("ScriptMove");
     SceneMove* move = scroller ? scroller->GetComponent<SceneMove>() : nullptr;
-    if (move) sceneMoves.push_back(move);
-    else eng::Log::Error("scene " + scene + " has no SceneMove on ColorChange/ScriptMove");
+    if (move)
+        sceneMoves.push_back(move);
+    else
+        eng::Log::Error("scene " + scene + " has no SceneMove on ColorChange/ScriptMove");
 }
 
 void SceneMgr::InitSceneColor() {

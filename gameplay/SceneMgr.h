@@ -67,8 +67,8 @@ public:
     // Renderers in the order the walk met them, each with its three sets.
     std::vector<std::pair<eng::MeshRenderer*, SceneMaterials>> meshMaterials;
     static constexpr float repaintDelay = 0.2f;  // seconds from a colour change to the repaint
-    eng::MaterialPropertyBlock propertyBlock;  // swaps the main texture of each renderer
-    int aphlaChangTimes = 1;                   // which set (1-3) is showing
+    eng::MaterialPropertyBlock propertyBlock;    // swaps the main texture of each renderer
+    int aphlaChangTimes = 1;                     // which set (1-3) is showing
 
     static eng::Vec3 cameraPos() { return {25, 4, 0.5f}; }  // the camera rig's home
     static constexpr float changScale1 = 1;

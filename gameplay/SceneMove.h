@@ -8,7 +8,7 @@
 
 class SceneMove : public eng::Component, public eng::Updatable {
 public:
-    float Width = 100;      // 40 in the new scenes
+    float Width = 100;  // 40 in the new scenes
     float moveSpeed = 20;
     int bridgeCount = 0;
     std::vector<eng::Node*> bridgeS;  // the segments, first in front

@@ -9,10 +9,10 @@
 #include "engine/random.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/GameLogic.h"
-#include "music/ShotName.h"
 #include "gameplay/entities/UIGold.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
+#include "music/ShotName.h"
 
 namespace {
 // The main menu's coin counter in the moving-UI layer (MainViewCtrl.GoldRectPos once the main
@@ -21,17 +21,17 @@ constexpr eng::Vec2 kCoinCounterPos{-230, 700};
 
 // A delayed call on the task host; at once when there is none (tests without start-up).
 void After(double seconds, std::function<void()> f) {
-    if (IEnumeratorMgr::Instance) IEnumeratorMgr::Instance->InvokeCall(seconds, std::move(f));
-    else f();
+    if (IEnumeratorMgr::Instance)
+        IEnumeratorMgr::Instance->InvokeCall(seconds, std::move(f));
+    else
+        f();
 }
 }  // namespace
 
-UIGoldLogic::UIGoldLogic()
-    : targetPos(RunScreens().CoinCounterPos().value_or(kCoinCounterPos)) {
+UIGoldLogic::UIGoldLogic() : targetPos(RunScreens().CoinCounterPos().value_or(kCoinCounterPos)) {
     RegisterTrackEntities();
     goldList.reserve(32);
-    if (TimeMgr::Instance)
-        TimeMgr::Instance->AddEvent(TimeState::Share, [this](int t1, float t2) { Update(t1, t2); });
+    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [this](int t1, float t2) { Update(t1, t2); });
 }
 
 void UIGoldLogic::InitUIGold(eng::Vec2 recPos, GoldPalyFinsh _finsh) {

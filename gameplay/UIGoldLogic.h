@@ -18,7 +18,7 @@ public:
     static constexpr int GoldCount = 6;
     static constexpr int randomValue = 360;
     static constexpr int raduis = 300;
-    static constexpr eng::Vec2 GoldPoss[7] = {{300, 300}, {300, 0}, {0, -300}, {-300, -300},
+    static constexpr eng::Vec2 GoldPoss[7] = {{300, 300}, {300, 0}, {0, -300},  {-300, -300},
                                               {-300, 0},  {0, 300}, {200, -300}};
 
     UIGoldLogic();
@@ -26,9 +26,9 @@ public:
     std::vector<UIGold*> goldList;  // images in flight
     eng::Vec2 targetPos{};          // the main menu's coin counter, taken at creation
     State goldState = State::First;
-    float timer = 0;                // s since the burst started
+    float timer = 0;  // s since the burst started
     GoldPalyFinsh Finsh;
-    int index = 0;                  // images created in this burst
+    int index = 0;  // images created in this burst
 
     void InitUIGold(eng::Vec2 recPos, GoldPalyFinsh _finsh);
     void CreateUIGold(eng::Vec2 recPos);

@@ -1,8 +1,8 @@
 #include "music/AudioMgr.h"
 
 #include "core/CommonComs.h"
-#include "data/AppSetData.h"
 #include "core/LoadMgr.h"
+#include "data/AppSetData.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"
 #include "music/NativeAudioMgr.h"

@@ -31,9 +31,9 @@ public:
 
     // The clip-based song path.
     static constexpr float kSlowStopSeconds = 3;
-    int curId = 0;          // song of the last LoadAAudio
-    float clipLength = 0;   // ms, of that song's clip once loaded
-    bool LoadSuc = false;   // that song's clip is loaded
+    int curId = 0;         // song of the last LoadAAudio
+    float clipLength = 0;  // ms, of that song's clip once loaded
+    bool LoadSuc = false;  // that song's clip is loaded
     // Loads the song (packed, cached or fetched, as LoadMgr.LoadMp3 does) and hands its id to
     // loaded once its clip is on the music source; nothing plays yet.
     void LoadAAudio(int songID, std::function<void(int songID)> loaded);

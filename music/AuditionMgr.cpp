@@ -27,7 +27,8 @@ void AuditionMgr::LoadAudition(int id) {
     ClickID = id;
     if (!IEnumeratorMgr::Instance) return;
     IEnumeratorMgr::Instance->PersistentLoadAudition(
-        id, [this](const std::shared_ptr<eng::AudioClip>& clip) { ReadSuccess(clip); }, [this](int songId) { LoadHttpAudition(songId); });
+        id, [this](const std::shared_ptr<eng::AudioClip>& clip) { ReadSuccess(clip); },
+        [this](int songId) { LoadHttpAudition(songId); });
 }
 
 void AuditionMgr::ReadSuccess(const std::shared_ptr<eng::AudioClip>& clip) {
@@ -58,7 +59,8 @@ void AuditionMgr::DownLoadSucces(int songId) {
     SongID = 0;
     if (songId == ClickID && ClickPlay && IEnumeratorMgr::Instance)
         IEnumeratorMgr::Instance->PersistentLoadAudition(
-            songId, [this](const std::shared_ptr<eng::AudioClip>& clip) { ReadSuccess(clip); }, [this](int id) { FinallyFail(id); });
+            songId, [this](const std::shared_ptr<eng::AudioClip>& clip) { ReadSuccess(clip); },
+            [this](int id) { FinallyFail(id); });
 }
 
 void AuditionMgr::FinallyFail(int id) {

@@ -23,12 +23,12 @@ public:
 
     AuditionMgr();
 
-    int ClickID = -1;      // song whose preview was asked for; -1 none
+    int ClickID = -1;  // song whose preview was asked for; -1 none
     bool ClickPlay = false;
-    int SongID = 0;        // song whose preview is downloading; 0 none
+    int SongID = 0;  // song whose preview is downloading; 0 none
     bool IsUpdateProgress = false;
     bool isPlaying = false;
-    float palyTimer = 0;   // ms played
+    float palyTimer = 0;  // ms played
     float ClipLength = 99999;
 
     bool IsPalying() const { return isPlaying; }

@@ -12,7 +12,7 @@
 namespace ClickTrack {
 
 constexpr double kFirstClickMs = 1000;
-constexpr int kClicks = 96;  // 48 s: tapping takes 20 clicks, watching the rest
+constexpr int kClicks = 96;                                   // 48 s: tapping takes 20 clicks, watching the rest
 constexpr const char* kFile = "calibration/click120-v1.mp3";  // under private storage
 
 // Where click n (0 is the first of the count-in) is heard in the track, ms.

@@ -15,7 +15,6 @@
 IEnumeratorMgr* IEnumeratorMgr::Instance = nullptr;
 std::function<std::shared_ptr<SceneLoadOperation>(const std::string&)> IEnumeratorMgr::sceneLoader;
 
-
 IEnumeratorMgr::IEnumeratorMgr() {
     Instance = this;
     eng::World::Get().AddUpdatable(this);
@@ -89,7 +88,9 @@ float IEnumeratorMgr::GetSceneAndMusicProgress(int) const {
 
 void IEnumeratorMgr::DownLoadMp3(std::shared_ptr<WebLoad> job) { StartCoroutine(ToDownLoad(std::move(job), true)); }
 
-void IEnumeratorMgr::DownLoadAudition(std::shared_ptr<WebLoad> job) { StartCoroutine(ToDownLoad(std::move(job), false)); }
+void IEnumeratorMgr::DownLoadAudition(std::shared_ptr<WebLoad> job) {
+    StartCoroutine(ToDownLoad(std::move(job), false));
+}
 
 // Song and preview downloads. The body streams into a temporary file beside the cached one and
 // only a complete status-200 answer that is a whole MP3 stream takes its place: an error page,
@@ -108,8 +109,9 @@ Routine IEnumeratorMgr::ToDownLoad(std::shared_ptr<WebLoad> job, bool song) {
     if (!failure.empty()) {
         eng::Log::Info("下载失败 " + failure);
         if (song) {
-            eng::Log::Alert(eng::LogLevel::Warning, "song " + std::to_string(job->SongID) +
-                                                        " could not be downloaded: " + DescribeFailure(*request, failure));
+            eng::Log::Alert(eng::LogLevel::Warning,
+                            "song " + std::to_string(job->SongID) +
+                                " could not be downloaded: " + DescribeFailure(*request, failure));
             LoadingMp3Ctrl::Instance().SetTitle(true, job->SongID, true);
         }
         co_return;
@@ -172,8 +174,8 @@ Routine IEnumeratorMgr::LoadClip(std::string relPath, bool cached, int id, bool 
     }
     auto request = std::make_shared<ClipLoadRequest>();
     request->file = relPath;
-    request->clip = eng::Audio::LoadClipFile(relPath, cached ? eng::AudioRoot::PrivateStorage : eng::AudioRoot::Streaming,
-                                             &request->error);
+    request->clip = eng::Audio::LoadClipFile(
+        relPath, cached ? eng::AudioRoot::PrivateStorage : eng::AudioRoot::Streaming, &request->error);
     (audition ? loadRequestAudition : loadRequest) = request;
     // Arrives on a later frame, like every load.
     co_await NextFrame{};

@@ -68,17 +68,25 @@ public:
 
     void CheckURL(int songID, std::string url, GeturlCB cb, GeturlCBErr cbErr);
     void LoadSceneAsyc(std::string sceneName, SceneInitSuccessCb initCb);
-    void LoadScene(std::string sceneName, SceneInitSuccessCb initCb) { LoadSceneAsyc(std::move(sceneName), std::move(initCb)); }
+    void LoadScene(std::string sceneName, SceneInitSuccessCb initCb) {
+        LoadSceneAsyc(std::move(sceneName), std::move(initCb));
+    }
     void DownLoadMp3(std::shared_ptr<WebLoad> job);
     void DownMp3(std::shared_ptr<WebLoad> job) { DownLoadMp3(std::move(job)); }
     void DownLoadAudition(std::shared_ptr<WebLoad> job);
     void Audition(std::shared_ptr<WebLoad> job) { DownLoadAudition(std::move(job)); }
     void StreamingLoadMp3(int id, ReadMp3Success success, ReadMp3Fail fail);
-    void StreamingToLoad(int id, ReadMp3Success success, ReadMp3Fail fail) { StreamingLoadMp3(id, std::move(success), std::move(fail)); }
+    void StreamingToLoad(int id, ReadMp3Success success, ReadMp3Fail fail) {
+        StreamingLoadMp3(id, std::move(success), std::move(fail));
+    }
     void PersistentLoadMp3(int id, ReadMp3Success success, ReadMp3Fail fail);
-    void PersistentLoad(int id, ReadMp3Success success, ReadMp3Fail fail) { PersistentLoadMp3(id, std::move(success), std::move(fail)); }
+    void PersistentLoad(int id, ReadMp3Success success, ReadMp3Fail fail) {
+        PersistentLoadMp3(id, std::move(success), std::move(fail));
+    }
     void PersistentLoadAudition(int id, ReadMp3Success success, ReadMp3Fail fail);
-    void PersistentToLoadAudition(int id, ReadMp3Success success, ReadMp3Fail fail) { PersistentLoadAudition(id, std::move(success), std::move(fail)); }
+    void PersistentToLoadAudition(int id, ReadMp3Success success, ReadMp3Fail fail) {
+        PersistentLoadAudition(id, std::move(success), std::move(fail));
+    }
     void GetServerTime(std::string url, GetTimeResult actionResult);
     void InvokeCall(double seconds, InvokeCB cb);
     // Hands the names to send, one per frame in order, to send (the analytics gateway's

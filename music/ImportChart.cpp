@@ -17,8 +17,8 @@ namespace SongImport {
 namespace {
 
 constexpr int kUnitsPerBeat = 32;
-constexpr double kLeadIn = 2.0;   // s of rest before the first note
-constexpr double kTail = 2.0;     // s without notes before the music ends
+constexpr double kLeadIn = 2.0;  // s of rest before the first note
+constexpr double kTail = 2.0;    // s without notes before the music ends
 constexpr double kMinBpm = 70, kMaxBpm = 180;
 constexpr double kNoTempoBpm = 120;  // the map's time base when no steady tempo is heard
 
@@ -173,10 +173,14 @@ double HeldFor(const Analysis& a, double t) {
 }  // namespace
 
 bool ParseLevel(std::string_view text, Level* out) {
-    if (text == "easy") *out = Level::Easy;
-    else if (text == "normal") *out = Level::Normal;
-    else if (text == "hard") *out = Level::Hard;
-    else return false;
+    if (text == "easy")
+        *out = Level::Easy;
+    else if (text == "normal")
+        *out = Level::Normal;
+    else if (text == "hard")
+        *out = Level::Hard;
+    else
+        return false;
     return true;
 }
 
@@ -184,7 +188,8 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     Analysis a;
     a.seconds = static_cast<double>(mono.size()) / rate;
     const auto sr = static_cast<uint_t>(rate);
-    aubio_log_set_level_function(AUBIO_LOG_WRN, [](int, const char_t*, void*) {}, nullptr);
+    aubio_log_set_level_function(
+        AUBIO_LOG_WRN, [](int, const char_t*, void*) {}, nullptr);
 
     // Onsets: aubio's high-frequency-content function, which marks drum and note attacks
     // sharply; the strength is the function's value where it peaked. The threshold is low:
@@ -201,7 +206,8 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
             aubio_onset_do(onset.get(), in, out.get());
             const double d = aubio_onset_get_descriptor(onset.get());
             peak = std::max(peak, d);
-            if (out->data[0] != 0) a.onsets.push_back({aubio_onset_get_last_s(onset.get()), std::max(d, lastDescriptor)});
+            if (out->data[0] != 0)
+                a.onsets.push_back({aubio_onset_get_last_s(onset.get()), std::max(d, lastDescriptor)});
             lastDescriptor = d;
         });
         const double scale = peak > 0 ? 1.0 / peak : 1.0;
@@ -309,7 +315,8 @@ Chart MakeChart(const Analysis& a, Level level) {
         std::vector<Candidate> beats;
         for (const GridPoint& p : grid)
             if (p.time >= first && p.time <= last) beats.push_back({p.time, p.weight * 10 + energy.At(p.time)});
-        std::stable_sort(beats.begin(), beats.end(), [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
+        std::stable_sort(beats.begin(), beats.end(),
+                         [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
         for (const Candidate& c : beats) {
             if (picks.Mean() >= rule.minMean + 0.2) break;
             if (picks.Fits(c.time)) picks.Add(c.time);
@@ -407,10 +414,8 @@ std::string BeatMapJson(const Chart& chart, int id, const std::string& title, co
                                       {"beats", "4/4"},
                                       {"baseBeats", "1/32"},
                                       {"periods", nlohmann::ordered_json::array({period})}};
-    nlohmann::ordered_json root = {{"id", id},
-                                   {"name", title},
-                                   {"author", artist},
-                                   {"chapters", nlohmann::ordered_json::array({chapter})}};
+    nlohmann::ordered_json root = {
+        {"id", id}, {"name", title}, {"author", artist}, {"chapters", nlohmann::ordered_json::array({chapter})}};
     return root.dump() + "\n";
 }
 

@@ -10,14 +10,17 @@
 #include "music/WebLoadMgr.h"
 
 namespace {
-void Log(const char* what, int songID) { FireBaseMgr::Instance().LoginEvent("Download_" + std::to_string(songID) + what); }
+void Log(const char* what, int songID) {
+    FireBaseMgr::Instance().LoginEvent("Download_" + std::to_string(songID) + what);
+}
 }  // namespace
 
 void LoadMgr::LoadHttpMp3(int songID, DownLoadSuccess downLoadSucces) {
     Log("Start", songID);
     downLoadSucces_ = std::move(downLoadSucces);
     UrlPath::Instance().Geturl(
-        songID, false, [this](int id, const std::string& url) { ToLoad(id, url); }, [this](int id) { GetUrlFail(id); }, false);
+        songID, false, [this](int id, const std::string& url) { ToLoad(id, url); }, [this](int id) { GetUrlFail(id); },
+        false);
 }
 
 void LoadMgr::ToLoad(int songID, const std::string& url) {
@@ -50,8 +53,8 @@ void LoadMgr::LoadHttpMp3(int songID) {
     Log("Start", songID);
     LoadingMp3Ctrl::Instance().netloading = true;
     UrlPath::Instance().Geturl(
-        songID, false, [this](int id, const std::string& url) { DownLoadMp3(id, url); }, [this](int id) { GetUrlFail(id); },
-        false);
+        songID, false, [this](int id, const std::string& url) { DownLoadMp3(id, url); },
+        [this](int id) { GetUrlFail(id); }, false);
 }
 
 void LoadMgr::DownLoadMp3(int songID, const std::string& url) {

@@ -119,6 +119,7 @@ void LoadingMp3Ctrl::Update(float ms) {
         SetSlider(std::min(timer / (2 * allTime), 0.5f));
         return;
     }
-    const float s = IEnumeratorMgr::Instance ? IEnumeratorMgr::Instance->GetSceneAndMusicProgress(ShowLoadingSongId) : 0;
+    const float s =
+        IEnumeratorMgr::Instance ? IEnumeratorMgr::Instance->GetSceneAndMusicProgress(ShowLoadingSongId) : 0;
     SetSlider(s >= 0.5f ? s : std::min(timer / 20, 0.5f));
 }

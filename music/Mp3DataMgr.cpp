@@ -56,8 +56,8 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
     data_ = Mp3Data{};
     const std::string res = resourcePath + songName;
     const int userSong = UserSongId(songName);
-    auto text = userSong ? eng::ReadFile(UserSongs::Folder(userSong) / UserSongs::kBeatMapFile)
-                         : eng::Resources::LoadText(res);
+    auto text =
+        userSong ? eng::ReadFile(UserSongs::Folder(userSong) / UserSongs::kBeatMapFile) : eng::Resources::LoadText(res);
     if (!text) {
         MapError(songName, "not found");
         return false;
@@ -93,7 +93,8 @@ bool Mp3DataMgr::Load(const std::string& songName, const Periods** period) {
 
 // Both readers: a fresh result with the map's header, its entries parsed by `analyse`.
 template <class One>
-void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot, void (Mp3DataMgr::*analyse)(const std::string&)) {
+void Mp3DataMgr::Read(const std::string& songName, std::shared_ptr<One>& slot,
+                      void (Mp3DataMgr::*analyse)(const std::string&)) {
     const Periods* period = nullptr;
     lastError.clear();
     const bool ok = Load(songName, &period);
@@ -222,7 +223,8 @@ void Mp3DataMgr::AddGameObj(const std::string& str, Main2& main) {
 }
 
 int Mp3DataMgr::GetPosType(const std::string& str) {
-    static constexpr std::pair<char, PosX> order[] = {{'a', PosX::A}, {'g', PosX::G}, {'f', PosX::F}, {'e', PosX::E}, {'d', PosX::D}};
+    static constexpr std::pair<char, PosX> order[] = {
+        {'a', PosX::A}, {'g', PosX::G}, {'f', PosX::F}, {'e', PosX::E}, {'d', PosX::D}};
     for (const auto& [c, p] : order)
         if (str.find(c) != std::string::npos) return static_cast<int>(p);
     return static_cast<int>(PosX::None);

@@ -18,7 +18,9 @@ enum class SongLenth { None = 0, Short = 1, Long = 2 };
 struct Periods {
     std::string main;
     std::string second;
-    static constexpr auto Fields() { return std::tuple{Field("main", &Periods::main), Field("second", &Periods::second)}; }
+    static constexpr auto Fields() {
+        return std::tuple{Field("main", &Periods::main), Field("second", &Periods::second)};
+    }
 };
 
 struct Chapters {

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "core/LoadMgr.h"
 #include "core/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "data/UserSongs.h"
 #include "engine/log.h"
-#include "core/LoadMgr.h"
 #include "music/LoadingMp3.h"
 #include "music/SongFiles.h"
 

@@ -16,13 +16,13 @@ public:
     int SongID = 0;
     eng::MusicHandle musicID = 0;
     std::map<int, eng::MusicHandle> Dic;  // song id → player handle
-    int ClipLength = 0;                  // ms, read at each Play
+    int ClipLength = 0;                   // ms, read at each Play
     AudioLoadSucce audioLoadSucce;
     bool slowStopping = false;  // a fade-out is running
     float nowVolume = 1;
-    bool muted = false;         // the sound switch is off: the song plays silent
-    float slowSpeed = 1;        // volume per second
-    bool Destory = false;       // the current song was released
+    bool muted = false;    // the sound switch is off: the song plays silent
+    float slowSpeed = 1;   // volume per second
+    bool Destory = false;  // the current song was released
 
     // The handle of the run's requested song.
     eng::MusicHandle MusicID() const;

@@ -10,15 +10,15 @@ class OffsetCalibration {
 public:
     static constexpr double kBpm = 120;
     static constexpr double kBeatMs = 60000.0 / kBpm;
-    static constexpr int kCountIn = 4;     // one bar of 4/4
+    static constexpr int kCountIn = 4;  // one bar of 4/4
     static constexpr int kTaps = 16;
     static constexpr int kMinTrusted = 10;
     static constexpr double kMaxOffsetMs = 500;
     static constexpr double kOutlierMads = 3;
 
     struct Estimate {
-        int taken = 0;     // taps after the count-in
-        int trusted = 0;   // of them, within 3 median absolute deviations of the median lag
+        int taken = 0;        // taps after the count-in
+        int trusted = 0;      // of them, within 3 median absolute deviations of the median lag
         double medianMs = 0;  // median lag of the trusted taps (late positive)
         double spreadMs = 0;  // their median absolute deviation
         bool enough = false;  // at least kMinTrusted trusted taps

@@ -46,8 +46,10 @@ void* Routine::promise_type::operator new(std::size_t size) {
 void Routine::promise_type::operator delete(void* frame, std::size_t) noexcept {
     void* block = static_cast<std::byte*>(frame) - kHeader;
     FrameCache& c = Frames();
-    if (c.count < kMaxSpare) c.spare[c.count++] = block;
-    else ::operator delete(block);
+    if (c.count < kMaxSpare)
+        c.spare[c.count++] = block;
+    else
+        ::operator delete(block);
 }
 
 void Routine::promise_type::unhandled_exception() {

@@ -21,7 +21,7 @@
 class Routine {
 public:
     struct promise_type {
-        std::function<bool()> wait;        // empty: resume on the next frame
+        std::function<bool()> wait;  // empty: resume on the next frame
         std::int64_t suspendedFrame = 0;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

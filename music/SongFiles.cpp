@@ -41,7 +41,8 @@ bool UsableCachedFile(const std::filesystem::path& file) {
         eng::Log::Alert(eng::LogLevel::Warning, "imported " + file.string() + " cannot be used (" + why + ")");
         return false;
     }
-    eng::Log::Alert(eng::LogLevel::Warning, "cached " + file.string() + " cannot be used (" + why + "); fetching it again");
+    eng::Log::Alert(eng::LogLevel::Warning,
+                    "cached " + file.string() + " cannot be used (" + why + "); fetching it again");
     std::filesystem::remove(file, ec);
     return false;
 }

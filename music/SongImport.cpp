@@ -87,7 +87,9 @@ std::vector<float> Resample(const std::vector<float>& x, int from) {
     const double step = static_cast<double>(from) / kRate;
     const auto n = static_cast<std::size_t>(static_cast<double>(x.size()) / step);
     std::vector<float> y(n);
-    auto at = [&](std::ptrdiff_t i) { return x[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, static_cast<std::ptrdiff_t>(x.size()) - 1))]; };
+    auto at = [&](std::ptrdiff_t i) {
+        return x[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, static_cast<std::ptrdiff_t>(x.size()) - 1))];
+    };
     for (std::size_t k = 0; k < n; ++k) {
         const double pos = static_cast<double>(k) * step;
         const auto i = static_cast<std::ptrdiff_t>(pos);
@@ -101,7 +103,9 @@ std::vector<float> Resample(const std::vector<float>& x, int from) {
 Decoded Decode(const fs::path& file, const Options& o) {
     SF_INFO info{};
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sf(sf_open(file.c_str(), SFM_READ, &info), sf_close);
-    if (!sf) throw Failure(file.filename().string() + " is not an audio file that can be read (" + sf_strerror(nullptr) + ")");
+    if (!sf)
+        throw Failure(file.filename().string() + " is not an audio file that can be read (" + sf_strerror(nullptr) +
+                      ")");
     if (info.channels < 1 || info.samplerate < 8000 || info.samplerate > 384000)
         throw Failure(file.filename().string() + " has no usable audio stream");
     Decoded d;
@@ -129,7 +133,8 @@ Decoded Decode(const fs::path& file, const Options& o) {
         }
         total += got;
         if (total > cap) break;
-        if ((total & 0x3ffff) < 8192) Check(o, 0.02f + 0.1f * std::min(1.0f, static_cast<float>(total) / static_cast<float>(cap)));
+        if ((total & 0x3ffff) < 8192)
+            Check(o, 0.02f + 0.1f * std::min(1.0f, static_cast<float>(total) / static_cast<float>(cap)));
     }
     if (sf_error(sf.get()) != SF_ERR_NO_ERROR && total == 0)
         throw Failure(file.filename().string() + " cannot be decoded (" + sf_strerror(sf.get()) + ")");
@@ -142,7 +147,8 @@ Decoded Decode(const fs::path& file, const Options& o) {
     d.audio.l = Resample(l, info.samplerate);
     d.audio.r = Resample(r, info.samplerate);
     float peak = 0;
-    for (std::size_t i = 0; i < d.audio.size(); ++i) peak = std::max({peak, std::fabs(d.audio.l[i]), std::fabs(d.audio.r[i])});
+    for (std::size_t i = 0; i < d.audio.size(); ++i)
+        peak = std::max({peak, std::fabs(d.audio.l[i]), std::fabs(d.audio.r[i])});
     if (songgen::dbOf(peak) < kSilentDb) throw Failure(file.filename().string() + " is silent");
     // Hot masters clip; the limiter brings them back under the ceiling below.
     return d;
@@ -257,8 +263,7 @@ int NextId(const fs::path& dataDir) {
             std::size_t used = 0;
             const int v = std::stoi(n, &used);
             if (used == n.size() && UserSongs::IsUserSong(v)) id = std::max(id, v + 1);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (!UserSongs::IsUserSong(id)) throw Failure("no free id left for another imported song");
     return id;
@@ -435,7 +440,8 @@ Result Import(const Options& o) {
         if (d.mp3 && eng::ReadSmallFile(o.file, bytes, &why, 512u << 20) == eng::SmallFileStatus::Ok &&
             eng::ReadWholeMp3Info({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, &why)) {
             const songgen::Loudness before = songgen::measureLoudness(song, false, true);
-            keep = std::fabs(before.integrated - songgen::kTargetLufs) <= 1.0 && before.truePeak <= songgen::kMaxFileDbtp;
+            keep =
+                std::fabs(before.integrated - songgen::kTargetLufs) <= 1.0 && before.truePeak <= songgen::kMaxFileDbtp;
         }
         Check(o, 0.4f);
         if (keep) {
@@ -444,7 +450,8 @@ Result Import(const Options& o) {
         } else {
             songgen::master(song, songgen::kTargetLufs + songgen::kEncoderLossLu, songgen::kCeilingDbtp);
             Check(o, 0.55f);
-            songgen::writeMastered((temp / UserSongs::kSongFile).string(), song, 160, songgen::kCeilingDbtp, songgen::kTargetLufs);
+            songgen::writeMastered((temp / UserSongs::kSongFile).string(), song, 160, songgen::kCeilingDbtp,
+                                   songgen::kTargetLufs);
         }
         Check(o, 0.8f);
         // The preview: the liveliest 30 s at the song's loudness.
@@ -471,7 +478,8 @@ Result Import(const Options& o) {
             rec.song.author = artist;
             rec.song.manufacturer = a.tempoFound ? "Imported" : "Imported (no steady tempo)";
             rec.song.isGet = 0;
-            rec.song.ShortSongTime = std::clamp(static_cast<int>(a.seconds / 2), 30, std::min(120, static_cast<int>(a.seconds)));
+            rec.song.ShortSongTime =
+                std::clamp(static_cast<int>(a.seconds / 2), 30, std::min(120, static_cast<int>(a.seconds)));
             rec.difficulty = DifficultyFor(id, chart.bpm, o.level);
             WriteBytes(temp / UserSongs::kBeatMapFile, BeatMapJson(chart, id, title, artist));
             std::string pngError;
@@ -485,7 +493,8 @@ Result Import(const Options& o) {
                 fs::rename(temp, target, ec);
                 if (!ec) break;
             }
-            if (attempt == 8) throw std::system_error(ec ? ec : std::make_error_code(std::errc::file_exists), target.string());
+            if (attempt == 8)
+                throw std::system_error(ec ? ec : std::make_error_code(std::errc::file_exists), target.string());
         }
         temp.clear();
         res.ok = true;

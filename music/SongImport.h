@@ -38,7 +38,7 @@ struct Result {
     bool existing = false;  // the same file was imported before: that song
     UserSongs::Record record;
     std::filesystem::path folder, beatMap, audio, preview, cover;
-    double seconds = 0;     // wall time the import took
+    double seconds = 0;  // wall time the import took
 };
 
 Result Import(const Options& options);
@@ -66,7 +66,7 @@ struct Onset {
 
 struct Analysis {
     double seconds = 0;
-    double bpm = 0;           // 70 to 180 when the tempo was found
+    double bpm = 0;  // 70 to 180 when the tempo was found
     bool tempoFound = false;
     std::vector<double> beats;  // s, from the beat tracker
     int downbeatPhase = 0;      // beats[i] with i % 4 == phase start a bar

@@ -70,7 +70,8 @@ std::size_t ByteLimit(const char* key, std::size_t def) {
     if (!eng::Settings::Has(key)) return def;
     const double v = eng::Settings::Get<double>(key, -1);
     if (!(v >= 1 && v <= 4294967296.0)) {
-        eng::Log::Alert(eng::LogLevel::Warning, std::string("settings: ") + key + " must be a number of bytes from 1 to 4294967296; using " +
+        eng::Log::Alert(eng::LogLevel::Warning, std::string("settings: ") + key +
+                                                    " must be a number of bytes from 1 to 4294967296; using " +
                                                     std::to_string(def));
         return def;
     }
@@ -123,12 +124,14 @@ void SongServerConfig::CheckSettings() {
     const std::string url = eng::Settings::Get<std::string>("songServerBaseUrl", "");
     if (!url.empty())
         if (const std::string why = BaseUrlProblem(url); !why.empty())
-            eng::Log::Alert(eng::LogLevel::Warning, "settings: songServerBaseUrl \"" + eng::ClipForLine(url, 120) + "\" " + why +
+            eng::Log::Alert(eng::LogLevel::Warning, "settings: songServerBaseUrl \"" + eng::ClipForLine(url, 120) +
+                                                        "\" " + why +
                                                         "; songs come from the bundled song server instead");
     const std::string root = eng::Settings::Get<std::string>("songServerRoot", "");
     if (!root.empty())
         if (const std::string why = RootProblem(root); !why.empty())
-            eng::Log::Alert(eng::LogLevel::Warning, "settings: songServerRoot \"" + eng::ClipForLine(root, 200) + "\" " + why +
+            eng::Log::Alert(eng::LogLevel::Warning, "settings: songServerRoot \"" + eng::ClipForLine(root, 200) +
+                                                        "\" " + why +
                                                         "; the bundled song server serves the built song set instead");
 }
 

@@ -4,7 +4,8 @@
 
 double TimeoutAsyncOperationHelper::NowMs() { return TimeMgr::GameClock().realtimeSinceStartup() * 1000.0; }
 
-TimeoutAsyncOperationHelper::TimeoutAsyncOperationHelper(std::shared_ptr<eng::net::HttpRequest> request, double timeoutMs)
+TimeoutAsyncOperationHelper::TimeoutAsyncOperationHelper(std::shared_ptr<eng::net::HttpRequest> request,
+                                                         double timeoutMs)
     : _BeginTime(NowMs()), _TimeoutMS(timeoutMs), request_(std::move(request)) {}
 
 bool TimeoutAsyncOperationHelper::Finished() {

@@ -36,8 +36,8 @@ void UrlPath::Geturl(int songId, bool isServerTime, const GeturlCB& cb, const Ge
     if (!cb) return;
     if (!isServerTime) {
         const std::tm now = localNow();
-        const std::string url =
-            SignedUrl(FormatStamp(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min), songId, Audition);
+        const std::string url = SignedUrl(
+            FormatStamp(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min), songId, Audition);
         eng::Log::Error("First  : " + url);
         IEnumeratorMgr* host = IEnumeratorMgr::Instance;
         if (!host) {
@@ -47,10 +47,11 @@ void UrlPath::Geturl(int songId, bool isServerTime, const GeturlCB& cb, const Ge
         host->CheckURL(songId, url, cb, [this, cb, cbErr, Audition](int id) { Geturl(id, true, cb, cbErr, Audition); });
         return;
     }
-    GetServerTime([this, songId, cb, Audition](const std::string&) { cb(songId, SignedUrl(FallbackStamp(), songId, Audition)); },
-                  [songId, cbErr] {
-                      if (cbErr) cbErr(songId);
-                  });
+    GetServerTime(
+        [this, songId, cb, Audition](const std::string&) { cb(songId, SignedUrl(FallbackStamp(), songId, Audition)); },
+        [songId, cbErr] {
+            if (cbErr) cbErr(songId);
+        });
 }
 
 void UrlPath::GetServerTime(const GetTimeCb& cb, const GetTimeError& cbError) {
@@ -59,23 +60,24 @@ void UrlPath::GetServerTime(const GetTimeCb& cb, const GetTimeError& cbError) {
         if (cbError) cbError();
         return;
     }
-    host->GetServerTime(SongServerConfig::Get().timeUrl, [cb, cbError](const std::shared_ptr<eng::net::HttpRequest>& request) {
-        if (!request) {
-            eng::Log::Info("失败");
-            if (cbError) cbError();
-            return;
-        }
-        if (request->isNetworkError() || request->responseCode() != 200) {
-            if (cbError) cbError();
-            return;
-        }
-        auto answer = GetTimeDataByString(request->body());
-        if (!answer) {
-            if (cbError) cbError();
-            return;
-        }
-        if (cb) cb(answer->data.t);
-    });
+    host->GetServerTime(SongServerConfig::Get().timeUrl,
+                        [cb, cbError](const std::shared_ptr<eng::net::HttpRequest>& request) {
+                            if (!request) {
+                                eng::Log::Info("失败");
+                                if (cbError) cbError();
+                                return;
+                            }
+                            if (request->isNetworkError() || request->responseCode() != 200) {
+                                if (cbError) cbError();
+                                return;
+                            }
+                            auto answer = GetTimeDataByString(request->body());
+                            if (!answer) {
+                                if (cbError) cbError();
+                                return;
+                            }
+                            if (cb) cb(answer->data.t);
+                        });
 }
 
 std::optional<GetTimeData> UrlPath::GetTimeDataByString(const std::string& data) {

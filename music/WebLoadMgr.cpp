@@ -30,7 +30,8 @@ void Start(const std::shared_ptr<WebLoad>& job, bool song) {
 
 void WebLoadMgr::LoadFile(int songId, std::string url, DownLoadSuccess succes) {
     downLoadSuccess = std::move(succes);
-    auto job = std::make_shared<WebLoad>(songId, std::move(url), [this](const std::shared_ptr<WebLoad>& j) { WriteSuccess(j); });
+    auto job = std::make_shared<WebLoad>(songId, std::move(url),
+                                         [this](const std::shared_ptr<WebLoad>& j) { WriteSuccess(j); });
     webLoads.push_back(job);
     Start(job, true);
 }

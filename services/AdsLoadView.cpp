@@ -1,7 +1,7 @@
 #include "services/AdsLoadView.h"
 
-#include "data/LogEventData.h"
 #include "core/Notice.h"
+#include "data/LogEventData.h"
 #include "engine/log.h"
 #include "gameplay/GameLogic.h"
 #include "music/IEnumeratorMgr.h"
@@ -47,7 +47,8 @@ void AdsLoadViewCtrl::LoadFail() {
 
 void AdsLoadViewCtrl::DisposeFrom() {
     ISLoading = false;
-    if (const GoogleAdsMgr* ads = GoogleAdsMgr::InstanceOrNull(); ads && ads->aDRewardType == ADRewardType::ContinueGame)
+    if (const GoogleAdsMgr* ads = GoogleAdsMgr::InstanceOrNull();
+        ads && ads->aDRewardType == ADRewardType::ContinueGame)
         if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->Stop = false;
     ViewCtrl::DisposeFrom();
 }

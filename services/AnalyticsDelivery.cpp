@@ -34,7 +34,9 @@ std::int64_t SteadyMs() {
 }  // namespace
 
 AnalyticsDelivery::AnalyticsDelivery(DeliveryOptions o)
-    : o_(std::move(o)), queue_(o_.queueFile, o_.queueCap), batchMax_(std::max<std::size_t>(1, o_.batchMax)),
+    : o_(std::move(o)),
+      queue_(o_.queueFile, o_.queueCap),
+      batchMax_(std::max<std::size_t>(1, o_.batchMax)),
       rng_(std::random_device{}()) {}
 
 AnalyticsDelivery::~AnalyticsDelivery() {
@@ -56,12 +58,9 @@ std::string AnalyticsDelivery::NewId() {
 }
 
 void AnalyticsDelivery::LogEvent(const std::string& name) {
-    nlohmann::json e{{"id", NewId()},
-                     {"name", name},
-                     {"install", o_.install},
-                     {"time", TimeTool::ToMillTimestamp()},
-                     {"version", o_.version},
-                     {"seed", o_.seed}};
+    nlohmann::json e{{"id", NewId()},         {"name", name},
+                     {"install", o_.install}, {"time", TimeTool::ToMillTimestamp()},
+                     {"version", o_.version}, {"seed", o_.seed}};
     queue_.Append(e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -134,8 +133,9 @@ void AnalyticsDelivery::Finished(std::int64_t nowMs) {
     std::uniform_real_distribution<double> jitter(0.0, 1.0);
     const int wait = BackoffMs(attempts_, o_.backoffBaseMs, o_.backoffMaxMs, jitter(rng_));
     nextMs_ = nowMs + wait;
-    eng::Log::Warning("analytics: delivery failed (" + (r->isNetworkError() ? r->error() : "status " + std::to_string(status)) +
-                      "); " + std::to_string(queue_.size()) + " events kept, next try in " + std::to_string(wait) + " ms");
+    eng::Log::Warning("analytics: delivery failed (" +
+                      (r->isNetworkError() ? r->error() : "status " + std::to_string(status)) + "); " +
+                      std::to_string(queue_.size()) + " events kept, next try in " + std::to_string(wait) + " ms");
 }
 
 // ---- setup ---------------------------------------------------------------------------------
@@ -151,8 +151,10 @@ void AnalyticsSetup::Install() {
     o.queueFile = eng::Storage::DataDir() / "analytics" / "queue.jsonl";
     const double cap = eng::Settings::Get<double>("analyticsQueueMax", static_cast<double>(o.queueCap));
     if (cap >= 1 && cap <= 10000000) o.queueCap = static_cast<std::size_t>(cap);
-    o.minIntervalMs = static_cast<int>(std::clamp(eng::Settings::Get<double>("analyticsIntervalMs", o.minIntervalMs), 0.0, 3600000.0));
-    o.backoffBaseMs = static_cast<int>(std::clamp(eng::Settings::Get<double>("analyticsBackoffMs", o.backoffBaseMs), 1.0, 3600000.0));
+    o.minIntervalMs = static_cast<int>(
+        std::clamp(eng::Settings::Get<double>("analyticsIntervalMs", o.minIntervalMs), 0.0, 3600000.0));
+    o.backoffBaseMs =
+        static_cast<int>(std::clamp(eng::Settings::Get<double>("analyticsBackoffMs", o.backoffBaseMs), 1.0, 3600000.0));
     if (o.url.empty()) {
         // A player's own machine keeps its own statistics.
         collector::ServerOptions so;

@@ -32,8 +32,10 @@ void EventQueue::Load() {
             std::string line = text->substr(start, end - start);
             start = end + 1;
             if (line.empty()) continue;
-            if (nlohmann::json::accept(line)) lines_.push_back(std::move(line));
-            else damaged = true;
+            if (nlohmann::json::accept(line))
+                lines_.push_back(std::move(line));
+            else
+                damaged = true;
         }
     }
     if (damaged) {

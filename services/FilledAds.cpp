@@ -22,7 +22,9 @@ void Later(const std::shared_ptr<State>& st, std::function<void(State&)> f) {
 
 class FilledAd : public eng::Ad {
 public:
-    FilledAd(eng::AdKind kind, eng::AdEvents ev) : kind_(kind), st_(std::make_shared<State>()) { st_->ev = std::move(ev); }
+    FilledAd(eng::AdKind kind, eng::AdEvents ev) : kind_(kind), st_(std::make_shared<State>()) {
+        st_->ev = std::move(ev);
+    }
     ~FilledAd() override { st_->alive = false; }
     void Load() override {
         Later(st_, [](State& s) {

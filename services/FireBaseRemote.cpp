@@ -18,7 +18,7 @@
 namespace {
 
 // The keys the game reads: those with a default, and two read without one.
-constexpr const char* kKnownKeys[] = {"ExpertMd", "BattlePs", "EquipEt",         "CoinGt",
+constexpr const char* kKnownKeys[] = {"ExpertMd", "BattlePs", "EquipEt",          "CoinGt",
                                       "RemoteGM", "Archive",  "Get_NewbieReward", "Default_Useweapon"};
 
 long TimeoutMs() {
@@ -53,10 +53,10 @@ const char* FireBaseRemote::FetchStatusName(FetchStatus s) {
     return "none";
 }
 
-
 void FireBaseRemote::SetDefaults() {
     const int version = ABTestCtrl::Instance().version;
-    defaults_ = {{"ExpertMd", 99}, {"BattlePs", 99}, {"EquipEt", 99}, {"CoinGt", 99}, {"RemoteGM", 99}, {"Archive", version}};
+    defaults_ = {{"ExpertMd", 99}, {"BattlePs", 99}, {"EquipEt", 99},
+                 {"CoinGt", 99},   {"RemoteGM", 99}, {"Archive", version}};
 }
 
 void FireBaseRemote::InitializeRemote() {
@@ -72,8 +72,10 @@ std::string FireBaseRemote::ResolveUrl() {
         const std::string file = eng::Settings::Get<std::string>("remoteConfigFile", "");
         if (!file.empty()) {
             std::string why;
-            if (auto c = remoteconfig::Config::Load(file, &why)) config = std::move(*c);
-            else eng::Log::Warning("remote config: " + why + "; serving no remote values");
+            if (auto c = remoteconfig::Config::Load(file, &why))
+                config = std::move(*c);
+            else
+                eng::Log::Warning("remote config: " + why + "; serving no remote values");
         }
         bundled_ = std::make_unique<remoteconfig::ConfigServer>(std::move(config));
         std::string why;
@@ -154,8 +156,10 @@ FireBaseRemote::Answer FireBaseRemote::ParseAnswer(std::string_view body) {
         const bool integer = v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
                                                                               : v.get<std::int64_t>() >= INT_MIN &&
                                                                                     v.get<std::int64_t>() <= INT_MAX);
-        if (known && integer) a.values[key] = v.get<int>();
-        else a.skipped += (a.skipped.empty() ? "" : ", ") + key + (known ? " (not an integer)" : " (unknown)");
+        if (known && integer)
+            a.values[key] = v.get<int>();
+        else
+            a.skipped += (a.skipped.empty() ? "" : ", ") + key + (known ? " (not an integer)" : " (unknown)");
     }
     return a;
 }
@@ -190,7 +194,8 @@ nlohmann::json FireBaseRemote::Describe() const {
         const struct {
             const char* key;
             int value;
-        } props[] = {{"Archive", ab->Archive}, {"ExpertMd", ab->ExpertMd}, {"EquipEt", ab->EquipEt}, {"CoinGt", ab->CoinGt}};
+        } props[] = {
+            {"Archive", ab->Archive}, {"ExpertMd", ab->ExpertMd}, {"EquipEt", ab->EquipEt}, {"CoinGt", ab->CoinGt}};
         for (const auto& p : props) {
             const bool fetched = applied_ && fetched_.count(p.key) && fetched_.at(p.key) != 99;
             const bool isDefault = applied_ && !fetched && defaults_.count(p.key) && defaults_.at(p.key) != 99 &&

@@ -12,8 +12,8 @@
 #include "engine/settings.h"
 #include "screens/Account/AccountsView.h"
 #include "services/AdsLoadView.h"
-#include "services/HouseAds.h"
 #include "services/FilledAds.h"
+#include "services/HouseAds.h"
 
 // A reward whose owner has registered no payer (a screen not built yet) is skipped with a
 // warning; the rest of the payment (the waiting dialog, the counts) happens.
@@ -100,7 +100,9 @@ void GoogleAdsMgr::InitGoogleAds(bool isFirstLoad) {
         eng::Log::Info("HandleRewardedAdOpening event received");
         stimulate = AdsState::IsShown;
     };
-    ev.failedToShow = [](const std::string& m) { eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + m); };
+    ev.failedToShow = [](const std::string& m) {
+        eng::Log::Info("HandleRewardedAdFailedToShow event received with message: " + m);
+    };
     ev.rewardEarned = [this] {
         eng::Log::Info("HandleUserEarnedReward event received");
         GetReward = true;
@@ -123,8 +125,10 @@ void GoogleAdsMgr::UserChoseToWatchAd(ADRewardType _type, int number) {
     idOrCount = number;
     ++requested;
     if (AppSet::IsExcludedDevice) return;
-    if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
-    else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown) InitGoogleAds(false);
+    if (rewardedAd && rewardedAd->IsLoaded())
+        rewardedAd->Show();
+    else if (stimulate != AdsState::IsLoading && stimulate != AdsState::IsShown)
+        InitGoogleAds(false);
     LogEventDataCtrl::Instance().RequireAdCount();
 }
 
@@ -211,10 +215,14 @@ bool GoogleAdsMgr::WatchInterstitial(InterstitialRewardType _type) {
 
 void GoogleAdsMgr::Pay() {
     GetReward = false;
-    eng::Log::Error(std::string(" 激励广告达成   类型 ：  ") + ADRewardTypeName(aDRewardType) + " 奖励  ： " + std::to_string(idOrCount));
+    eng::Log::Error(std::string(" 激励广告达成   类型 ：  ") + ADRewardTypeName(aDRewardType) + " 奖励  ： " +
+                    std::to_string(idOrCount));
     if (aDRewardType != ADRewardType::None) {
-        if (AdRewards::Pay(aDRewardType, idOrCount)) ++paidByType[static_cast<std::size_t>(aDRewardType)];
-        else eng::Log::Warning(std::string("advertisement reward ") + ADRewardTypeName(aDRewardType) + ": nothing in the game pays it yet; skipped");
+        if (AdRewards::Pay(aDRewardType, idOrCount))
+            ++paidByType[static_cast<std::size_t>(aDRewardType)];
+        else
+            eng::Log::Warning(std::string("advertisement reward ") + ADRewardTypeName(aDRewardType) +
+                              ": nothing in the game pays it yet; skipped");
     }
     if (AdsLoadViewCtrl::HasInstance()) AdsLoadViewCtrl::Instance().DisposeFrom();
     aDRewardType = ADRewardType::None;

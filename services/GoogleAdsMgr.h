@@ -16,7 +16,6 @@ namespace eng {
 class Ad;
 }
 
-
 // The advertising unit ids, from the ADSID table (or the test ids of the settings).
 class GoogleConst {
 public:

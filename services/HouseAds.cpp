@@ -14,9 +14,9 @@
 #include "engine/node.h"
 #include "engine/res/template.h"
 #include "engine/settings.h"
-#include "engine/ui/widgets.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
 
@@ -31,8 +31,8 @@ int Setting(const char* key, int def, int lo, int hi) {
     if (!eng::Settings::Has(key)) return def;
     const double v = eng::Settings::Get<double>(key, -1);
     if (!(v >= lo && v <= hi) || v != std::floor(v)) {
-        eng::Log::Warning(std::string("settings: ") + key + " must be a whole number from " + std::to_string(lo) + " to " +
-                          std::to_string(hi) + "; using " + std::to_string(def));
+        eng::Log::Warning(std::string("settings: ") + key + " must be a whole number from " + std::to_string(lo) +
+                          " to " + std::to_string(hi) + "; using " + std::to_string(def));
         return def;
     }
     return static_cast<int>(v);
@@ -228,7 +228,8 @@ void HouseAdService::OpenPage(const std::shared_ptr<Slot>& slot) {
     page_.reset(page);
     closeBtn_.reset(page ? page->Find("Close") : nullptr);
     if (const SongList* song = SongListMgr::Instance().GetSingleData(pageSong_)) Dress(page, *song);
-    if (auto* tag = At<eng::Text>(page, "Tag")) tag->text = slot->kind == eng::AdKind::Rewarded ? "Watch to the end for your reward" : "Advertisement";
+    if (auto* tag = At<eng::Text>(page, "Tag"))
+        tag->text = slot->kind == eng::AdKind::Rewarded ? "Watch to the end for your reward" : "Advertisement";
     if (eng::Node* close = closeBtn_.get()) {
         close->SetActive(false);
         if (auto* b = close->GetComponent<eng::Button>()) b->onClick.AddListener([this] { ClosePage(false); });
@@ -274,9 +275,12 @@ void HouseAdService::CountDown(float ms) {
     if (auto* countText = At<eng::Text>(page_.get(), "Countdown")) {
         char buf[48];
         const int s = static_cast<int>(std::ceil(left_));
-        if (s > 0 && showing_->kind == eng::AdKind::Rewarded) std::snprintf(buf, sizeof buf, "Reward in %d", s);
-        else if (s > 0) std::snprintf(buf, sizeof buf, "%d", s);
-        else std::snprintf(buf, sizeof buf, showing_->kind == eng::AdKind::Rewarded ? "Reward earned" : "");
+        if (s > 0 && showing_->kind == eng::AdKind::Rewarded)
+            std::snprintf(buf, sizeof buf, "Reward in %d", s);
+        else if (s > 0)
+            std::snprintf(buf, sizeof buf, "%d", s);
+        else
+            std::snprintf(buf, sizeof buf, showing_->kind == eng::AdKind::Rewarded ? "Reward earned" : "");
         countText->text = buf;
     }
 }
@@ -312,8 +316,10 @@ void HouseAdService::Update(float ms) {
     }
     if (showing_) {
         // The back key closes the page; before the countdown ends that forfeits the reward.
-        if (eng::Input::backPressed()) ClosePage(left_ > 0);
-        else CountDown(ms);
+        if (eng::Input::backPressed())
+            ClosePage(left_ > 0);
+        else
+            CountDown(ms);
     }
     // Only what was queued before this point: a handler's own calls are delivered next frame.
     for (std::size_t n = events_.size(); n > 0 && !events_.empty(); --n) {

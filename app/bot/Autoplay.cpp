@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/bot/StoreDriver.h"
 #include "app/replay/Replays.h"
 #include "core/ScriptSupport.h"
 #include "core/UIManager.h"
@@ -27,7 +28,6 @@
 #include "gameplay/SongStart.h"
 #include "music/LoadingMp3.h"
 #include "screens/Account/AccountsView.h"
-#include "app/bot/StoreDriver.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Song/SongListDriver.h"
 #include "services/AdsLoadView.h"
@@ -49,11 +49,11 @@ struct Session {
     double endAt = 0;
     Clock::time_point endWall;
     bool ended = false;
-    bool startTouchDown = false;  // a handed-over run: the start tap's finger is down
-    bool resultsPaid = false;     // the run ended on the results screen, which paid it
-    bool revived = false;         // an advertisement revived the run
-    bool tripled = false;         // an advertisement tripled the results' coins
-    bool claimed = false;         // the day's sign-in gift was claimed on the way
+    bool startTouchDown = false;             // a handed-over run: the start tap's finger is down
+    bool resultsPaid = false;                // the run ended on the results screen, which paid it
+    bool revived = false;                    // an advertisement revived the run
+    bool tripled = false;                    // an advertisement tripled the results' coins
+    bool claimed = false;                    // the day's sign-in gift was claimed on the way
     const eng::FrameClock* clock = nullptr;  // the clock the run's frames move
 };
 
@@ -218,7 +218,8 @@ eng::Task<bool> PickMode(const AutoplayOptions& o, std::string* why) {
             co_return false;
         }
         if (expert->Greey && expert->Greey->activeSelf()) {
-            *why = "--expert: song " + std::to_string(o.song) + " has its expert mode locked (it opens after a three-star run)";
+            *why = "--expert: song " + std::to_string(o.song) +
+                   " has its expert mode locked (it opens after a three-star run)";
             co_return false;
         }
         if (const bool ok = co_await Tap(screen + ":Difficulty", why); !ok) co_return false;
@@ -243,7 +244,9 @@ eng::Task<bool> PrepareRun(const AutoplayOptions& o, bool fromList, std::string*
     if (fromList && SongListDriver::Open()) {
         if (const bool ok = co_await SongListDriver::Start(o.song, o.buy, Tap, why); !ok) co_return false;
     } else {
-        if (fromList) eng::Log::Info("autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
+        if (fromList)
+            eng::Log::Info(
+                "autoplay: no song list on screen (the first launch's tutorial); preparing the song directly");
         SongStart::Start(o.song, SongStart::Dialog::Play);
     }
 
@@ -287,8 +290,7 @@ eng::Task<bool> BeforeTheList(const AutoplayOptions& o, bool outfit, std::string
     }
     if (tutorial) co_return true;
     const bool claim = outfit && o.claim;
-    if (const bool ok = co_await StoreDriver::CloseMenuDialogs(claim, Tap, why, claimed); !ok)
-        co_return false;
+    if (const bool ok = co_await StoreDriver::CloseMenuDialogs(claim, Tap, why, claimed); !ok) co_return false;
     if (!outfit) co_return true;
     co_return co_await StoreDriver::Outfit(o.weapon, o.scene, o.buy, Tap, why);
 }
@@ -334,11 +336,13 @@ nlohmann::json Autoplay::Report() {
         {"stars", run.nowstarCount()},
         {"coinsHit", run.hitGoldCount},
         // What the results screen paid; before it opens, what the run would pay.
-        {"coinsPaid", s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
+        {"coinsPaid",
+         s.resultsPaid && AccountViewCtrl::HasInstance() ? AccountViewCtrl::Instance().coins() : run.FinallyGetGold()},
         {"results", s.resultsPaid},
         {"revived", s.revived},
         {"tripled", s.tripled},
-        {"hitOffsetMs", {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
+        {"hitOffsetMs",
+         {{"median", Round3(Quantile(t.hitOffsetsMs, 0.5))}, {"p95", Round3(Quantile(t.hitOffsetsMs, 0.95))}}},
         {"simulatedSeconds", Round3(sim)},
         {"wallSeconds", wall},
         {"weapon", weapon},

@@ -17,12 +17,12 @@ struct AutoplayOptions {
     BotLevel bot = BotLevel::Perfect;
     bool longMode = false;
     bool expert = false;
-    bool buy = false;  // the song, weapon and scene are bought first (coins or videos) when not owned
+    bool buy = false;     // the song, weapon and scene are bought first (coins or videos) when not owned
     bool revive = false;  // a run that dies is revived by an advertisement (once)
     bool triple = false;  // the results' coins are tripled by an advertisement
-    int weapon = -1;   // equipped through the store before the run; -1: as it is
-    int scene = -1;    // installed through the store before the run; -1: as it is
-    bool claim = false;  // the day's sign-in gift is claimed instead of the dialog closed
+    int weapon = -1;      // equipped through the store before the run; -1: as it is
+    int scene = -1;       // installed through the store before the run; -1: as it is
+    bool claim = false;   // the day's sign-in gift is claimed instead of the dialog closed
     std::uint64_t seed = 1;
     std::string report;  // file; empty: none
 };

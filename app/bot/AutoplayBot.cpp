@@ -43,8 +43,10 @@ Levels LevelOf(BotLevel l) {
 float NextX(const BlockBase& b, float dt) {
     float x = b._Pos().x;
     if (!b.CanMove) return x;
-    if (b.m_Dir == BlockBase::Dir::EndPos) x += b.moveXSpeed * dt;
-    else if (b.m_Dir == BlockBase::Dir::StartPos) x -= b.moveXSpeed * dt;
+    if (b.m_Dir == BlockBase::Dir::EndPos)
+        x += b.moveXSpeed * dt;
+    else if (b.m_Dir == BlockBase::Dir::StartPos)
+        x -= b.moveXSpeed * dt;
     return x;
 }
 
@@ -69,7 +71,9 @@ std::optional<BotLevel> BotLevelFromName(std::string_view name) {
 AutoplayBot::AutoplayBot(BotLevel level, std::uint64_t seed, const eng::FrameClock& clock)
     : level_(level), clock_(clock), rng_(seed ^ 0x5eedb07ULL) {}
 
-float AutoplayBot::Draw01() { return static_cast<float>(static_cast<double>(rng_() >> 11) * (1.0 / 9007199254740992.0)); }
+float AutoplayBot::Draw01() {
+    return static_cast<float>(static_cast<double>(rng_() >> 11) * (1.0 / 9007199254740992.0));
+}
 
 const AutoplayBot::Choice& AutoplayBot::ChoiceFor(const void* entity, float z, bool bomb) {
     auto it = choices_.find(entity);
@@ -77,8 +81,10 @@ const AutoplayBot::Choice& AutoplayBot::ChoiceFor(const void* entity, float z, b
     if (it == choices_.end() || z > it->second.z + 1.0f) {
         const Levels lv = LevelOf(level_);
         Choice c;
-        if (bomb) c.aimAt = lv.aimBomb > 0 && Draw01() < lv.aimBomb;
-        else c.skip = lv.skipBlock > 0 && Draw01() < lv.skipBlock;
+        if (bomb)
+            c.aimAt = lv.aimBomb > 0 && Draw01() < lv.aimBomb;
+        else
+            c.skip = lv.skipBlock > 0 && Draw01() < lv.skipBlock;
         it = choices_.insert_or_assign(entity, Seen{z, c}).first;
     }
     it->second.z = z;

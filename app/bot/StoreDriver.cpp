@@ -103,8 +103,8 @@ eng::Task<bool> OutfitWeapon(int id, bool buy, const StoreDriver::Tap& tap, std:
         }
         if (row->unlockType == EquipItem::UnlockType::Buy) {
             if (UserDataCtrl::Instance().data().goldCount < t->cost) {
-                *why = "weapon " + std::to_string(id) + " costs " + std::to_string(t->cost) + " coins; the player has " +
-                       std::to_string(UserDataCtrl::Instance().data().goldCount);
+                *why = "weapon " + std::to_string(id) + " costs " + std::to_string(t->cost) +
+                       " coins; the player has " + std::to_string(UserDataCtrl::Instance().data().goldCount);
                 co_return false;
             }
             if (const bool ok = co_await ScrollTo(*v, *row, why); !ok) co_return false;

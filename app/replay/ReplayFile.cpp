@@ -26,14 +26,26 @@ std::uint32_t GetU32(const std::string& in, std::size_t at) {
 nlohmann::json ToJson(const ReplayData& r) {
     nlohmann::json events = nlohmann::json::array();
     for (const ReplayEvent& e : r.events) {
-        if (e.kind == ReplayEvent::Seed) events.push_back({e.frame, e.tMs, e.kind, e.seed});
-        else events.push_back({e.frame, e.tMs, e.kind, e.x, e.y});
+        if (e.kind == ReplayEvent::Seed)
+            events.push_back({e.frame, e.tMs, e.kind, e.seed});
+        else
+            events.push_back({e.frame, e.tMs, e.kind, e.x, e.y});
     }
-    return {{"gameVersion", r.gameVersion}, {"launchSeed", r.launchSeed}, {"runSeed", r.runSeed},
-            {"song", r.song},               {"beatMapHash", r.beatMapHash}, {"audioHash", r.audioHash},
-            {"mode", r.mode},               {"expert", r.expert},          {"weapon", r.weapon},
-            {"scene", r.scene},             {"audioOffsetMs", r.audioOffsetMs}, {"fps", r.fps},
-            {"records", r.records},         {"events", std::move(events)}, {"report", r.report}};
+    return {{"gameVersion", r.gameVersion},
+            {"launchSeed", r.launchSeed},
+            {"runSeed", r.runSeed},
+            {"song", r.song},
+            {"beatMapHash", r.beatMapHash},
+            {"audioHash", r.audioHash},
+            {"mode", r.mode},
+            {"expert", r.expert},
+            {"weapon", r.weapon},
+            {"scene", r.scene},
+            {"audioOffsetMs", r.audioOffsetMs},
+            {"fps", r.fps},
+            {"records", r.records},
+            {"events", std::move(events)},
+            {"report", r.report}};
 }
 
 // Throws nlohmann's errors on a missing or mistyped field.
@@ -89,7 +101,8 @@ std::string Encode(const ReplayData& r) {
     std::string out(kMagic, sizeof kMagic);
     PutU32(out, r.format);
     PutU32(out, static_cast<std::uint32_t>(packed.size()));
-    PutU32(out, static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size()))));
+    PutU32(out, static_cast<std::uint32_t>(
+                    crc32(0L, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size()))));
     PutU32(out, static_cast<std::uint32_t>(body.size()));
     out += packed;
     return out;
@@ -110,14 +123,16 @@ std::optional<ReplayData> Decode(const std::string& bytes, std::string* why) {
     const std::uint32_t crc = GetU32(bytes, 16);
     const std::uint32_t bodyLen = GetU32(bytes, 20);
     if (format > ReplayData::kFormat)
-        return fail("made by a newer version of the game (replay format " + std::to_string(format) + "; this one reads up to " +
-                    std::to_string(ReplayData::kFormat) + ")");
+        return fail("made by a newer version of the game (replay format " + std::to_string(format) +
+                    "; this one reads up to " + std::to_string(ReplayData::kFormat) + ")");
     if (format < 1) return fail("not a replay of this game (format 0)");
-    if (bytes.size() - kHeader < packedLen) return fail("the file is cut short (" + std::to_string(bytes.size() - kHeader) +
-                                                        " of " + std::to_string(packedLen) + " bytes)");
+    if (bytes.size() - kHeader < packedLen)
+        return fail("the file is cut short (" + std::to_string(bytes.size() - kHeader) + " of " +
+                    std::to_string(packedLen) + " bytes)");
     if (bytes.size() - kHeader > packedLen) return fail("the file has bytes after its end (it was changed)");
     const auto* packed = reinterpret_cast<const Bytef*>(bytes.data() + kHeader);
-    if (static_cast<std::uint32_t>(crc32(0L, packed, packedLen)) != crc) return fail("its checksum does not match (the file was changed)");
+    if (static_cast<std::uint32_t>(crc32(0L, packed, packedLen)) != crc)
+        return fail("its checksum does not match (the file was changed)");
     if (bodyLen > kMaxBody) return fail("damaged (its body claims " + std::to_string(bodyLen) + " bytes)");
     std::string body(bodyLen, '\0');
     uLongf got = bodyLen;

@@ -18,7 +18,7 @@ struct ReplayEvent {
     long long frame = 0;  // frames after the recording began (1: the first one)
     double tMs = 0;       // game-clock milliseconds after it began
     Kind kind = Down;
-    float x = 0, y = 0;   // screen position (design pixels, bottom-left origin)
+    float x = 0, y = 0;      // screen position (design pixels, bottom-left origin)
     std::uint64_t seed = 0;  // Seed: the game's generator was seeded afresh before this frame
 };
 

@@ -63,18 +63,22 @@ bool ReplayPlayback::Prepare(LaunchOptions& o) {
     // The player's songs stay where they are; the records are the run's, in a scratch place.
     const fs::path player = o.dataDir.empty() ? eng::Storage::DefaultDataDir() : fs::path(o.dataDir);
     std::string tmpl = (fs::temp_directory_path() / "laneshot-replay-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return Refuse("no scratch directory could be made in " + fs::temp_directory_path().string());
+    if (!mkdtemp(tmpl.data()))
+        return Refuse("no scratch directory could be made in " + fs::temp_directory_path().string());
     s.scratch = tmpl;
     std::error_code ec;
     fs::create_directories(s.scratch / "json", ec);
     for (const auto& [name, record] : s.data.records.items()) {
         // Only plain file names: a record's name never leads out of the scratch directory.
-        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..")
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+            name == "." || name == "..")
             return Refuse("damaged (a record named '" + name + "')");
-        if (!eng::WriteFileAtomic(s.scratch / "json" / name, record.dump(2), &why)) return Refuse("scratch copy: " + why);
+        if (!eng::WriteFileAtomic(s.scratch / "json" / name, record.dump(2), &why))
+            return Refuse("scratch copy: " + why);
     }
     for (const char* dir : {"mp3", "audition", "usersongs"})
-        if (fs::is_directory(player / dir, ec)) fs::create_directory_symlink(fs::absolute(player / dir, ec), s.scratch / dir, ec);
+        if (fs::is_directory(player / dir, ec))
+            fs::create_directory_symlink(fs::absolute(player / dir, ec), s.scratch / dir, ec);
 
     o.dataDir = s.scratch.string();
     o.seed = s.data.launchSeed;

@@ -30,7 +30,8 @@ struct Control {
     const char* node;
     const char* action;
 };
-constexpr Control kControls[] = {{"strip/Pause", "toggle"}, {"strip/Half", "0.5"}, {"strip/Normal", "1"}, {"strip/Double", "2"}};
+constexpr Control kControls[] = {
+    {"strip/Pause", "toggle"}, {"strip/Half", "0.5"}, {"strip/Normal", "1"}, {"strip/Double", "2"}};
 
 std::string SpeedText(double speed) {
     char buf[16];
@@ -86,7 +87,8 @@ void ReplayWatch::Anchor() {
 
 void ReplayWatch::TogglePause() {
     paused_ = !paused_;
-    eng::Log::Info(std::string("replay: ") + (paused_ ? "paused" : "playing") + " at frame " + std::to_string(gameFrames_));
+    eng::Log::Info(std::string("replay: ") + (paused_ ? "paused" : "playing") + " at frame " +
+                   std::to_string(gameFrames_));
     if (!paused_) Anchor();
     // The game clock stands still while paused: so does the song heard.
     eng::Audio::SetClockRate(paused_ ? 0 : speed_);
@@ -118,13 +120,16 @@ void ReplayWatch::ShowState() {
 }
 
 void ReplayWatch::Apply(const std::string& action) {
-    if (action == "toggle") TogglePause();
+    if (action == "toggle")
+        TogglePause();
     else if (action == "pause") {
         if (!paused_) TogglePause();
     } else if (action == "play") {
         if (paused_) TogglePause();
-    } else if (action == "back") Back();
-    else SetSpeed(std::stod(action));
+    } else if (action == "back")
+        Back();
+    else
+        SetSpeed(std::stod(action));
 }
 
 void ReplayWatch::Touch(eng::Input::TouchEdge edge, eng::Vec2 p) {
@@ -132,7 +137,8 @@ void ReplayWatch::Touch(eng::Input::TouchEdge edge, eng::Vec2 p) {
     for (const Control& c : kControls) {
         eng::Rect r;
         const eng::Node* button = strip_.get()->Find(c.node);
-        if (button && eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(button), &r) && r.Contains(p)) return Apply(c.action);
+        if (button && eng::UIRaycast::ScreenRectOf(eng::RectTransform::Of(button), &r) && r.Contains(p))
+            return Apply(c.action);
     }
 }
 
@@ -162,7 +168,8 @@ bool ReplayWatch::ParseControls(const std::string& spec, std::vector<Timed>* out
         const auto colon = item.find(':');
         const std::string tick = colon == std::string::npos ? "" : item.substr(0, colon);
         const std::string action = colon == std::string::npos ? "" : item.substr(colon + 1);
-        const bool known = action == "pause" || action == "play" || action == "back" || action == "0.5" || action == "1" || action == "2";
+        const bool known = action == "pause" || action == "play" || action == "back" || action == "0.5" ||
+                           action == "1" || action == "2";
         if (tick.empty() || tick.size() > 12 || tick.find_first_not_of("0123456789") != std::string::npos || !known) {
             if (why) *why = "'" + item + "' is not TICK:ACTION (pause, play, 0.5, 1, 2 or back)";
             return false;
@@ -187,14 +194,16 @@ bool ReplayWatch::BeforeFrame() {
     // Over whatever dialog opened since.
     if (eng::Node* n = strip_.get()) n->SetAsLastSibling();
     ++steps_;
-    while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_) Apply(controls_[nextControl_++].action);
+    while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_)
+        Apply(controls_[nextControl_++].action);
     eng::FrameLoop& loop = eng::FrameLoop::Get();
     while (paused_ && !stopped_) {
         wait_(wall_() + kIdleSec);
         if (!loop.IdleFrame()) return false;
         // The controls' list goes on counting while paused.
         ++steps_;
-        while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_) Apply(controls_[nextControl_++].action);
+        while (nextControl_ < controls_.size() && controls_[nextControl_].tick <= steps_)
+            Apply(controls_[nextControl_++].action);
     }
     if (stopped_) return false;
     const double now = wall_();

@@ -17,14 +17,14 @@
 #include "data/SceneData.h"
 #include "data/UserSongs.h"
 #include "engine/audio/audio_system.h"
+#include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/loop.h"
 #include "engine/net/md5.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/storage.h"
-#include "engine/clock.h"
-#include "engine/loop.h"
 #include "engine/worker.h"
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
@@ -43,7 +43,7 @@ const eng::FrameClock& Clock() { return eng::FrameLoop::Get().clock(); }
 // Where a recording or a playback began: the first frame its run waited for the start.
 struct Mark {
     bool armed = false;
-    long long armFrame = 0;     // Time::frameCount then (the frame before the first event's)
+    long long armFrame = 0;  // Time::frameCount then (the frame before the first event's)
     double armTime = 0;
     std::size_t stateMark = 0;  // the state history's length then
     bool tutorial = false;      // the run goes by the tutorial's rules
@@ -116,7 +116,9 @@ void OnTouch(eng::Input::TouchEdge edge, eng::Vec2 p) {
     ReplayEvent e;
     e.frame = Clock().frameCount() - r.armFrame;
     e.tMs = std::round((Clock().time() - r.armTime) * 1e6) / 1e3;
-    e.kind = edge == eng::Input::TouchEdge::Down ? ReplayEvent::Down : edge == eng::Input::TouchEdge::Move ? ReplayEvent::Move : ReplayEvent::Up;
+    e.kind = edge == eng::Input::TouchEdge::Down   ? ReplayEvent::Down
+             : edge == eng::Input::TouchEdge::Move ? ReplayEvent::Move
+                                                   : ReplayEvent::Up;
     e.x = p.x;
     e.y = p.y;
     r.data.events.push_back(e);
@@ -145,11 +147,13 @@ void Arm() {
 }
 
 std::string FileName(const ReplayData& d) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%013lld", static_cast<long long>(ms));
-    return std::string("replay-") + stamp + "-" + std::to_string(d.song) + "-" + std::to_string(d.report.value("score", 0)) +
-           Replays::kExtension;
+    return std::string("replay-") + stamp + "-" + std::to_string(d.song) + "-" +
+           std::to_string(d.report.value("score", 0)) + Replays::kExtension;
 }
 
 // The run ended on the results: the replay goes to a worker, which hashes the music, packs
@@ -173,8 +177,10 @@ void Finish() {
         if (ok) Replays::Prune(dir);
         return [ok, file, error, size = packed.size()] {
             ForgetIndex();
-            if (ok) eng::Log::Info("replay: " + file.filename().string() + " (" + std::to_string(size) + " bytes)");
-            else eng::Log::Warning("replay: not written: " + error);
+            if (ok)
+                eng::Log::Info("replay: " + file.filename().string() + " (" + std::to_string(size) + " bytes)");
+            else
+                eng::Log::Warning("replay: not written: " + error);
         };
     });
 }
@@ -236,8 +242,10 @@ void Replays::BeforeFrame() {
         if (GameLogic::Instance().State() == GameState::RunWait) Arm();
         return;
     }
-    if (ResultsPaid()) Finish();
-    else if (!InRun()) r.armed = false;  // left the run (its END button): nothing to keep
+    if (ResultsPaid())
+        Finish();
+    else if (!InRun())
+        r.armed = false;  // left the run (its END button): nothing to keep
 }
 
 void Replays::Reseeded(std::uint64_t seed) {
@@ -298,7 +306,8 @@ fs::path Replays::Folder() { return eng::Storage::DataDir() / kDir; }
 namespace {
 bool IsReplayName(const std::string& name, const char* prefix) {
     return name.rfind(prefix, 0) == 0 && name.size() > std::string(Replays::kExtension).size() &&
-           name.compare(name.size() - std::string(Replays::kExtension).size(), std::string::npos, Replays::kExtension) == 0;
+           name.compare(name.size() - std::string(Replays::kExtension).size(), std::string::npos,
+                        Replays::kExtension) == 0;
 }
 
 // The replays in dir with the given prefix, newest first (the names begin with the time).

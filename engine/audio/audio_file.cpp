@@ -59,7 +59,8 @@ std::optional<std::size_t> FindFrame(std::span<const unsigned char> b, std::size
 
 // Frame count of an Xing/Info header (after the side information) or a VBRI header (32 bytes
 // after the frame header) inside the first frame; 0 when there is none or it has no count.
-std::int64_t TagFrameCount(std::span<const unsigned char> b, std::size_t off, const Mp3FrameHeader& h, bool* isTagFrame) {
+std::int64_t TagFrameCount(std::span<const unsigned char> b, std::size_t off, const Mp3FrameHeader& h,
+                           bool* isTagFrame) {
     *isTagFrame = false;
     const bool mono = h.channels == 1;
     const std::size_t side = h.version == Mp3Info::Version::Mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
@@ -159,7 +160,8 @@ std::optional<Mp3Info> ReadMp3Info(std::span<const unsigned char> b, std::string
         return info;
     }
     // No count in a header: walk every frame.
-    const std::int64_t frames = CountFrames(b, *first + (tagFrame ? static_cast<std::size_t>(h.frameBytes) : 0), end, h);
+    const std::int64_t frames =
+        CountFrames(b, *first + (tagFrame ? static_cast<std::size_t>(h.frameBytes) : 0), end, h);
     if (frames == 0) return fail("not an MP3 file (no complete audio frame)");
     info.frames = frames;
     return info;
@@ -169,11 +171,14 @@ std::optional<Mp3Info> ReadWholeMp3Info(std::span<const unsigned char> b, std::s
     auto info = ReadMp3Info(b, error);
     if (!info || !info->frameCountFromTag) return info;
     // The header says how many frames follow it; fewer means the end is missing.
-    const std::size_t end = b.size() >= 128 && std::memcmp(&b[b.size() - 128], "TAG", 3) == 0 ? b.size() - 128 : b.size();
+    const std::size_t end =
+        b.size() >= 128 && std::memcmp(&b[b.size() - 128], "TAG", 3) == 0 ? b.size() - 128 : b.size();
     const Mp3FrameHeader h = *ParseMp3FrameHeader(&b[info->firstFrameOffset]);
     const std::int64_t frames = CountFrames(b, info->firstFrameOffset + static_cast<std::size_t>(h.frameBytes), end, h);
     if (frames < info->frames) {
-        if (error) *error = "MP3 stream cut short (" + std::to_string(frames) + " of " + std::to_string(info->frames) + " frames)";
+        if (error)
+            *error =
+                "MP3 stream cut short (" + std::to_string(frames) + " of " + std::to_string(info->frames) + " frames)";
         return std::nullopt;
     }
     return info;
@@ -197,12 +202,14 @@ std::optional<WavInfo> ReadWavInfo(std::span<const unsigned char> b, std::string
         if (std::memcmp(&b[off], "fmt ", 4) == 0) {
             if (size < 16 || avail < 16) return fail("WAV format chunk too short");
             const int tag = Le16(&b[body]);
-            if (tag != 1 && tag != 3 && tag != 0xFFFE) return fail("WAV data is compressed (format " + std::to_string(tag) + ")");
+            if (tag != 1 && tag != 3 && tag != 0xFFFE)
+                return fail("WAV data is compressed (format " + std::to_string(tag) + ")");
             w.channels = Le16(&b[body + 2]);
             w.sampleRate = static_cast<int>(Le32(&b[body + 4]));
             blockAlign = Le16(&b[body + 12]);
             w.bitsPerSample = Le16(&b[body + 14]);
-            if (w.channels <= 0 || w.sampleRate <= 0 || blockAlign <= 0) return fail("WAV format chunk has zero channels, rate or block size");
+            if (w.channels <= 0 || w.sampleRate <= 0 || blockAlign <= 0)
+                return fail("WAV format chunk has zero channels, rate or block size");
             haveFmt = true;
         } else if (std::memcmp(&b[off], "data", 4) == 0) {
             if (!haveFmt) return fail("WAV data chunk before its format chunk");

@@ -14,12 +14,12 @@ namespace eng {
 struct Mp3Info {
     enum class Version { Mpeg1, Mpeg2, Mpeg25 };
     Version version = Version::Mpeg1;
-    int sampleRate = 0;       // Hz
-    int channels = 0;         // 1 or 2
-    int samplesPerFrame = 0;  // 1152 (MPEG 1) or 576 (MPEG 2 and 2.5)
-    int firstBitrateKbps = 0; // of the first audio frame
-    std::int64_t frames = 0;  // audio frames (an Xing/Info/VBRI frame is not one)
-    bool frameCountFromTag = false;  // frames read from an Xing/Info/VBRI header
+    int sampleRate = 0;                // Hz
+    int channels = 0;                  // 1 or 2
+    int samplesPerFrame = 0;           // 1152 (MPEG 1) or 576 (MPEG 2 and 2.5)
+    int firstBitrateKbps = 0;          // of the first audio frame
+    std::int64_t frames = 0;           // audio frames (an Xing/Info/VBRI frame is not one)
+    bool frameCountFromTag = false;    // frames read from an Xing/Info/VBRI header
     std::size_t firstFrameOffset = 0;  // bytes before the first frame (ID3v2 tag, junk)
 
     double durationMs() const {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/audio/null_audio.h"
-#include "engine/log.h"
 #include "engine/context.h"
 #include "engine/context_parts.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/storage.h"

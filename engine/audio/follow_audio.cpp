@@ -39,13 +39,16 @@ void FollowAudioBackend::SetMusicVolume(MusicHandle h, float volume) {
     sound_->SetMusicVolume(h, volume);
 }
 
-std::shared_ptr<AudioClip> FollowAudioBackend::LoadClip(const std::filesystem::path& file, std::string name, std::string* error) {
+std::shared_ptr<AudioClip> FollowAudioBackend::LoadClip(const std::filesystem::path& file, std::string name,
+                                                        std::string* error) {
     std::shared_ptr<AudioClip> exact = NullAudioBackend::LoadClip(file, name, error);
     if (!exact) return exact;
     // Clips gone since are dropped as new ones come.
-    for (auto it = heardClips_.begin(); it != heardClips_.end();) it = it->second.first.expired() ? heardClips_.erase(it) : std::next(it);
+    for (auto it = heardClips_.begin(); it != heardClips_.end();)
+        it = it->second.first.expired() ? heardClips_.erase(it) : std::next(it);
     std::string ignored;  // a clip SDL cannot play is only silent
-    if (auto heard = sound_->LoadClip(file, std::move(name), &ignored)) heardClips_[exact.get()] = {exact, std::move(heard)};
+    if (auto heard = sound_->LoadClip(file, std::move(name), &ignored))
+        heardClips_[exact.get()] = {exact, std::move(heard)};
     return exact;
 }
 
@@ -53,7 +56,8 @@ void FollowAudioBackend::SourcePlayOneShot(AudioSource& s, const std::shared_ptr
     NullAudioBackend::SourcePlayOneShot(s, clip, volumeScale);
     if (rate_ <= 0 || !clip) return;
     auto it = heardClips_.find(clip.get());
-    if (it != heardClips_.end() && !it->second.first.expired()) sound_->SourcePlayOneShot(s, it->second.second, volumeScale);
+    if (it != heardClips_.end() && !it->second.first.expired())
+        sound_->SourcePlayOneShot(s, it->second.second, volumeScale);
 }
 
 void FollowAudioBackend::SetClockRate(double rate) {

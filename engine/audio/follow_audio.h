@@ -26,7 +26,8 @@ public:
     void PauseMusic(MusicHandle h) override;
     void ReleaseMusic(MusicHandle h) override;
     void SetMusicVolume(MusicHandle h, float volume) override;
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name,
+                                        std::string* error) override;
     void SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) override;
     void SetClockRate(double rate) override;
     void Update() override;

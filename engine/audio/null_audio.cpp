@@ -145,8 +145,6 @@ const AudioClip* NullAudioBackend::SourceClip(const AudioSource& s) const {
     return it == voices_.end() ? nullptr : it->second.clip.get();
 }
 
-
-
 MusicHandle NullAudioBackend::playingSong() const {
     for (const auto& [h, s] : songs_)
         if (s.playing) return h;

@@ -27,7 +27,8 @@ public:
     // The song playing now (one at a time), or 0.
     MusicHandle playingSong() const;
 
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name,
+                                        std::string* error) override;
     void SourcePlay(AudioSource& s, double fromMs) override;
     void SourceStop(AudioSource& s) override { voices_.erase(&s); }
     void SourcePause(AudioSource& s, bool paused) override;
@@ -46,8 +47,8 @@ public:
 private:
     struct Song {
         double durationMs = 0;
-        double baseMs = 0;     // position when last started or paused
-        double startSec = 0;   // frame clock at the last start
+        double baseMs = 0;    // position when last started or paused
+        double startSec = 0;  // frame clock at the last start
         bool playing = false;
         float volume = 1;
     };

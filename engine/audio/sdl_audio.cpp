@@ -22,7 +22,8 @@ constexpr int kMaxChannels = 256;
 
 class SdlClip final : public AudioClip {
 public:
-    SdlClip(std::string name, double lengthMs, Mix_Chunk* chunk) : AudioClip(std::move(name), lengthMs), chunk_(chunk) {}
+    SdlClip(std::string name, double lengthMs, Mix_Chunk* chunk)
+        : AudioClip(std::move(name), lengthMs), chunk_(chunk) {}
     ~SdlClip() override { Mix_FreeChunk(chunk_); }
     Mix_Chunk* chunk() const { return chunk_; }
 
@@ -35,7 +36,9 @@ Mix_Chunk* ChunkOf(const std::shared_ptr<AudioClip>& c) {
     return s ? s->chunk() : nullptr;
 }
 
-double Seconds(std::uint64_t counter) { return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double Seconds(std::uint64_t counter) {
+    return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 }  // namespace
 
@@ -243,7 +246,8 @@ double SdlAudioBackend::MusicPositionMsAt(MusicHandle h, std::uint64_t now) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double sinceBuffer = now > c.counter ? static_cast<double>(now - c.counter) / freq : 0.0;
     const double intoBuffer = sinceBuffer * rate_;
-    const double heardFrames = static_cast<double>(c.frames - c.lastFrames) + std::min(intoBuffer, static_cast<double>(c.lastFrames));
+    const double heardFrames =
+        static_cast<double>(c.frames - c.lastFrames) + std::min(intoBuffer, static_cast<double>(c.lastFrames));
     const bool advancing = s.playing && c.seq != s.seqAtStart;
     if (advancing && !s.anchored) {
         // Nothing was heard between the play request and the first buffer.
@@ -269,7 +273,8 @@ void SdlAudioBackend::SetMusicVolume(MusicHandle h, float volume) {
     if (h == current_) Mix_VolumeMusic(MixVolume(volume));
 }
 
-std::shared_ptr<AudioClip> SdlAudioBackend::LoadClip(const std::filesystem::path& file, std::string name, std::string* error) {
+std::shared_ptr<AudioClip> SdlAudioBackend::LoadClip(const std::filesystem::path& file, std::string name,
+                                                     std::string* error) {
     if (!ProbeAudioFile(file, error)) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) {
@@ -313,7 +318,8 @@ void SdlAudioBackend::SourcePlay(AudioSource& s, double fromMs) {
     std::unique_ptr<Mix_Chunk> part;
     Mix_Chunk* play = chunk;
     if (from > 0) {
-        const Uint32 offset = std::min<Uint32>(chunk->alen, static_cast<Uint32>(from * rate_ / 1000.0) * static_cast<Uint32>(frameBytes_));
+        const Uint32 offset = std::min<Uint32>(
+            chunk->alen, static_cast<Uint32>(from * rate_ / 1000.0) * static_cast<Uint32>(frameBytes_));
         part = std::make_unique<Mix_Chunk>(Mix_Chunk{0, chunk->abuf + offset, chunk->alen - offset, chunk->volume});
         play = part.get();
     }

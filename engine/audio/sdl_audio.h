@@ -46,7 +46,8 @@ public:
     // Moves the song to ms; a playing song goes on from there.
     void SeekMusic(MusicHandle h, double ms);
 
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name, std::string* error) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, std::string name,
+                                        std::string* error) override;
     void SourcePlay(AudioSource& s, double fromMs) override;
     void SourceStop(AudioSource& s) override;
     void SourcePause(AudioSource& s, bool paused) override;
@@ -74,10 +75,10 @@ private:
         double durationMs = 0;
         std::int64_t frames = 0;  // frames counted while it was last in the music slot
         float volume = 1;
-        bool playing = false;     // asked to play and not ended
+        bool playing = false;  // asked to play and not ended
         bool ended = false;
         std::uint64_t seqAtStart = 0;
-        bool anchored = false;    // the clock was anchored at the first buffer since the start
+        bool anchored = false;  // the clock was anchored at the first buffer since the start
         PositionClock clock;
     };
     struct Voice {

@@ -29,11 +29,11 @@ enum class Blend : std::uint8_t { Opaque, Alpha, Additive };
 struct State {
     TextureId texture = kWhiteTexture;
     Blend blend = Blend::Alpha;
-    bool depth = false;     // depth test (and write, when opaque)
-    bool lit = false;       // simple directional light on the normals
-    bool pixelUV = false;   // uv in texels of the texture (sprites, glyphs)
-    bool clipped = false;   // scissored to clip
-    Rect clip;              // screen pixels of the design resolution, origin bottom left
+    bool depth = false;    // depth test (and write, when opaque)
+    bool lit = false;      // simple directional light on the normals
+    bool pixelUV = false;  // uv in texels of the texture (sprites, glyphs)
+    bool clipped = false;  // scissored to clip
+    Rect clip;             // screen pixels of the design resolution, origin bottom left
     bool operator==(const State& o) const {
         return texture == o.texture && blend == o.blend && depth == o.depth && lit == o.lit && pixelUV == o.pixelUV &&
                clipped == o.clipped && (!clipped || clip == o.clip);
@@ -48,7 +48,7 @@ struct Batch {
 struct Pass {
     enum class Kind : std::uint8_t { World, Canvas };
     Kind kind = Kind::World;
-    Mat4 viewProj;           // column-major, to clip space
+    Mat4 viewProj;  // column-major, to clip space
     bool clearDepth = true;
     Vec3 lightDir{0.3f, -0.8f, 0.5f};  // direction the light travels, world space
     std::uint32_t firstBatch = 0, batchCount = 0;

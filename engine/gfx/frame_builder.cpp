@@ -232,8 +232,8 @@ void WorldSink::Billboard(Vec3 c, float size, float rot, Color color, const Surf
     const float h = size * 0.5f, cr = std::cos(rot * kDeg2Rad), sr = std::sin(rot * kDeg2Rad);
     const Vec3 r = (right_ * cr + up_ * sr) * h, u = (up_ * cr - right_ * sr) * h;
     const Vec3 fwd = Normalized(eye_ - c);
-    const MeshVertex quad[4] = {{c - r - u, fwd, {0, 0}}, {c - r + u, fwd, {0, 1}}, {c + r + u, fwd, {1, 1}},
-                                {c + r - u, fwd, {1, 0}}};
+    const MeshVertex quad[4] = {
+        {c - r - u, fwd, {0, 0}}, {c - r + u, fwd, {0, 1}}, {c + r + u, fwd, {1, 1}}, {c + r - u, fwd, {1, 0}}};
     static const std::uint32_t kIdx[6] = {0, 1, 2, 0, 2, 3};
     Mesh(quad, 4, kIdx, 6, Mat4{}, s, color, emission);
 }
@@ -339,8 +339,9 @@ void FrameBuilder::AddWorld(const Camera& cam, TextureRegistry& textures) {
         const Particle* all = p->particles();
         for (int i = 0; i < p->particleCount(); ++i) {
             Color c = all[i].color;
-            if (p->material) c = {c.r * p->material->color.r, c.g * p->material->color.g, c.b * p->material->color.b,
-                                  c.a * p->material->color.a};
+            if (p->material)
+                c = {c.r * p->material->color.r, c.g * p->material->color.g, c.b * p->material->color.b,
+                     c.a * p->material->color.a};
             sink_.Billboard(toWorld.MultiplyPoint(all[i].position), all[i].size, 0, c, s, emission);
         }
     }
@@ -372,7 +373,8 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
     hideLayer_ = w.NameToLayer("HideUI");
     for (std::size_t i = 0; i < w.rootCount(); ++i) CollectCameras(w.root(i));
     CollectWorldRenderables(renderables_);
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (Camera* main = Camera::main()) out.clearColor = main->clearColor;
 
     UIRaycast::CollectDrawList(ui_);
@@ -430,13 +432,16 @@ void FrameBuilder::CanvasItems(DrawList& out, const Camera* cam, TextureRegistry
         }
         if (item.alpha <= 0) continue;
         if (!begun) {
-            out.BeginPass(Pass::Kind::Canvas,
-                          Orthographic(0, static_cast<float>(Screen::width), 0, static_cast<float>(Screen::height), -1, 1),
-                          false);
+            out.BeginPass(
+                Pass::Kind::Canvas,
+                Orthographic(0, static_cast<float>(Screen::width), 0, static_cast<float>(Screen::height), -1, 1),
+                false);
             begun = true;
         }
-        if (const auto* img = dynamic_cast<const Image*>(item.graphic)) AddImage(out, item, *img, textures);
-        else if (const auto* txt = dynamic_cast<const Text*>(item.graphic)) AddText(out, item, *txt, glyphs);
+        if (const auto* img = dynamic_cast<const Image*>(item.graphic))
+            AddImage(out, item, *img, textures);
+        else if (const auto* txt = dynamic_cast<const Text*>(item.graphic))
+            AddText(out, item, *txt, glyphs);
     }
 }
 
@@ -467,8 +472,10 @@ void FrameBuilder::AddImage(DrawList& out, const UIDrawItem& item, const Image& 
         }
         const float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
         const bool fromEnd = img.fillOrigin == 1;
-        if (img.fillMethod == Image::FillMethod::Horizontal) Quad(out, s, q, uv, fromEnd ? 1 - a : 0, 0, fromEnd ? 1 : a, 1, col);
-        else Quad(out, s, q, uv, 0, fromEnd ? 1 - a : 0, 1, fromEnd ? 1 : a, col);
+        if (img.fillMethod == Image::FillMethod::Horizontal)
+            Quad(out, s, q, uv, fromEnd ? 1 - a : 0, 0, fromEnd ? 1 : a, 1, col);
+        else
+            Quad(out, s, q, uv, 0, fromEnd ? 1 - a : 0, 1, fromEnd ? 1 : a, col);
         return;
     }
     if (img.type == Image::Type::Sliced && sp && !sp->missing && r.width > 0 && r.height > 0 &&

@@ -9,10 +9,10 @@
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/glyphs.h"
-#include "engine/gfx/world_sink.h"
-#include "engine/render/renderables.h"
 #include "engine/gfx/text_layout.h"
 #include "engine/gfx/texture_registry.h"
+#include "engine/gfx/world_sink.h"
+#include "engine/render/renderables.h"
 #include "engine/ui/raycast.h"
 
 namespace eng::gfx {

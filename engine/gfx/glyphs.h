@@ -19,9 +19,9 @@ struct FaceMetrics {
 
 struct Glyph {
     float advance = 0;
-    float left = 0, top = 0;       // bitmap's top-left from the pen position on the baseline (top up)
-    float width = 0, height = 0;   // bitmap size in pixels
-    float u = 0, v = 0;            // bitmap's top-left in the atlas, texels
+    float left = 0, top = 0;      // bitmap's top-left from the pen position on the baseline (top up)
+    float width = 0, height = 0;  // bitmap size in pixels
+    float u = 0, v = 0;           // bitmap's top-left in the atlas, texels
 };
 
 class GlyphSource {

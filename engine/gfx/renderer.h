@@ -88,8 +88,10 @@ private:
         // A listener may add another; each runs from its own copy, so the list may grow.
         for (std::size_t i = 0; i < postRender_.size();) {
             auto f = postRender_[i];
-            if (f(*this)) ++i;
-            else postRender_.erase(postRender_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (f(*this))
+                ++i;
+            else
+                postRender_.erase(postRender_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 

@@ -112,19 +112,21 @@ void TextLayout::Layout(const Text& t, const Rect& rect, GlyphSource* src, std::
     }
 
     const float top = rect.y + rect.height;
-    float y = Row(t.alignment) == 0 ? top : Row(t.alignment) == 1 ? rect.y + rect.height * 0.5f + total * 0.5f
-                                                                  : rect.y + total;
+    float y = Row(t.alignment) == 0   ? top
+              : Row(t.alignment) == 1 ? rect.y + rect.height * 0.5f + total * 0.5f
+                                      : rect.y + total;
     for (std::size_t l = 0; l < nLines; ++l) {
         const LineBox& lb = lines[l];
         const float baseline = y - lb.ascent;
-        float x = Column(t.alignment) == 0 ? rect.x
+        float x = Column(t.alignment) == 0   ? rect.x
                   : Column(t.alignment) == 1 ? rect.x + (rect.width - lb.width) * 0.5f
                                              : rect.x + rect.width - lb.width;
         for (std::size_t i = lb.begin; i < lb.end; ++i) {
             const Item& it = items_[i];
             if (it.glyph && it.glyph->width > 0) {
                 PlacedGlyph g;
-                g.box = {x + it.glyph->left, baseline + it.glyph->top - it.glyph->height, it.glyph->width, it.glyph->height};
+                g.box = {x + it.glyph->left, baseline + it.glyph->top - it.glyph->height, it.glyph->width,
+                         it.glyph->height};
                 g.u = it.glyph->u;
                 g.v = it.glyph->v;
                 g.uw = it.glyph->width;

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace eng::net {
 
 namespace {
@@ -32,7 +31,6 @@ Multi& multi() {
     static Multi m;
     return m;
 }
-
 
 }  // namespace
 
@@ -189,8 +187,9 @@ void HttpRequest::Finish(int curlCode) {
             default: failure_ = HttpFailure::Other; break;
         }
         if (tooLarge_) failure_ = HttpFailure::TooLarge;
-        error_ = tooLarge_ ? "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
-                 : errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        error_ = tooLarge_    ? "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
+                 : errbuf_[0] ? errbuf_
+                              : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         // A cut-off body is no body: nobody may mistake it for the file.
         body_.clear();
         body_.shrink_to_fit();

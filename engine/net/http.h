@@ -82,7 +82,7 @@ private:
     std::string postBody_;
     std::vector<std::string> headers_;
     void* headerList_ = nullptr;  // curl_slist*
-    void* easy_ = nullptr;  // CURL*
+    void* easy_ = nullptr;        // CURL*
     char errbuf_[256] = {};
     bool sent_ = false, done_ = false, paused_ = false;
     bool stoppedAtStatus_ = false, redirectAhead_ = false, tooLarge_ = false;

@@ -14,11 +14,13 @@ using nlohmann::json;
 
 namespace {
 
-const std::pair<const char*, AnimProperty> kProperties[] = {
-    {"localPosition", AnimProperty::LocalPosition}, {"localEulerAngles", AnimProperty::LocalEulerAngles},
-    {"localScale", AnimProperty::LocalScale},       {"anchoredPosition", AnimProperty::AnchoredPosition},
-    {"alpha", AnimProperty::Alpha},                 {"color", AnimProperty::Color},
-    {"active", AnimProperty::Active}};
+const std::pair<const char*, AnimProperty> kProperties[] = {{"localPosition", AnimProperty::LocalPosition},
+                                                            {"localEulerAngles", AnimProperty::LocalEulerAngles},
+                                                            {"localScale", AnimProperty::LocalScale},
+                                                            {"anchoredPosition", AnimProperty::AnchoredPosition},
+                                                            {"alpha", AnimProperty::Alpha},
+                                                            {"color", AnimProperty::Color},
+                                                            {"active", AnimProperty::Active}};
 
 void Apply(Node* n, AnimProperty p, const float v[4]) {
     switch (p) {
@@ -29,12 +31,16 @@ void Apply(Node* n, AnimProperty p, const float v[4]) {
             if (auto* rt = RectTransform::Of(n)) rt->set_anchoredPosition({v[0], v[1]});
             break;
         case AnimProperty::Alpha:
-            if (auto* g = n->GetComponent<Graphic>()) g->color.a = v[0];
-            else if (auto* cg = n->GetComponent<CanvasGroup>()) cg->alpha = v[0];
+            if (auto* g = n->GetComponent<Graphic>())
+                g->color.a = v[0];
+            else if (auto* cg = n->GetComponent<CanvasGroup>())
+                cg->alpha = v[0];
             break;
         case AnimProperty::Color:
-            if (auto* g = n->GetComponent<Graphic>()) g->color = {v[0], v[1], v[2], v[3]};
-            else if (auto* mr = n->GetComponent<MeshRenderer>()) mr->color = {v[0], v[1], v[2], v[3]};
+            if (auto* g = n->GetComponent<Graphic>())
+                g->color = {v[0], v[1], v[2], v[3]};
+            else if (auto* mr = n->GetComponent<MeshRenderer>())
+                mr->color = {v[0], v[1], v[2], v[3]};
             break;
         case AnimProperty::Active:
             if (n->activeSelf() != (v[0] >= 0.5f)) n->SetActive(v[0] >= 0.5f);
@@ -57,7 +63,8 @@ std::size_t AnimationClip::ValueCount(AnimProperty p) {
 void AnimCurve::Evaluate(float t, float out[4]) const {
     std::fill(out, out + 4, 0.0f);
     if (keys.empty()) return;
-    const auto after = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const AnimKey& k) { return x < k.time; });
+    const auto after =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float x, const AnimKey& k) { return x < k.time; });
     if (after == keys.begin()) {
         std::copy(std::begin(keys.front().v), std::end(keys.front().v), out);
         return;
@@ -103,22 +110,28 @@ void AnimationClip::SampleAt(Node* root, float clipTime) const {
     }
 }
 
-std::shared_ptr<const AnimationClip> AnimationClip::FromJson(const std::string& path, const json& j, std::string* error) {
+std::shared_ptr<const AnimationClip> AnimationClip::FromJson(const std::string& path, const json& j,
+                                                             std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<const AnimationClip> {
         if (error) *error = "animation clip \"" + path + "\": " + why;
         return nullptr;
     };
     if (!j.is_object() || !j.contains("curves") || !j["curves"].is_array()) return fail("needs a \"curves\" array");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "length" && it.key() != "wrapMode" && it.key() != "curves") return fail("unknown key \"" + it.key() + "\"");
+        if (it.key() != "length" && it.key() != "wrapMode" && it.key() != "curves")
+            return fail("unknown key \"" + it.key() + "\"");
     auto clip = std::make_shared<AnimationClip>();
     clip->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     if (j.contains("wrapMode")) {
         const json& w = j["wrapMode"];
-        if (w == "Once") clip->wrapMode = WrapMode::Once;
-        else if (w == "Loop") clip->wrapMode = WrapMode::Loop;
-        else if (w == "PingPong") clip->wrapMode = WrapMode::PingPong;
-        else return fail("\"wrapMode\" must be \"Once\", \"Loop\" or \"PingPong\"");
+        if (w == "Once")
+            clip->wrapMode = WrapMode::Once;
+        else if (w == "Loop")
+            clip->wrapMode = WrapMode::Loop;
+        else if (w == "PingPong")
+            clip->wrapMode = WrapMode::PingPong;
+        else
+            return fail("\"wrapMode\" must be \"Once\", \"Loop\" or \"PingPong\"");
     }
     float last = 0;
     for (std::size_t ci = 0; ci < j["curves"].size(); ++ci) {
@@ -126,28 +139,33 @@ std::shared_ptr<const AnimationClip> AnimationClip::FromJson(const std::string& 
         const std::string where = "curve " + std::to_string(ci) + ": ";
         if (!c.is_object()) return fail(where + "a curve is an object");
         for (auto it = c.begin(); it != c.end(); ++it)
-            if (it.key() != "path" && it.key() != "property" && it.key() != "keys") return fail(where + "unknown key \"" + it.key() + "\"");
+            if (it.key() != "path" && it.key() != "property" && it.key() != "keys")
+                return fail(where + "unknown key \"" + it.key() + "\"");
         AnimCurve curve;
         if (c.contains("path")) {
             if (!c["path"].is_string()) return fail(where + "\"path\" must be a child path");
             curve.path = c["path"].get<std::string>();
         }
         const json* prop = c.contains("property") ? &c["property"] : nullptr;
-        const auto* found = prop && prop->is_string()
-                                ? std::find_if(std::begin(kProperties), std::end(kProperties), [&](auto& p) { return *prop == p.first; })
-                                : std::end(kProperties);
+        const auto* found = prop && prop->is_string() ? std::find_if(std::begin(kProperties), std::end(kProperties),
+                                                                     [&](auto& p) { return *prop == p.first; })
+                                                      : std::end(kProperties);
         if (found == std::end(kProperties))
-            return fail(where + "\"property\" must be localPosition, localEulerAngles, localScale, anchoredPosition, alpha, color or active");
+            return fail(where +
+                        "\"property\" must be localPosition, localEulerAngles, localScale, anchoredPosition, alpha, "
+                        "color or active");
         curve.property = found->second;
         const std::size_t n = ValueCount(curve.property);
         if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) return fail(where + "needs \"keys\"");
         for (const auto& k : c["keys"]) {
-            if (!k.is_array() || k.size() != n + 1 || !std::all_of(k.begin(), k.end(), [](const json& x) { return x.is_number(); }))
+            if (!k.is_array() || k.size() != n + 1 ||
+                !std::all_of(k.begin(), k.end(), [](const json& x) { return x.is_number(); }))
                 return fail(where + "each key must be [time, " + std::to_string(n) + " value(s)]");
             AnimKey key;
             key.time = k[0].get<float>();
             for (std::size_t i = 0; i < n; ++i) key.v[i] = k[i + 1].get<float>();
-            if (!curve.keys.empty() && key.time < curve.keys.back().time) return fail(where + "key times must not go back");
+            if (!curve.keys.empty() && key.time < curve.keys.back().time)
+                return fail(where + "key times must not go back");
             curve.keys.push_back(key);
         }
         last = std::max(last, curve.keys.back().time);
@@ -155,7 +173,8 @@ std::shared_ptr<const AnimationClip> AnimationClip::FromJson(const std::string& 
     }
     clip->length = last;
     if (j.contains("length")) {
-        if (!j["length"].is_number() || j["length"].get<float>() < 0) return fail("\"length\" must be a number of seconds");
+        if (!j["length"].is_number() || j["length"].get<float>() < 0)
+            return fail("\"length\" must be a number of seconds");
         clip->length = j["length"].get<float>();
     }
     return clip;
@@ -237,7 +256,8 @@ void PlayableDirector::Step(float dt) {
     const float len = clip->length;
     bool ended = false;
     if (time_ >= len) {
-        if (loop && len > 0) time_ = std::fmod(time_, len);
+        if (loop && len > 0)
+            time_ = std::fmod(time_, len);
         else {
             time_ = len;
             ended = true;

@@ -52,7 +52,8 @@ public:
     // The same at a clip time already inside [0, length].
     void SampleAt(Node* root, float clipTime) const;
 
-    static std::shared_ptr<const AnimationClip> FromJson(const std::string& path, const nlohmann::json& j, std::string* error);
+    static std::shared_ptr<const AnimationClip> FromJson(const std::string& path, const nlohmann::json& j,
+                                                         std::string* error);
     static std::size_t ValueCount(AnimProperty p);
 };
 

@@ -26,10 +26,13 @@ bool Material::Parse(const json& j, std::string* why) {
         const std::string& k = it.key();
         const json& v = it.value();
         if (k == "shader") {
-            static const std::pair<const char*, ShaderKind> kinds[] = {
-                {"Unlit", ShaderKind::Unlit}, {"Lit", ShaderKind::Lit}, {"Additive", ShaderKind::Additive}, {"Transparent", ShaderKind::Transparent}};
-            const auto* found = v.is_string() ? std::find_if(std::begin(kinds), std::end(kinds), [&](auto& p) { return v == p.first; })
-                                              : std::end(kinds);
+            static const std::pair<const char*, ShaderKind> kinds[] = {{"Unlit", ShaderKind::Unlit},
+                                                                       {"Lit", ShaderKind::Lit},
+                                                                       {"Additive", ShaderKind::Additive},
+                                                                       {"Transparent", ShaderKind::Transparent}};
+            const auto* found =
+                v.is_string() ? std::find_if(std::begin(kinds), std::end(kinds), [&](auto& p) { return v == p.first; })
+                              : std::end(kinds);
             if (found == std::end(kinds)) {
                 *why = "\"shader\" must be \"Unlit\", \"Lit\", \"Additive\" or \"Transparent\"";
                 return false;

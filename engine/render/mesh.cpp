@@ -4,10 +4,10 @@
 #include <cmath>
 #include <map>
 
-#include "engine/log.h"
-#include "engine/res/assets.h"
 #include "engine/context.h"
 #include "engine/context_parts.h"
+#include "engine/log.h"
+#include "engine/res/assets.h"
 
 namespace eng {
 
@@ -165,8 +165,8 @@ std::shared_ptr<const Mesh> MakePrism3() {
         const Vec3 n = Normalized({q.y - p.y, p.x - q.x, 0});
         const Vec3 centroid{0, -1.0f / 6, 0};
         const Vec3 out = Dot(n, Vec3{p.x, p.y, 0} - centroid) < 0 ? -n : n;
-        b.Quad(b.V({p.x, p.y, -0.5f}, out, {0, 0}), b.V({q.x, q.y, -0.5f}, out, {1, 0}), b.V({q.x, q.y, 0.5f}, out, {1, 1}),
-               b.V({p.x, p.y, 0.5f}, out, {0, 1}));
+        b.Quad(b.V({p.x, p.y, -0.5f}, out, {0, 0}), b.V({q.x, q.y, -0.5f}, out, {1, 0}),
+               b.V({q.x, q.y, 0.5f}, out, {1, 1}), b.V({p.x, p.y, 0.5f}, out, {0, 1}));
     }
     return b.Done("Prism3");
 }
@@ -214,8 +214,10 @@ bool Vec3Array(const json& a, std::size_t n, std::vector<Vec3>* out) {
 void Mesh::RecalculateBounds() {
     boundsMin = boundsMax = vertices.empty() ? Vec3{} : vertices[0].position;
     for (const auto& v : vertices) {
-        boundsMin = {std::min(boundsMin.x, v.position.x), std::min(boundsMin.y, v.position.y), std::min(boundsMin.z, v.position.z)};
-        boundsMax = {std::max(boundsMax.x, v.position.x), std::max(boundsMax.y, v.position.y), std::max(boundsMax.z, v.position.z)};
+        boundsMin = {std::min(boundsMin.x, v.position.x), std::min(boundsMin.y, v.position.y),
+                     std::min(boundsMin.z, v.position.z)};
+        boundsMax = {std::max(boundsMax.x, v.position.x), std::max(boundsMax.y, v.position.y),
+                     std::max(boundsMax.z, v.position.z)};
     }
 }
 
@@ -235,7 +237,8 @@ std::shared_ptr<const Mesh> Mesh::FromJson(const std::string& path, const json& 
     if (j.contains("normals") && !Vec3Array(j["normals"], n, &nor))
         return fail("\"normals\" must be one [x, y, z] per position");
     const json& idx = j["indices"];
-    if (!idx.is_array() || idx.size() % 3 != 0) return fail("\"indices\" must be a list of triangles (three per triangle)");
+    if (!idx.is_array() || idx.size() % 3 != 0)
+        return fail("\"indices\" must be a list of triangles (three per triangle)");
     auto m = std::make_shared<Mesh>();
     m->name = path;
     m->vertices.resize(n);
@@ -250,7 +253,8 @@ std::shared_ptr<const Mesh> Mesh::FromJson(const std::string& path, const json& 
         }
     }
     for (const auto& i : idx) {
-        if (!i.is_number_unsigned() || i.get<std::uint64_t>() >= n) return fail("an index is not a vertex number below " + std::to_string(n));
+        if (!i.is_number_unsigned() || i.get<std::uint64_t>() >= n)
+            return fail("an index is not a vertex number below " + std::to_string(n));
         m->indices.push_back(i.get<std::uint32_t>());
     }
     if (!nor.empty()) {
@@ -282,15 +286,24 @@ std::shared_ptr<const Mesh> Builtin(std::string_view name) {
     auto& cache = builtins().meshes;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::shared_ptr<const Mesh> m;
-    if (name == "Cube") m = MakeCube();
-    else if (name == "Quad") m = MakeQuad();
-    else if (name == "Plane") m = MakePlane();
-    else if (name == "Sphere") m = MakeSphere();
-    else if (name == "Cylinder") m = MakeCylinder();
-    else if (name == "Cone") m = MakeCone();
-    else if (name == "Torus") m = MakeTorus();
-    else if (name == "Prism3") m = MakePrism3();
-    else if (name == "Capsule") m = MakeCapsule();
+    if (name == "Cube")
+        m = MakeCube();
+    else if (name == "Quad")
+        m = MakeQuad();
+    else if (name == "Plane")
+        m = MakePlane();
+    else if (name == "Sphere")
+        m = MakeSphere();
+    else if (name == "Cylinder")
+        m = MakeCylinder();
+    else if (name == "Cone")
+        m = MakeCone();
+    else if (name == "Torus")
+        m = MakeTorus();
+    else if (name == "Prism3")
+        m = MakePrism3();
+    else if (name == "Capsule")
+        m = MakeCapsule();
     if (m) cache.emplace(std::string(name), m);
     return m;
 }

@@ -38,7 +38,8 @@ public:
 
 namespace Meshes {
 // The names of the built-in shapes.
-inline constexpr const char* kBuiltinNames[] = {"Cube", "Quad", "Plane", "Sphere", "Cylinder", "Cone", "Torus", "Prism3", "Capsule"};
+inline constexpr const char* kBuiltinNames[] = {"Cube", "Quad",  "Plane",  "Sphere", "Cylinder",
+                                                "Cone", "Torus", "Prism3", "Capsule"};
 bool IsBuiltin(std::string_view name);
 // A built-in shape, generated on first use and shared; null for an unknown name.
 std::shared_ptr<const Mesh> Builtin(std::string_view name);

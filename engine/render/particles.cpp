@@ -139,7 +139,8 @@ void ParticleSystem::EmitOne() {
             break;
         }
         case ParticleShape::Box:
-            pos = {(Random01() - 0.5f) * shape.box.x, (Random01() - 0.5f) * shape.box.y, (Random01() - 0.5f) * shape.box.z};
+            pos = {(Random01() - 0.5f) * shape.box.x, (Random01() - 0.5f) * shape.box.y,
+                   (Random01() - 0.5f) * shape.box.z};
             break;
     }
     Particle p;
@@ -170,8 +171,10 @@ void ParticleSystem::Simulate(float dt) {
 
     // Gravity pulls along world -y, whatever the space.
     Vec3 g{0, -gravity * kGravity, 0};
-    if (gravity != 0 && simulationSpace == SimulationSpace::Local && node()) g = node()->worldToLocal().MultiplyVector(g);
-    if (particles_.size() > static_cast<std::size_t>(std::max(maxParticles, 0))) particles_.resize(std::max(maxParticles, 0));
+    if (gravity != 0 && simulationSpace == SimulationSpace::Local && node())
+        g = node()->worldToLocal().MultiplyVector(g);
+    if (particles_.size() > static_cast<std::size_t>(std::max(maxParticles, 0)))
+        particles_.resize(std::max(maxParticles, 0));
     for (std::size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;

@@ -34,9 +34,12 @@ void MinMax(PropReader& r, const char* key, MinMaxFloat& out) {
     const json* v = r.Json(key);
     if (!v) return;
     float a, b;
-    if (Number(*v, &a)) out = {a};
-    else if (v->is_array() && v->size() == 2 && Number((*v)[0], &a) && Number((*v)[1], &b)) out = {a, b};
-    else r.Fail(key, "must be a number or [min, max]");
+    if (Number(*v, &a))
+        out = {a};
+    else if (v->is_array() && v->size() == 2 && Number((*v)[0], &a) && Number((*v)[1], &b))
+        out = {a, b};
+    else
+        r.Fail(key, "must be a number or [min, max]");
 }
 
 // A colour, or [colour, colour] for a draw between the two.
@@ -44,14 +47,19 @@ void MinMaxColour(PropReader& r, const char* key, MinMaxColor& out) {
     const json* v = r.Json(key);
     if (!v) return;
     Color a, b;
-    if (ColourValue(*v, &a)) out = {a};
-    else if (v->is_array() && v->size() == 2 && ColourValue((*v)[0], &a) && ColourValue((*v)[1], &b)) out = {a, b};
-    else r.Fail(key, "must be a colour or [colour, colour]");
+    if (ColourValue(*v, &a))
+        out = {a};
+    else if (v->is_array() && v->size() == 2 && ColourValue((*v)[0], &a) && ColourValue((*v)[1], &b))
+        out = {a, b};
+    else
+        r.Fail(key, "must be a colour or [colour, colour]");
 }
 
 bool ShapeType(const json& v, ParticleShape* out) {
-    static const std::pair<const char*, ParticleShape> names[] = {
-        {"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone}, {"Box", ParticleShape::Box}};
+    static const std::pair<const char*, ParticleShape> names[] = {{"Point", ParticleShape::Point},
+                                                                  {"Sphere", ParticleShape::Sphere},
+                                                                  {"Cone", ParticleShape::Cone},
+                                                                  {"Box", ParticleShape::Box}};
     for (const auto& [n, s] : names)
         if (v == n) {
             *out = s;
@@ -77,11 +85,15 @@ void Shape(PropReader& r, ShapeModule& out) {
         const json& x = it.value();
         bool good = true;
         if (it.key() == "type") continue;
-        if (it.key() == "radius") good = Number(x, &out.radius);
-        else if (it.key() == "angle") good = Number(x, &out.angle);
+        if (it.key() == "radius")
+            good = Number(x, &out.radius);
+        else if (it.key() == "angle")
+            good = Number(x, &out.angle);
         else if (it.key() == "box")
-            good = x.is_array() && x.size() == 3 && Number(x[0], &out.box.x) && Number(x[1], &out.box.y) && Number(x[2], &out.box.z);
-        else good = false;
+            good = x.is_array() && x.size() == 3 && Number(x[0], &out.box.x) && Number(x[1], &out.box.y) &&
+                   Number(x[2], &out.box.z);
+        else
+            good = false;
         if (!good) {
             r.Fail("shape", bad);
             return;
@@ -105,11 +117,16 @@ void Bursts(PropReader& r, std::vector<ParticleBurst>& out) {
         if (good)
             for (auto it = b.begin(); it != b.end() && good; ++it) {
                 const json& x = it.value();
-                if (it.key() == "time") good = Number(x, &burst.time) && burst.time >= 0;
-                else if (it.key() == "interval") good = Number(x, &burst.interval) && burst.interval >= 0;
-                else if (it.key() == "count") good = x.is_number_integer() && (burst.count = x.get<int>()) >= 0;
-                else if (it.key() == "cycles") good = x.is_number_integer() && (burst.cycles = x.get<int>()) >= 1;
-                else good = false;
+                if (it.key() == "time")
+                    good = Number(x, &burst.time) && burst.time >= 0;
+                else if (it.key() == "interval")
+                    good = Number(x, &burst.interval) && burst.interval >= 0;
+                else if (it.key() == "count")
+                    good = x.is_number_integer() && (burst.count = x.get<int>()) >= 0;
+                else if (it.key() == "cycles")
+                    good = x.is_number_integer() && (burst.cycles = x.get<int>()) >= 1;
+                else
+                    good = false;
             }
         if (!good) {
             r.Fail("bursts", bad);
@@ -133,8 +150,10 @@ void Positions(PropReader& r, LineRenderer& l) {
             }
             pts.push_back(q);
         }
-    if (!good) r.Fail("positions", "must be [[x, y, z], ...]");
-    else l.SetPositions(pts);
+    if (!good)
+        r.Fail("positions", "must be [[x, y, z], ...]");
+    else
+        l.SetPositions(pts);
 }
 
 // "Spin" or "Animations/Spin"; a clip that cannot be loaded is an error.
@@ -181,7 +200,8 @@ void RegisterRenderComponents() {
         MinMaxColour(r, "startColor", p.startColor);
         Shape(r, p.shape);
         r.Float("gravity", p.gravity);
-        r.Enum("simulationSpace", p.simulationSpace, {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}});
+        r.Enum("simulationSpace", p.simulationSpace,
+               {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}});
         r.Int("maxParticles", p.maxParticles);
         if (p.maxParticles < 0) r.Fail("maxParticles", "must not be negative");
         r.Bool("additive", p.additive);

@@ -78,7 +78,8 @@ std::vector<std::string> SpriteAtlas::spriteNames() const {
     return out;
 }
 
-std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json& index, const std::string& dir, std::string* error) {
+std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json& index, const std::string& dir,
+                                                   std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "atlas \"" + path + "\": " + why;
         return nullptr;
@@ -89,12 +90,14 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string path, const json&
     a->path_ = path;
     if (index.contains("texture")) {
         if (!index["texture"].is_string()) return fail("\"texture\" must be a file name");
-        a->texture_ = dir.empty() ? index["texture"].get<std::string>() : dir + "/" + index["texture"].get<std::string>();
+        a->texture_ =
+            dir.empty() ? index["texture"].get<std::string>() : dir + "/" + index["texture"].get<std::string>();
     }
     for (auto it = index["sprites"].begin(); it != index["sprites"].end(); ++it) {
         float r[8] = {};
         if (!SpriteRect(it.value(), r))
-            return fail("sprite \"" + it.key() + "\" must be [x, y, width, height] or with its four borders after them");
+            return fail("sprite \"" + it.key() +
+                        "\" must be [x, y, width, height] or with its four borders after them");
         Sprite s;
         s.name = it.key();
         s.atlasPath = path;
@@ -136,8 +139,10 @@ std::shared_ptr<const T> LoadJsonCached(const char* kind, std::string_view path,
     std::string why;
     auto tree = ReadJson(*file, &why);
     std::shared_ptr<const T> r;
-    if (!tree) why = std::string(kind) + " \"" + key + "\" (" + file->string() + "): " + why;
-    else r = parse(key, std::move(*tree), *file, &why);
+    if (!tree)
+        why = std::string(kind) + " \"" + key + "\" (" + file->string() + "): " + why;
+    else
+        r = parse(key, std::move(*tree), *file, &why);
     if (!r) {
         Log::Alert(LogLevel::Error, why);  // a broken packed file: someone must mend it
         if (error) *error = why;
@@ -161,7 +166,8 @@ std::shared_ptr<const SpriteAtlas> Assets::LoadAtlas(std::string_view path, std:
     return LoadJsonCached<SpriteAtlas>(
         "atlas", path, cache().atlases,
         [](const std::string& key, const json& index, const std::filesystem::path& file, std::string* why) {
-            return std::shared_ptr<const SpriteAtlas>(SpriteAtlas::FromJson(key, index, file.parent_path().string(), why));
+            return std::shared_ptr<const SpriteAtlas>(
+                SpriteAtlas::FromJson(key, index, file.parent_path().string(), why));
         },
         error);
 }
@@ -182,7 +188,8 @@ std::shared_ptr<const Sprite> Assets::LoadSprite(std::string_view ref) {
 std::shared_ptr<const Material> Assets::LoadSharedMaterial(std::string_view path, std::string* error) {
     return LoadJsonCached<Material>(
         "material", path, cache().materials,
-        [](const std::string& key, const json& j, const std::filesystem::path&, std::string* why) -> std::shared_ptr<const Material> {
+        [](const std::string& key, const json& j, const std::filesystem::path&,
+           std::string* why) -> std::shared_ptr<const Material> {
             auto m = std::make_shared<Material>();
             m->path = key;
             m->name = key.substr(key.rfind('/') == std::string::npos ? 0 : key.rfind('/') + 1);
@@ -211,7 +218,9 @@ std::shared_ptr<Material> Assets::LoadMaterial(std::string_view path, std::strin
 std::shared_ptr<const Mesh> Assets::LoadMesh(std::string_view path, std::string* error) {
     return LoadJsonCached<Mesh>(
         "mesh", path, cache().meshes,
-        [](const std::string& key, const json& j, const std::filesystem::path&, std::string* why) { return Mesh::FromJson(key, j, why); },
+        [](const std::string& key, const json& j, const std::filesystem::path&, std::string* why) {
+            return Mesh::FromJson(key, j, why);
+        },
         error);
 }
 
@@ -245,9 +254,7 @@ Node* Assets::Instantiate(std::string_view templatePath, Node* parent) {
     return t ? t->Instantiate(parent) : nullptr;
 }
 
-void Assets::ClearCache() {
-    cache() = Cache{};
-}
+void Assets::ClearCache() { cache() = Cache{}; }
 
 void parts::Assets(Context& c) { c.Reserve<Cache>("assets"); }
 

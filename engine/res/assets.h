@@ -38,7 +38,8 @@ public:
     std::size_t spriteCount() const { return sprites_.size(); }
     std::vector<std::string> spriteNames() const;
 
-    static std::shared_ptr<SpriteAtlas> FromJson(std::string path, const nlohmann::json& index, const std::string& dir, std::string* error);
+    static std::shared_ptr<SpriteAtlas> FromJson(std::string path, const nlohmann::json& index, const std::string& dir,
+                                                 std::string* error);
 
 private:
     std::string path_, texture_;

@@ -25,9 +25,15 @@ void PaddingProp(PropReader& r, Padding& p) {
 
 void AnchorProp(PropReader& r, const char* key, TextAnchor& a) {
     r.Enum(key, a,
-           {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
-            {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-            {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight}});
+           {{"UpperLeft", TextAnchor::UpperLeft},
+            {"UpperCenter", TextAnchor::UpperCenter},
+            {"UpperRight", TextAnchor::UpperRight},
+            {"MiddleLeft", TextAnchor::MiddleLeft},
+            {"MiddleCenter", TextAnchor::MiddleCenter},
+            {"MiddleRight", TextAnchor::MiddleRight},
+            {"LowerLeft", TextAnchor::LowerLeft},
+            {"LowerCenter", TextAnchor::LowerCenter},
+            {"LowerRight", TextAnchor::LowerRight}});
 }
 
 void StackProps(HorizontalOrVerticalLayoutGroup& g, PropReader& r) {
@@ -49,7 +55,8 @@ void ScrollRectProps(ScrollRect& s, PropReader& r) {
     r.Bool("horizontal", s.horizontal);
     r.Bool("vertical", s.vertical);
     r.Enum("movementType", s.movementType,
-           {{"Unrestricted", ScrollRect::MovementType::Unrestricted}, {"Elastic", ScrollRect::MovementType::Elastic},
+           {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+            {"Elastic", ScrollRect::MovementType::Elastic},
             {"Clamped", ScrollRect::MovementType::Clamped}});
     r.Float("elasticity", s.elasticity);
     r.Bool("inertia", s.inertia);
@@ -69,8 +76,10 @@ void RegisterEngineComponents() {
         rt.set_anchors(amin, amax);
         rt.set_pivot(pivot);
         rt.set_sizeDelta(size);
-        if (r.Has("anchoredPosition")) rt.set_anchoredPosition(pos);
-        else if (rt.node()) rt.node()->set_localPosition(local);
+        if (r.Has("anchoredPosition"))
+            rt.set_anchoredPosition(pos);
+        else if (rt.node())
+            rt.node()->set_localPosition(local);
     });
     ComponentRegistry::Register<Canvas>("Canvas", [](Canvas& c, PropReader& r) {
         r.Bool("overrideSorting", c.overrideSorting);
@@ -90,10 +99,15 @@ void RegisterEngineComponents() {
         GraphicProps(i, r);
         r.SpriteRef("sprite", i.sprite);
         r.Enum("imageType", i.type,
-               {{"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced}, {"Tiled", Image::Type::Tiled}, {"Filled", Image::Type::Filled}});
+               {{"Simple", Image::Type::Simple},
+                {"Sliced", Image::Type::Sliced},
+                {"Tiled", Image::Type::Tiled},
+                {"Filled", Image::Type::Filled}});
         r.Enum("fillMethod", i.fillMethod,
-               {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical},
-                {"Radial90", Image::FillMethod::Radial90}, {"Radial180", Image::FillMethod::Radial180},
+               {{"Horizontal", Image::FillMethod::Horizontal},
+                {"Vertical", Image::FillMethod::Vertical},
+                {"Radial90", Image::FillMethod::Radial90},
+                {"Radial180", Image::FillMethod::Radial180},
                 {"Radial360", Image::FillMethod::Radial360}});
         r.Int("fillOrigin", i.fillOrigin);
         r.Bool("fillClockwise", i.fillClockwise);
@@ -116,8 +130,10 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Slider>("Slider", [](Slider& s, PropReader& r) {
         r.Bool("interactable", s.interactable);
         r.Enum("direction", s.direction,
-               {{"LeftToRight", Slider::Direction::LeftToRight}, {"RightToLeft", Slider::Direction::RightToLeft},
-                {"BottomToTop", Slider::Direction::BottomToTop}, {"TopToBottom", Slider::Direction::TopToBottom}});
+               {{"LeftToRight", Slider::Direction::LeftToRight},
+                {"RightToLeft", Slider::Direction::RightToLeft},
+                {"BottomToTop", Slider::Direction::BottomToTop},
+                {"TopToBottom", Slider::Direction::TopToBottom}});
         r.Float("minValue", s.minValue);
         r.Float("maxValue", s.maxValue);
         r.Bool("wholeNumbers", s.wholeNumbers);
@@ -128,9 +144,10 @@ void RegisterEngineComponents() {
         r.ComponentRef("handleRect", s.handleRect);
     });
     ComponentRegistry::Register<ScrollRect>("ScrollRect", ScrollRectProps);
-    ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup", [](VerticalLayoutGroup& g, PropReader& r) { StackProps(g, r); });
-    ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup",
-                                                       [](HorizontalLayoutGroup& g, PropReader& r) { StackProps(g, r); });
+    ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup",
+                                                     [](VerticalLayoutGroup& g, PropReader& r) { StackProps(g, r); });
+    ComponentRegistry::Register<HorizontalLayoutGroup>(
+        "HorizontalLayoutGroup", [](HorizontalLayoutGroup& g, PropReader& r) { StackProps(g, r); });
     ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter", [](ContentSizeFitter& f, PropReader& r) {
         const std::initializer_list<std::pair<const char*, ContentSizeFitter::FitMode>> modes = {
             {"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},

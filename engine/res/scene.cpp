@@ -89,7 +89,6 @@ void SwapIn(std::string_view name, const SceneAsset& asset) {
     }
 }
 
-
 }  // namespace
 
 void Scenes::Reset() {

@@ -40,40 +40,51 @@ void PropReader::Fail(const char* key, const std::string& why) {
 
 void PropReader::Bool(const char* key, bool& out) {
     if (const json* v = Take(key)) {
-        if (v->is_boolean()) out = v->get<bool>();
-        else Fail(key, "must be true or false");
+        if (v->is_boolean())
+            out = v->get<bool>();
+        else
+            Fail(key, "must be true or false");
     }
 }
 void PropReader::Int(const char* key, int& out) {
     if (const json* v = Take(key)) {
-        if (auto i = v->is_number_integer() ? JsonNumber<int>(*v) : std::nullopt) out = *i;
-        else Fail(key, "must be a whole number");
+        if (auto i = v->is_number_integer() ? JsonNumber<int>(*v) : std::nullopt)
+            out = *i;
+        else
+            Fail(key, "must be a whole number");
     }
 }
 void PropReader::Float(const char* key, float& out) {
     if (const json* v = Take(key)) {
-        if (auto f = JsonNumber<float>(*v)) out = *f;
-        else Fail(key, "must be a number");
+        if (auto f = JsonNumber<float>(*v))
+            out = *f;
+        else
+            Fail(key, "must be a number");
     }
 }
 void PropReader::String(const char* key, std::string& out) {
     if (const json* v = Take(key)) {
-        if (v->is_string()) out = v->get<std::string>();
-        else Fail(key, "must be a string");
+        if (v->is_string())
+            out = v->get<std::string>();
+        else
+            Fail(key, "must be a string");
     }
 }
 
-
 void PropReader::Vector2(const char* key, Vec2& out) {
     if (const json* v = Take(key)) {
-        if (AllNumbers(*v, 2)) out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
-        else Fail(key, "must be [x, y]");
+        if (AllNumbers(*v, 2))
+            out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+        else
+            Fail(key, "must be [x, y]");
     }
 }
 void PropReader::Vector3(const char* key, Vec3& out) {
     if (const json* v = Take(key)) {
-        if (AllNumbers(*v, 3)) out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
-        else Fail(key, "must be [x, y, z]");
+        if (AllNumbers(*v, 3))
+            out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+        else
+            Fail(key, "must be [x, y, z]");
     }
 }
 void PropReader::Numbers(const char* key, float* out, std::size_t n) {
@@ -348,7 +359,8 @@ Node* Build(const json& n, Node* parent, const json& root, Node** instanceRoot, 
             }
             // A rect with neither an anchored position nor a node position sits at its anchors,
             // also where the parent's pivot is off its centre (a row pinned by its top edge).
-            if (auto* rt = dynamic_cast<RectTransform*>(raw); rt && !c.contains("anchoredPosition") && !n.contains("position"))
+            if (auto* rt = dynamic_cast<RectTransform*>(raw);
+                rt && !c.contains("anchoredPosition") && !n.contains("position"))
                 rt->set_anchoredPosition({});
         }
     if (n.contains("children"))

@@ -92,10 +92,11 @@ public:
     static void Register(const std::string& name, Create create, Apply apply);
     template <class T>
     static void Register(const std::string& name, std::function<void(T&, PropReader&)> apply) {
-        Register(name, [] { return std::make_unique<T>(); },
-                 [apply](Component& c, PropReader& r) {
-                     if (apply) apply(static_cast<T&>(c), r);
-                 });
+        Register(
+            name, [] { return std::make_unique<T>(); },
+            [apply](Component& c, PropReader& r) {
+                if (apply) apply(static_cast<T&>(c), r);
+            });
     }
     static const Entry* Find(std::string_view name);
 };

@@ -55,8 +55,17 @@ Vec3 LAngles(Vec3 a, Vec3 b, float t) {
 // closures, so starting one allocates nothing.
 enum class Prop : std::uint8_t {
     None,  // a sequence or an interval
-    Position, LocalPosition, LocalAxis, Scale, Rotation, LocalRotation,
-    Anchor, AnchorAxis, GraphicAlpha, GroupAlpha, GraphicColor,
+    Position,
+    LocalPosition,
+    LocalAxis,
+    Scale,
+    Rotation,
+    LocalRotation,
+    Anchor,
+    AnchorAxis,
+    GraphicAlpha,
+    GroupAlpha,
+    GraphicColor,
     Accessor,  // a getter and a setter
     Value,     // a fixed range handed to a callback
 };
@@ -83,8 +92,8 @@ struct Core {
     void* object = nullptr;  // the node, rect transform, graphic or canvas group moved
     int axis = 0;
     Quad from, to;
-    std::function<float()> get;       // Accessor
-    std::function<void(float)> set;   // Accessor, Value
+    std::function<float()> get;      // Accessor
+    std::function<void(float)> set;  // Accessor, Value
     std::function<void()> onStart, onUpdate, onComplete;
     bool started = false, killed = false, finished = false, drop = false;
     Core* parent = nullptr;
@@ -103,24 +112,24 @@ struct Core {
         auto* n = static_cast<Node*>(object);
         auto* rt = static_cast<RectTransform*>(object);
         switch (prop) {
-        case Prop::Position: from = Q(n->position()); break;
-        case Prop::LocalPosition: from = Q(n->localPosition()); break;
-        case Prop::LocalAxis: {
-            const Vec3 p = n->localPosition();
-            from = Q(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
-            break;
-        }
-        case Prop::Scale: from = Q(n->localScale()); break;
-        case Prop::Rotation: from = Q(n->eulerAngles()); break;
-        case Prop::LocalRotation: from = Q(n->localEulerAngles()); break;
-        case Prop::Anchor: from = Q(rt->anchoredPosition()); break;
-        case Prop::AnchorAxis: from = Q(axis == 0 ? rt->anchoredPosition().x : rt->anchoredPosition().y); break;
-        case Prop::GraphicAlpha: from = Q(static_cast<Graphic*>(object)->color.a); break;
-        case Prop::GroupAlpha: from = Q(static_cast<CanvasGroup*>(object)->alpha); break;
-        case Prop::GraphicColor: from = Q(static_cast<Graphic*>(object)->color); break;
-        case Prop::Accessor: from = Q(get()); break;
-        case Prop::None:
-        case Prop::Value: break;
+            case Prop::Position: from = Q(n->position()); break;
+            case Prop::LocalPosition: from = Q(n->localPosition()); break;
+            case Prop::LocalAxis: {
+                const Vec3 p = n->localPosition();
+                from = Q(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+                break;
+            }
+            case Prop::Scale: from = Q(n->localScale()); break;
+            case Prop::Rotation: from = Q(n->eulerAngles()); break;
+            case Prop::LocalRotation: from = Q(n->localEulerAngles()); break;
+            case Prop::Anchor: from = Q(rt->anchoredPosition()); break;
+            case Prop::AnchorAxis: from = Q(axis == 0 ? rt->anchoredPosition().x : rt->anchoredPosition().y); break;
+            case Prop::GraphicAlpha: from = Q(static_cast<Graphic*>(object)->color.a); break;
+            case Prop::GroupAlpha: from = Q(static_cast<CanvasGroup*>(object)->alpha); break;
+            case Prop::GraphicColor: from = Q(static_cast<Graphic*>(object)->color); break;
+            case Prop::Accessor: from = Q(get()); break;
+            case Prop::None:
+            case Prop::Value: break;
         }
     }
 
@@ -130,32 +139,32 @@ struct Core {
         auto* rt = static_cast<RectTransform*>(object);
         const Quad q = Lerp4(from, to, p);
         switch (prop) {
-        case Prop::Position: n->set_position(V3(q)); break;
-        case Prop::LocalPosition: n->set_localPosition(V3(q)); break;
-        case Prop::LocalAxis: {
-            Vec3 v = n->localPosition();
-            (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = q.v[0];
-            n->set_localPosition(v);
-            break;
-        }
-        case Prop::Scale: n->set_localScale(V3(q)); break;
-        case Prop::Rotation: n->set_eulerAngles(LAngles(V3(from), V3(to), p)); break;
-        case Prop::LocalRotation: n->set_localEulerAngles(LAngles(V3(from), V3(to), p)); break;
-        case Prop::Anchor: rt->set_anchoredPosition(V2(q)); break;
-        case Prop::AnchorAxis: {
-            Vec2 v = rt->anchoredPosition();
-            (axis == 0 ? v.x : v.y) = q.v[0];
-            rt->set_anchoredPosition(v);
-            break;
-        }
-        case Prop::GraphicAlpha: static_cast<Graphic*>(object)->color.a = q.v[0]; break;
-        case Prop::GroupAlpha: static_cast<CanvasGroup*>(object)->alpha = q.v[0]; break;
-        case Prop::GraphicColor: static_cast<Graphic*>(object)->color = C4(q); break;
-        case Prop::Accessor:
-        case Prop::Value:
-            if (set) set(q.v[0]);
-            break;
-        case Prop::None: break;
+            case Prop::Position: n->set_position(V3(q)); break;
+            case Prop::LocalPosition: n->set_localPosition(V3(q)); break;
+            case Prop::LocalAxis: {
+                Vec3 v = n->localPosition();
+                (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = q.v[0];
+                n->set_localPosition(v);
+                break;
+            }
+            case Prop::Scale: n->set_localScale(V3(q)); break;
+            case Prop::Rotation: n->set_eulerAngles(LAngles(V3(from), V3(to), p)); break;
+            case Prop::LocalRotation: n->set_localEulerAngles(LAngles(V3(from), V3(to), p)); break;
+            case Prop::Anchor: rt->set_anchoredPosition(V2(q)); break;
+            case Prop::AnchorAxis: {
+                Vec2 v = rt->anchoredPosition();
+                (axis == 0 ? v.x : v.y) = q.v[0];
+                rt->set_anchoredPosition(v);
+                break;
+            }
+            case Prop::GraphicAlpha: static_cast<Graphic*>(object)->color.a = q.v[0]; break;
+            case Prop::GroupAlpha: static_cast<CanvasGroup*>(object)->alpha = q.v[0]; break;
+            case Prop::GraphicColor: static_cast<Graphic*>(object)->color = C4(q); break;
+            case Prop::Accessor:
+            case Prop::Value:
+                if (set) set(q.v[0]);
+                break;
+            case Prop::None: break;
         }
     }
 };
@@ -185,7 +194,6 @@ void Clear(Core* c) {
     *c = Core{};
     c->items = std::move(items);
 }
-
 
 Core* Find(std::uint64_t id) {
     if (id == 0) return nullptr;

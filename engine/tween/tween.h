@@ -67,7 +67,7 @@ Tween LocalMoveY(Node* n, float to, float seconds);
 Tween LocalMoveZ(Node* n, float to, float seconds);
 Tween Scale(Node* n, Vec3 to, float seconds);
 Tween Scale(Node* n, float to, float seconds);
-Tween Rotate(Node* n, Vec3 eulerTo, float seconds);       // world angles
+Tween Rotate(Node* n, Vec3 eulerTo, float seconds);  // world angles
 Tween LocalRotate(Node* n, Vec3 eulerTo, float seconds);
 Tween AnchorPos(RectTransform* rt, Vec2 to, float seconds);
 Tween AnchorPosX(RectTransform* rt, float to, float seconds);

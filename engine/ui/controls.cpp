@@ -54,8 +54,10 @@ void Slider::UpdateVisuals() {
         Vec2 mn{0, 0}, mx{1, 1};
         float& lo = axis == 0 ? mn.x : mn.y;
         float& hi = axis == 0 ? mx.x : mx.y;
-        if (reverse) lo = 1 - t;
-        else hi = t;
+        if (reverse)
+            lo = 1 - t;
+        else
+            hi = t;
         fillRect->set_anchors(mn, mx);
     }
     if (handleRect) {
@@ -69,7 +71,8 @@ void Slider::UpdateVisuals() {
 
 void Slider::FromPointer(const PointerEventData& e) {
     // The area the handle or fill moves in: their parent, else the slider itself.
-    const RectTransform* area = handleRect && handleRect->node()->parent() ? RectTransform::Of(handleRect->node()->parent())
+    const RectTransform* area = handleRect && handleRect->node()->parent()
+                                    ? RectTransform::Of(handleRect->node()->parent())
                                 : fillRect && fillRect->node()->parent() ? RectTransform::Of(fillRect->node()->parent())
                                                                          : RectTransform::Of(node());
     if (!area) return;
@@ -78,7 +81,8 @@ void Slider::FromPointer(const PointerEventData& e) {
     const Rect r = area->rect();
     const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
     const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    float t = vertical ? (r.height > 0 ? (local.y - r.y) / r.height : 0) : (r.width > 0 ? (local.x - r.x) / r.width : 0);
+    float t =
+        vertical ? (r.height > 0 ? (local.y - r.y) / r.height : 0) : (r.width > 0 ? (local.x - r.x) / r.width : 0);
     t = std::clamp(t, 0.0f, 1.0f);
     set_normalizedValue(reverse ? 1 - t : t);
 }

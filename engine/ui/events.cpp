@@ -49,14 +49,16 @@ void EventSystem::Press(Vec2 pos) {
     data_.pressEventCamera = data_.enterEventCamera;
 
     Node* down = FindHandler<IPointerDownHandler>(hit);
-    if (down) Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
-    else down = FindHandler<IPointerClickHandler>(hit);
+    if (down)
+        Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
+    else
+        down = FindHandler<IPointerClickHandler>(hit);
     press_.reset(down);
     drag_.reset(FindHandler<IDragHandler>(hit));
     Refresh();
     if (data_.pointerDrag)
-        Execute<IInitializePotentialDragHandler>(data_.pointerDrag,
-                                                 [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data_); });
+        Execute<IInitializePotentialDragHandler>(
+            data_.pointerDrag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data_); });
 }
 
 void EventSystem::Move(Vec2 pos) {

@@ -19,7 +19,8 @@ bool InLayout(const Node* n, RectTransform** rt) {
 
 float Axis(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
 
-void ChildSizes(const RectTransform* child, int axis, bool control, bool forceExpand, float* mn, float* pref, float* flex) {
+void ChildSizes(const RectTransform* child, int axis, bool control, bool forceExpand, float* mn, float* pref,
+                float* flex) {
     if (!control) {
         *mn = Axis(child->sizeDelta(), axis);
         *pref = *mn;
@@ -142,12 +143,14 @@ float Reported(const RectTransform* rt, int axis, Kind kind) {
     for (const auto& c : rt->node()->components()) {
         if (!c->enabled()) continue;
         if (auto* le = dynamic_cast<LayoutElement*>(c.get())) {
-            const float x = kind == Kind::Min ? (axis == 0 ? le->minWidth : le->minHeight)
+            const float x = kind == Kind::Min         ? (axis == 0 ? le->minWidth : le->minHeight)
                             : kind == Kind::Preferred ? (axis == 0 ? le->preferredWidth : le->preferredHeight)
                                                       : (axis == 0 ? le->flexibleWidth : le->flexibleHeight);
             if (x >= 0) over = x;
         } else if (auto* g = dynamic_cast<LayoutGroup*>(c.get())) {
-            v = std::max(v, kind == Kind::Min ? g->totalMin[axis] : kind == Kind::Preferred ? g->totalPreferred[axis] : g->totalFlexible[axis]);
+            v = std::max(v, kind == Kind::Min         ? g->totalMin[axis]
+                            : kind == Kind::Preferred ? g->totalPreferred[axis]
+                                                      : g->totalFlexible[axis]);
         } else if (auto* gr = dynamic_cast<Graphic*>(c.get())) {
             if (kind == Kind::Preferred) v = std::max(v, axis == 0 ? gr->preferredWidth() : gr->preferredHeight());
         }
@@ -168,8 +171,10 @@ void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) {
     child->set_anchors({0, 1}, {0, 1});
     Vec2 sd = child->sizeDelta();
     if (size >= 0) {
-        if (axis == 0) sd.x = size;
-        else sd.y = size;
+        if (axis == 0)
+            sd.x = size;
+        else
+            sd.y = size;
         child->set_sizeDelta(sd);
     } else {
         size = axis == 0 ? sd.x : sd.y;
@@ -199,8 +204,10 @@ void Set(Node* n, int axis) {
             if (!f || !f->enabled()) continue;
             const auto mode = axis == 0 ? f->horizontalFit : f->verticalFit;
             if (mode == ContentSizeFitter::FitMode::Unconstrained) continue;
-            const float size = mode == ContentSizeFitter::FitMode::MinSize ? GetMinSize(rt, axis) : GetPreferredSize(rt, axis);
-            rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+            const float size =
+                mode == ContentSizeFitter::FitMode::MinSize ? GetMinSize(rt, axis) : GetPreferredSize(rt, axis);
+            rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                                          size);
         }
     for (const auto& c : n->components())
         if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled() && rt) g->SetChildrenAxis(axis);

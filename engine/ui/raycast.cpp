@@ -97,7 +97,8 @@ void SortedRoots(std::vector<Canvas*>& out) {
     // Insertion sort: stable and, unlike std::stable_sort, allocation-free (a touch must not
     // allocate).
     for (std::size_t i = 1; i < out.size(); ++i)
-        for (std::size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+        for (std::size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 Mat4 ParentMatrix(const Node* n) { return n->parent() ? n->parent()->localToWorld() : Mat4{}; }
@@ -125,7 +126,8 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 void Corners(const Ctx& c, Vec2 out[4]) {
     const Rect& r = c.rect;
-    const Vec3 l[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
+    const Vec3 l[4] = {
+        {r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
     for (int i = 0; i < 4; ++i) out[i] = (*c.proj)(c.m.MultiplyPoint(l[i]));
 }
 

@@ -13,13 +13,13 @@
 namespace eng {
 
 struct UIDrawItem {
-    Graphic* graphic = nullptr;      // null for a world slot
+    Graphic* graphic = nullptr;       // null for a world slot
     const WorldSlot* slot = nullptr;  // set instead of a graphic: the world draws here
-    Canvas* canvas = nullptr;  // the graphic's nearest canvas
-    Vec2 corners[4];           // screen: bottom-left, top-left, top-right, bottom-right
-    float alpha = 1;           // colour alpha times the canvas groups' alpha
+    Canvas* canvas = nullptr;         // the graphic's nearest canvas
+    Vec2 corners[4];                  // screen: bottom-left, top-left, top-right, bottom-right
+    float alpha = 1;                  // colour alpha times the canvas groups' alpha
     bool clipped = false;
-    Rect clip;                 // screen rect, when clipped
+    Rect clip;  // screen rect, when clipped
 };
 
 struct UIRaycastHit {

@@ -59,11 +59,16 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
                     const std::string_view name = tag.substr(1);
                     Tag t{};
                     bool known = true;
-                    if (name == "size") t = Tag::Size;
-                    else if (name == "color") t = Tag::Color;
-                    else if (name == "b") t = Tag::Bold;
-                    else if (name == "i") t = Tag::Italic;
-                    else known = false;
+                    if (name == "size")
+                        t = Tag::Size;
+                    else if (name == "color")
+                        t = Tag::Color;
+                    else if (name == "b")
+                        t = Tag::Bold;
+                    else if (name == "i")
+                        t = Tag::Italic;
+                    else
+                        known = false;
                     if (known && !stack.empty() && stack.back().tag == t) {
                         next = stack.back().before;
                         stack.pop_back();

@@ -74,15 +74,19 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
         mn.x += delta.x;
         mx.x += delta.x;
         const float minOff = viewBounds_.min.x - mn.x, maxOff = viewBounds_.max.x - mx.x;
-        if (minOff < -0.001f) offset.x = minOff;
-        else if (maxOff > 0.001f) offset.x = maxOff;
+        if (minOff < -0.001f)
+            offset.x = minOff;
+        else if (maxOff > 0.001f)
+            offset.x = maxOff;
     }
     if (vertical) {
         mn.y += delta.y;
         mx.y += delta.y;
         const float maxOff = viewBounds_.max.y - mx.y, minOff = viewBounds_.min.y - mn.y;
-        if (maxOff > 0.001f) offset.y = maxOff;
-        else if (minOff < -0.001f) offset.y = minOff;
+        if (maxOff > 0.001f)
+            offset.y = maxOff;
+        else if (minOff < -0.001f)
+            offset.y = minOff;
     }
     return offset;
 }
@@ -113,7 +117,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (e.button != 0 || !isActiveAndEnabled() || !content) return;
     UpdateBounds();
     pointerStartLocalCursor_ = {};
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera, &pointerStartLocalCursor_);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera,
+                                                             &pointerStartLocalCursor_);
     contentStartPosition_ = content->anchoredPosition();
     dragging_ = true;
 }
@@ -121,7 +126,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 void ScrollRect::OnDrag(PointerEventData& e) {
     if (!dragging_ || e.button != 0 || !isActiveAndEnabled() || !content) return;
     Vec2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera, &local)) return;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera, &local))
+        return;
     UpdateBounds();
     Vec2 pos = contentStartPosition_ + (local - pointerStartLocalCursor_);
     const Vec2 offset = CalculateOffset(pos - content->anchoredPosition());
@@ -177,7 +183,8 @@ void ScrollRect::LateStep(float dt) {
         const float t = std::min(1.0f, dt * 10);
         velocity_ = {Lerp(velocity_.x, nv.x, t), Lerp(velocity_.y, nv.y, t)};
     }
-    if (viewBounds_ != prevViewBounds_ || contentBounds_ != prevContentBounds_ || content->anchoredPosition() != prevPosition_) {
+    if (viewBounds_ != prevViewBounds_ || contentBounds_ != prevContentBounds_ ||
+        content->anchoredPosition() != prevPosition_) {
         onValueChanged.Invoke(normalizedPosition());
         UpdatePrevData();
     }

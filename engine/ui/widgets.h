@@ -16,7 +16,17 @@ class Camera;
 class Graphic;
 
 // Where content sits in its box (texts, layout groups).
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // A canvas root. Nested canvases draw in sibling order with the rest of their root canvas;
 // a canvas is drawn only when its node's layer is in the camera's culling mask.

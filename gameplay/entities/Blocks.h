@@ -3,12 +3,12 @@
 // effect. The triangle and square long-block kinds share the templates of their blocks.
 #include "gameplay/entities/BlockBase.h"
 
-#define LANESHOT_BLOCK_KIND(Base, Name, Color, Effect)                                  \
-    class Name : public Base {                                                         \
-    public:                                                                            \
-        PoolType poolType() const override { return PoolType::Name; }                  \
-        BlockColor blockColor() const override { return BlockColor::Color; }           \
-        EffectType effectType() const override { return EffectType::Effect; }          \
+#define LANESHOT_BLOCK_KIND(Base, Name, Color, Effect)                        \
+    class Name : public Base {                                                \
+    public:                                                                   \
+        PoolType poolType() const override { return PoolType::Name; }         \
+        BlockColor blockColor() const override { return BlockColor::Color; }  \
+        EffectType effectType() const override { return EffectType::Effect; } \
     };
 
 LANESHOT_BLOCK_KIND(Block, Block_Blue, Blue, KX_Effect_GunChip_BlueSce)

@@ -20,7 +20,8 @@ void EntityBase::Build(std::unique_ptr<EntityBase> entity) {
     }
     if (!obj) {
         // Templates ship with the game; without one the entity still works, unseen.
-        eng::Log::Error(std::string(PoolTypeName(entity->poolType())) + ": template \"" + path + "\" could not be built");
+        eng::Log::Error(std::string(PoolTypeName(entity->poolType())) + ": template \"" + path +
+                        "\" could not be built");
         obj = eng::Node::Create(PoolTypeName(entity->poolType()));
     }
     if (CommonComs::MainObj) obj->SetParent(CommonComs::MainObj, false);

@@ -9,7 +9,17 @@
 #include "engine/math.h"
 #include "engine/node.h"
 
-enum class Entity_Type { Block = 0, LongBlock = 1, Gold = 2, UIGold = 3, LBX = 4, LX = 5, Bomb = 6, Bullet = 7, HumanSkeleton = 8 };
+enum class Entity_Type {
+    Block = 0,
+    LongBlock = 1,
+    Gold = 2,
+    UIGold = 3,
+    LBX = 4,
+    LX = 5,
+    Bomb = 6,
+    Bullet = 7,
+    HumanSkeleton = 8
+};
 enum class BlockColor { Blue = 0, Green = 1, Pink = 2, Red = 3, Yellow = 4 };
 // Where a block stands in a run of one colour.
 enum class BlockColorPos { None = 0, FirstColor = 1, EndColor = 2 };

@@ -6,7 +6,7 @@
 namespace eng {
 class RectTransform;
 class Image;
-}
+}  // namespace eng
 
 class Entity_UI : public EntityBase {
 public:

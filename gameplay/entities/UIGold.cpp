@@ -35,8 +35,7 @@ void UIGold::_Update(int, float t2) {
                 return;
             }
             break;
-        case MoveState::None:
-            break;
+        case MoveState::None: break;
     }
     MoveRecPostion(normal * (v * t2 / 1000.0f));
 }

@@ -11,7 +11,7 @@ public:
     float thirdSpeed = 2500;  // speed of the flight to the counter
     MoveState State = MoveState::First;
     float alpha = 0.5f;
-    eng::Vec2 normal{};      // unit direction of motion
+    eng::Vec2 normal{};  // unit direction of motion
     eng::Vec2 TargetPos{};
 
     PoolType poolType() const override { return PoolType::UIGold; }

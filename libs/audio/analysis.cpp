@@ -55,7 +55,8 @@ private:
 
 std::vector<double> hann(std::size_t n) {
     std::vector<double> w(n);
-    for (std::size_t i = 0; i < n; ++i) w[i] = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(n));
+    for (std::size_t i = 0; i < n; ++i)
+        w[i] = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(n));
     return w;
 }
 
@@ -128,12 +129,15 @@ Spectra analyse(const std::vector<float>& x, long rate) {
                 if (band + 1 < edges.size() && hz >= edges[band]) bandPower[band] += mag * mag;
             }
             std::array<float, 12> rise{};
-            for (int i = 0; i < 12; ++i) rise[static_cast<std::size_t>(i)] = std::max(0.0f, c[static_cast<std::size_t>(i)] - last[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < 12; ++i)
+                rise[static_cast<std::size_t>(i)] =
+                    std::max(0.0f, c[static_cast<std::size_t>(i)] - last[static_cast<std::size_t>(i)]);
             last = c;
             out.chroma.push_back(c);
             out.chromaRise.push_back(rise);
         }
-        for (double p : bandPower) out.spectrum.push_back(10 * std::log10(p / std::max<std::size_t>(1, frames) + 1e-20));
+        for (double p : bandPower)
+            out.spectrum.push_back(10 * std::log10(p / std::max<std::size_t>(1, frames) + 1e-20));
     }
     return out;
 }
@@ -223,7 +227,8 @@ double feltTempo(const Spectra& s, double bpm) {
         const auto w = static_cast<std::ptrdiff_t>(std::lround(0.015 / hop));
         double best = 0;
         for (std::ptrdiff_t i = c - w; i <= c + w; ++i)
-            if (i >= 0 && i < static_cast<std::ptrdiff_t>(e.size())) best = std::max(best, e[static_cast<std::size_t>(i)]);
+            if (i >= 0 && i < static_cast<std::ptrdiff_t>(e.size()))
+                best = std::max(best, e[static_cast<std::size_t>(i)]);
         return best;
     };
     const double seconds = static_cast<double>(e.size()) * hop;
@@ -233,8 +238,10 @@ double feltTempo(const Spectra& s, double bpm) {
         double on = 0, off = 0;
         std::size_t nOn = 0, nOff = 0;
         for (int k = 0; k * pulse < seconds; ++k) {
-            if (k % 2) on += accent(k * pulse), ++nOn;
-            else off += accent(k * pulse), ++nOff;
+            if (k % 2)
+                on += accent(k * pulse), ++nOn;
+            else
+                off += accent(k * pulse), ++nOff;
         }
         const double score = on / static_cast<double>(std::max<std::size_t>(1, nOn)) -
                              off / static_cast<double>(std::max<std::size_t>(1, nOff));

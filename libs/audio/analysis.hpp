@@ -17,7 +17,7 @@ struct Spectra {
     double chromaHopSeconds = 0;
     std::vector<std::array<float, 12>> chroma;      // magnitude per pitch class
     std::vector<std::array<float, 12>> chromaRise;  // its increase since the last frame
-    std::vector<double> spectrum;   // mean level per third-octave band, dB
+    std::vector<double> spectrum;                   // mean level per third-octave band, dB
 };
 
 Spectra analyse(const std::vector<float>& mono, long rate);

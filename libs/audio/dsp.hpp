@@ -65,23 +65,19 @@ struct Osc {
         const double dt = std::min(hz / kRate, 0.45);
         float v = 0.0f;
         switch (wave) {
-        case Saw:
-            v = static_cast<float>(2.0 * phase - 1.0) - polyBlep(phase, dt);
-            break;
-        case Square:
-        case Triangle: {
-            double p2 = phase + (1.0 - pw);
-            if (p2 >= 1.0) p2 -= 1.0;
-            v = (phase < pw ? 1.0f : -1.0f) + polyBlep(phase, dt) - polyBlep(p2, dt);
-            if (wave == Triangle) {
-                tri = static_cast<float>(dt * 4.0) * v + (1.0f - static_cast<float>(dt * 0.5)) * tri;
-                v = tri;
+            case Saw: v = static_cast<float>(2.0 * phase - 1.0) - polyBlep(phase, dt); break;
+            case Square:
+            case Triangle: {
+                double p2 = phase + (1.0 - pw);
+                if (p2 >= 1.0) p2 -= 1.0;
+                v = (phase < pw ? 1.0f : -1.0f) + polyBlep(phase, dt) - polyBlep(p2, dt);
+                if (wave == Triangle) {
+                    tri = static_cast<float>(dt * 4.0) * v + (1.0f - static_cast<float>(dt * 0.5)) * tri;
+                    v = tri;
+                }
+                break;
             }
-            break;
-        }
-        case Sine:
-            v = static_cast<float>(std::sin(2.0 * kPi * phase));
-            break;
+            case Sine: v = static_cast<float>(std::sin(2.0 * kPi * phase)); break;
         }
         phase += dt;
         if (phase >= 1.0) phase -= 1.0;

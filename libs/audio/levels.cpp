@@ -4,10 +4,10 @@ namespace songgen {
 
 const char* levelName(Level level) {
     switch (level) {
-    case Level::Tutorial: return "tutorial";
-    case Level::Easy: return "easy";
-    case Level::Normal: return "normal";
-    case Level::Hard: return "hard";
+        case Level::Tutorial: return "tutorial";
+        case Level::Easy: return "easy";
+        case Level::Normal: return "normal";
+        case Level::Hard: return "hard";
     }
     return "?";
 }

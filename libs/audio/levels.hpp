@@ -14,14 +14,14 @@ const char* levelName(Level level);
 // difficulty-row values that go with it, so that blocks, bombs, lanes and
 // moving blocks get harder together with the chart.
 struct LevelRule {
-    double minMean, maxMean;   // notes/s from the first to the last note
-    double maxPeak;            // notes/s over any 5 s
-    double minGapSeconds;      // between two note starts
-    int minGapUnits;           // the same in 1/32 beats
-    int bombMin, bombMax;      // blocks between bomb attempts
+    double minMean, maxMean;  // notes/s from the first to the last note
+    double maxPeak;           // notes/s over any 5 s
+    double minGapSeconds;     // between two note starts
+    int minGapUnits;          // the same in 1/32 beats
+    int bombMin, bombMax;     // blocks between bomb attempts
     int hardModeMin, hardModeMax;
     float hmTimeMin, hmTimeMax;
-    float interval;            // lane rule
+    float interval;  // lane rule
 };
 const LevelRule& levelRule(Level level);
 }  // namespace songgen

@@ -81,8 +81,10 @@ Bus decodeMp3(const std::string& path, long* rateOut) {
     if (!mh) throw std::runtime_error("mpg123: " + std::string(mpg123_plain_strerror(err)));
     mpg123_param(mh.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
     mpg123_format_none(mh.get());
-    for (long rate : {44100L, 48000L, 32000L, 22050L}) mpg123_format(mh.get(), rate, MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(mh.get(), path.c_str()) != MPG123_OK) throw std::runtime_error(path + ": " + mpg123_strerror(mh.get()));
+    for (long rate : {44100L, 48000L, 32000L, 22050L})
+        mpg123_format(mh.get(), rate, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(mh.get(), path.c_str()) != MPG123_OK)
+        throw std::runtime_error(path + ": " + mpg123_strerror(mh.get()));
     long rate = 0;
     int channels = 0, enc = 0;
     mpg123_getformat(mh.get(), &rate, &channels, &enc);

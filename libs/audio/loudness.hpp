@@ -8,10 +8,10 @@
 namespace songgen {
 
 struct Loudness {
-    double integrated = -70;  // LUFS, gated
-    double range = 0;         // LU (loudness range)
-    double truePeak = -120;   // dBTP, 4x oversampled
-    double samplePeak = -120; // dBFS
+    double integrated = -70;   // LUFS, gated
+    double range = 0;          // LU (loudness range)
+    double truePeak = -120;    // dBTP, 4x oversampled
+    double samplePeak = -120;  // dBFS
 };
 
 // `range` costs a second pass over short-term blocks; skip it when not needed.

@@ -74,11 +74,13 @@ bool TokenMatches(std::string_view authorization, const std::string& token) {
 
 }  // namespace
 
-Collector::Collector(std::unique_ptr<EventStore> store, std::string token) : store_(std::move(store)), token_(std::move(token)) {}
+Collector::Collector(std::unique_ptr<EventStore> store, std::string token)
+    : store_(std::move(store)), token_(std::move(token)) {}
 
 Answer Collector::PostEvents(std::string_view body, std::string_view authorization) {
     if (!token_.empty() && !TokenMatches(authorization, token_)) return Error(401, "a valid token is required");
-    if (body.size() > kMaxBodyBytes) return Error(413, "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+    if (body.size() > kMaxBodyBytes)
+        return Error(413, "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
     Json batch = Json::parse(body, nullptr, false);
     if (batch.is_discarded() || !batch.is_array()) return Error(400, "the batch must be a JSON array of objects");
     if (batch.size() > kMaxBatch) return Error(413, "more than " + std::to_string(kMaxBatch) + " events in one batch");

@@ -46,9 +46,11 @@ std::string BarChart(const std::string& id, const std::vector<Bar>& bars) {
         const Bar& b = bars[i];
         const int y = top + static_cast<int>(i) * rowH;
         const int w = std::max(1, static_cast<int>(static_cast<double>(b.value) / static_cast<double>(max) * span));
-        o << "<text x=\"" << labelW - 8 << "\" y=\"" << y + 16 << "\" text-anchor=\"end\">" << Escape(b.label) << "</text>"
+        o << "<text x=\"" << labelW - 8 << "\" y=\"" << y + 16 << "\" text-anchor=\"end\">" << Escape(b.label)
+          << "</text>"
           << "<rect x=\"" << labelW << "\" y=\"" << y + 3 << "\" width=\"" << w << "\" height=\"" << rowH - 6
-          << "\" fill=\"" << kColours[b.colour % 5] << "\"><title>" << Escape(b.label) << ": " << b.value << "</title></rect>"
+          << "\" fill=\"" << kColours[b.colour % 5] << "\"><title>" << Escape(b.label) << ": " << b.value
+          << "</title></rect>"
           << "<text x=\"" << labelW + w + 6 << "\" y=\"" << y + 16 << "\">" << b.value << Escape(b.note) << "</text>";
     }
     o << "</svg>";
@@ -74,18 +76,20 @@ std::string LineChart(const std::string& id, const std::vector<Series>& series) 
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
     std::ostringstream o;
-    o << "<svg class=\"chart line\" id=\"" << id << "\" width=\"" << kWidth << "\" height=\"" << h << "\" viewBox=\"0 0 "
-      << kWidth << ' ' << h << "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\">";
+    o << "<svg class=\"chart line\" id=\"" << id << "\" width=\"" << kWidth << "\" height=\"" << h
+      << "\" viewBox=\"0 0 " << kWidth << ' ' << h << "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\">";
     const int plotW = kWidth - left - right, plotH = h - top - bottom;
     o << "<line x1=\"" << left << "\" y1=\"" << top + plotH << "\" x2=\"" << left + plotW << "\" y2=\"" << top + plotH
-      << "\" class=\"axis\"/><line x1=\"" << left << "\" y1=\"" << top << "\" x2=\"" << left << "\" y2=\"" << top + plotH
-      << "\" class=\"axis\"/>";
+      << "\" class=\"axis\"/><line x1=\"" << left << "\" y1=\"" << top << "\" x2=\"" << left << "\" y2=\""
+      << top + plotH << "\" class=\"axis\"/>";
     for (int k = 0; k <= 4; ++k) {
         const int y = top + plotH - plotH * k / 4;
         o << "<text x=\"" << left - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << max * k / 4 << "</text>"
-          << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << left + plotW << "\" y2=\"" << y << "\" class=\"grid\"/>";
+          << "<line x1=\"" << left << "\" y1=\"" << y << "\" x2=\"" << left + plotW << "\" y2=\"" << y
+          << "\" class=\"grid\"/>";
     }
-    if (days.empty()) o << "<text x=\"" << left + 10 << "\" y=\"" << top + 30 << "\" class=\"empty\">no events yet</text>";
+    if (days.empty())
+        o << "<text x=\"" << left + 10 << "\" y=\"" << top + 30 << "\" class=\"empty\">no events yet</text>";
     auto xOf = [&](std::size_t i) {
         return days.size() == 1 ? left + plotW / 2 : left + static_cast<int>(plotW * i / (days.size() - 1));
     };
@@ -104,10 +108,12 @@ std::string LineChart(const std::string& id, const std::vector<Series>& series) 
             o << "<circle cx=\"" << x << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << kColours[s % 5] << "\"><title>"
               << Escape(series[s].name) << ' ' << Escape(days[i]) << ": " << it->second << "</title></circle>";
         }
-        o << "<polyline fill=\"none\" stroke-width=\"3\" stroke=\"" << kColours[s % 5] << "\" points=\"" << pts << "\"/>";
-        o << "<rect x=\"" << left + 20 + static_cast<int>(s) * 260 << "\" y=\"" << h - 18 << "\" width=\"14\" height=\"14\" fill=\""
-          << kColours[s % 5] << "\"/><text x=\"" << left + 40 + static_cast<int>(s) * 260 << "\" y=\"" << h - 6 << "\">"
-          << Escape(series[s].name) << "</text>";
+        o << "<polyline fill=\"none\" stroke-width=\"3\" stroke=\"" << kColours[s % 5] << "\" points=\"" << pts
+          << "\"/>";
+        o << "<rect x=\"" << left + 20 + static_cast<int>(s) * 260 << "\" y=\"" << h - 18
+          << "\" width=\"14\" height=\"14\" fill=\"" << kColours[s % 5] << "\"/><text x=\""
+          << left + 40 + static_cast<int>(s) * 260 << "\" y=\"" << h - 6 << "\">" << Escape(series[s].name)
+          << "</text>";
     }
     o << "</svg>";
     return o.str();
@@ -169,21 +175,26 @@ std::string DashboardPage(EventStore& store) {
     std::vector<Bar> names;
     const auto perName = store.PerName();
     constexpr std::size_t kNames = 30;
-    for (std::size_t i = 0; i < perName.size() && i < kNames; ++i) names.push_back({perName[i].key, perName[i].count, "", 0});
+    for (std::size_t i = 0; i < perName.size() && i < kNames; ++i)
+        names.push_back({perName[i].key, perName[i].count, "", 0});
     const std::size_t hidden = perName.size() > kNames ? perName.size() - kNames : 0;
 
     // The tutorial is the first run: its start, its third miss, its results.
-    std::vector<Bar> funnel{{"tutorial started", store.InstallsWithSuffix("Lose\\_001StartPlaying"), " players", 1},
-                            {"third miss in the tutorial", store.InstallsWithSuffix("Tutorial\\_ThirdMiss"), " players", 1},
-                            {"tutorial finished", store.InstallsWithSuffix("Lose\\_001EnterCheck"), " players", 1}};
+    std::vector<Bar> funnel{
+        {"tutorial started", store.InstallsWithSuffix("Lose\\_001StartPlaying"), " players", 1},
+        {"third miss in the tutorial", store.InstallsWithSuffix("Tutorial\\_ThirdMiss"), " players", 1},
+        {"tutorial finished", store.InstallsWithSuffix("Lose\\_001EnterCheck"), " players", 1}};
     // Every prefix together: the death dialog opening, and a revive paid.
     std::vector<Bar> deaths{{"deaths (Revive_Trigger)", 0, "", 3}, {"revives (Revive_Success)", 0, "", 2}};
     for (const auto& c : perName) {
         auto ends = [&](std::string_view suffix) {
-            return c.key.size() >= suffix.size() && c.key.compare(c.key.size() - suffix.size(), suffix.size(), suffix) == 0;
+            return c.key.size() >= suffix.size() &&
+                   c.key.compare(c.key.size() - suffix.size(), suffix.size(), suffix) == 0;
         };
-        if (ends("Revive_Trigger")) deaths[0].value += c.count;
-        else if (ends("Revive_Success")) deaths[1].value += c.count;
+        if (ends("Revive_Trigger"))
+            deaths[0].value += c.count;
+        else if (ends("Revive_Success"))
+            deaths[1].value += c.count;
     }
 
     std::ostringstream o;

@@ -19,7 +19,9 @@ public:
     ~Stmt() { sqlite3_finalize(s_); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    void Text(int i, const std::string& v) { sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
+    void Text(int i, const std::string& v) {
+        sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
     void Int(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
     void Null(int i) { sqlite3_bind_null(s_, i); }
     bool Step() {
@@ -90,12 +92,16 @@ public:
                 s.Text(3, e.install);
                 s.Int(4, e.time);
                 s.Text(5, e.version);
-                if (e.seed) s.Text(6, std::to_string(*e.seed));
-                else s.Null(6);
+                if (e.seed)
+                    s.Text(6, std::to_string(*e.seed));
+                else
+                    s.Null(6);
                 s.Int(7, now);
                 s.Step();
-                if (sqlite3_changes(db_) > 0) ++r.stored;
-                else ++r.duplicates;
+                if (sqlite3_changes(db_) > 0)
+                    ++r.stored;
+                else
+                    ++r.duplicates;
                 s.Reset();
             }
             Exec("COMMIT");
@@ -130,7 +136,8 @@ public:
     }
     std::vector<NamedEvent> Matching(const std::vector<std::string>& like) override {
         std::string q = "SELECT install, name, time FROM events WHERE ";
-        for (std::size_t i = 0; i < like.size(); ++i) q += (i ? " OR name LIKE $" : "name LIKE $") + std::to_string(i + 1) + " ESCAPE '\\'";
+        for (std::size_t i = 0; i < like.size(); ++i)
+            q += (i ? " OR name LIKE $" : "name LIKE $") + std::to_string(i + 1) + " ESCAPE '\\'";
         q += " ORDER BY install, time";
         Stmt s(db_, q.c_str());
         for (std::size_t i = 0; i < like.size(); ++i) s.Text(static_cast<int>(i + 1), like[i]);
@@ -151,8 +158,8 @@ private:
 
 std::unique_ptr<EventStore> OpenSqlite(const std::string& file, std::string* error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
         if (error) *error = "cannot open " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;

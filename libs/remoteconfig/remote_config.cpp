@@ -13,7 +13,8 @@ namespace {
 
 bool IsInt(const nlohmann::json& v) {
     if (!v.is_number_integer()) return false;
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     const auto i = v.get<std::int64_t>();
     return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
 }
@@ -52,10 +53,12 @@ std::optional<Config> Config::Parse(std::string_view text, std::string* error) {
             r.otherwise = v.get<int>();
         } else if (v.is_object()) {
             for (const auto& [field, _] : v.items())
-                if (field != "rollout" && field != "else") return fail(where + "unknown field \"" + field + "\" (rollout, else)");
+                if (field != "rollout" && field != "else")
+                    return fail(where + "unknown field \"" + field + "\" (rollout, else)");
             if (!v.contains("else") || !IsInt(v["else"])) return fail(where + "\"else\" must be an integer");
             r.otherwise = v["else"].get<int>();
-            if (!v.contains("rollout") || !v["rollout"].is_array()) return fail(where + "\"rollout\" must be a list of [PERCENT, VALUE]");
+            if (!v.contains("rollout") || !v["rollout"].is_array())
+                return fail(where + "\"rollout\" must be a list of [PERCENT, VALUE]");
             int total = 0;
             for (const auto& s : v["rollout"]) {
                 if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !IsInt(s[1]))

@@ -389,8 +389,10 @@ void HttpFront::Intake() {
         for (std::size_t i = 0; i < pending.size(); ++i) {
             if (gone[i] || pending[i].deadlineMs > later) continue;
             // An idle kept-alive connection simply ends; one halfway through a request is late.
-            if (pending[i].served > 0 && pending[i].received.empty()) ::close(pending[i].fd);
-            else Refuse(pending[i].fd, 408);
+            if (pending[i].served > 0 && pending[i].received.empty())
+                ::close(pending[i].fd);
+            else
+                Refuse(pending[i].fd, 408);
             gone[i] = true;
         }
         std::size_t keep = 0;
@@ -476,9 +478,12 @@ void HttpFront::Work() {
             std::lock_guard lock(mu_);
             serving_.erase(r.fd);
         }
-        if (refusal) Refuse(r.fd, refusal);
-        else if (open) KeepAlive({r.fd, std::move(rest), 0, served});
-        else ::close(r.fd);
+        if (refusal)
+            Refuse(r.fd, refusal);
+        else if (open)
+            KeepAlive({r.fd, std::move(rest), 0, served});
+        else
+            ::close(r.fd);
     }
 }
 

@@ -48,7 +48,8 @@ std::time_t ParseStamp(std::string_view t) {
     tm.tm_hour = num(8, 2);
     tm.tm_min = num(10, 2);
     tm.tm_isdst = -1;
-    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59) return -1;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59)
+        return -1;
     return std::mktime(&tm);
 }
 
@@ -116,7 +117,9 @@ ByteRange AskedRange(std::string_view h, std::size_t size) {
     return r;
 }
 
-std::string LogEntry::Line() const { return method + " " + path + " " + std::to_string(status) + " " + std::to_string(bytes); }
+std::string LogEntry::Line() const {
+    return method + " " + path + " " + std::to_string(status) + " " + std::to_string(bytes);
+}
 
 struct SongServer::Impl {
     explicit Impl(const IntakeLimits& limits) : http(limits) {}
@@ -269,8 +272,9 @@ void SongServer::Routes() {
             res.set_content("injected status " + std::to_string(f.status), "text/plain");
             return;
         }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         res.set_content(R"({"api":"time","v":"1.0","ret":["SUCCESS"],"data":{"t":")" + std::to_string(ms) + "\"}}",
                         "application/json");
     };
@@ -311,15 +315,16 @@ void SongServer::Routes() {
             if (r.kind == ByteRange::Single) {
                 const std::size_t first = r.first, length = r.last - r.first + 1;
                 res.status = 206;
-                res.set_header("Content-Range", "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" +
-                                                    std::to_string(full));
+                res.set_header("Content-Range", "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) +
+                                                    "/" + std::to_string(full));
                 tPlannedBytes = length;
-                res.set_content_provider(length, "audio/mpeg",
-                                         [bytes, first, length](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
-                                             if (offset >= length) return false;
-                                             const std::size_t n = std::min({kChunkBytes, length - offset, most});
-                                             return sink.write(bytes->data() + first + offset, n);
-                                         });
+                res.set_content_provider(
+                    length, "audio/mpeg",
+                    [bytes, first, length](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
+                        if (offset >= length) return false;
+                        const std::size_t n = std::min({kChunkBytes, length - offset, most});
+                        return sink.write(bytes->data() + first + offset, n);
+                    });
                 return;
             }
             // Several ranges, or a header that is not a byte range: the whole file, as nginx does.
@@ -330,7 +335,7 @@ void SongServer::Routes() {
         // Sends at most `most` bytes from offset.
         auto provider = [bytes, send, f, impl](std::size_t offset, std::size_t most, httplib::DataSink& sink) {
             if (offset >= send) {
-                if (f.stall) impl->Delay(24 * 3600 * 1000);  // until the server stops
+                if (f.stall) impl->Delay(24 * 3600 * 1000);         // until the server stops
                 if (f.truncate || f.drop || f.stall) return false;  // close the connection short of the end
                 sink.done();
                 return true;
@@ -348,12 +353,13 @@ void SongServer::Routes() {
                 return provider(offset, kAll, sink);
             });
         } else {
-            res.set_content_provider(full, "audio/mpeg", [provider, full](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                // A range reaching past the file is asked for as the client gave it: writing
-                // nothing there would be asked again forever, so the answer ends instead.
-                if (offset >= full) return false;
-                return provider(offset, length, sink);
-            });
+            res.set_content_provider(full, "audio/mpeg",
+                                     [provider, full](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                         // A range reaching past the file is asked for as the client gave it: writing
+                                         // nothing there would be asked again forever, so the answer ends instead.
+                                         if (offset >= full) return false;
+                                         return provider(offset, length, sink);
+                                     });
         }
     };
     im.http.Get("/time", [timeHandler, record](const httplib::Request& req, httplib::Response& res) {

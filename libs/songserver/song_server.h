@@ -86,10 +86,10 @@ struct Options {
     std::filesystem::path root;
     std::string key;
     std::string host = "127.0.0.1";
-    int port = 0;                 // 0: a free port
+    int port = 0;  // 0: a free port
     int validityMinutes = 30;
-    Faults files;                 // applied to signed file requests
-    Faults time;                  // applied to /time (delay and status)
+    Faults files;  // applied to signed file requests
+    Faults time;   // applied to /time (delay and status)
     // Each request is also handed here (the executable prints them).
     std::function<void(const std::string& line)> logSink;
     IntakeLimits limits;

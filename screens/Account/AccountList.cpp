@@ -16,8 +16,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "music/AuditionMgr.h"
-#include "screens/common/ViewNodes.h"
 #include "screens/common/M_ScrollRect.h"
+#include "screens/common/ViewNodes.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ void AccountListItem::RefeshList() {
     if (name) name->text = row->name;
     if (tips) tips->text = row->author;
     UserDataCtrl& user = UserDataCtrl::Instance();
-    if (row->isNew == 1) SetBg("dujia_di");
+    if (row->isNew == 1)
+        SetBg("dujia_di");
     else {
         const int expert = user.GetDifficultyModel(SongID);
         SetBg(expert == 2 ? "dujia_di3" : expert == 1 ? "dujia_di2" : kPlainBg);
@@ -221,7 +222,8 @@ void AccountList::Init(eng::Node* viewRoot) {
 
     const std::vector<int> ids = GetSongIds();
     for (int k = 0; k < listCount; ++k) {
-        eng::Node* itemNode = Content && static_cast<std::size_t>(k) < Content->childCount() ? Content->child(k) : nullptr;
+        eng::Node* itemNode =
+            Content && static_cast<std::size_t>(k) < Content->childCount() ? Content->child(k) : nullptr;
         if (!itemNode) {
             eng::Log::Error("AccountsView: the list has no item " + std::to_string(k));
             continue;

@@ -30,18 +30,18 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
-#include "music/ShotName.h"
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/Setting/SmallDialogs.h"
-#include "screens/SingIn/SingInView.h"
-#include "screens/common/ViewNodes.h"
+#include "music/ShotName.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/Grade/GradeView.h"
 #include "screens/Main/MainView.h"
+#include "screens/Setting/SmallDialogs.h"
+#include "screens/SingIn/SingInView.h"
 #include "screens/Song/SongView.h"
 #include "screens/common/AdRequests.h"
+#include "screens/common/ViewNodes.h"
 
 // Where a step names a screen or service of a later subsystem (the song information dialog,
 // the daily sign-in), the call is made there once that subsystem exists.
@@ -49,7 +49,7 @@
 namespace {
 
 constexpr const char* kScreen = "AccountsView";
-constexpr float kStarStep = 0.5f;        // s between the stars popping in
+constexpr float kStarStep = 0.5f;  // s between the stars popping in
 constexpr float kFireworksSeconds = 10;
 
 // What a run paid, kept apart from the screen (which is rebuilt at every opening) so that a
@@ -205,14 +205,16 @@ void AccountsView::FitAboveBanner(float bannerHeight) {
     float lift = 0;
     if (bannerHeight > 0) {
         // How far the buttons' lower edge stands above the screen's, as laid out.
-        const float edge = bottomY_ + button->anchoredPosition().y - button->rect().height / 2 + canvas->rect().height / 2;
+        const float edge =
+            bottomY_ + button->anchoredPosition().y - button->rect().height / 2 + canvas->rect().height / 2;
         lift = std::max(0.0f, bannerHeight + kClearance - edge);
     }
     if (lift == lift_) return;
     lift_ = lift;
     row->set_anchoredPosition({row->anchoredPosition().x, bottomY_ + lift});
     // "Next: ..." gives up half of it, so that it stays clear of the list above.
-    if (auto* text = eng::RectTransform::Of(next)) text->set_anchoredPosition({text->anchoredPosition().x, nextY_ - lift / 2});
+    if (auto* text = eng::RectTransform::Of(next))
+        text->set_anchoredPosition({text->anchoredPosition().x, nextY_ - lift / 2});
 }
 
 bool AccountsView::tripleShown() const { return goldBtn && goldBtn->node()->activeSelf(); }
@@ -224,11 +226,10 @@ AccountViewCtrl::AccountViewCtrl() {
 }
 
 const std::vector<MsgId>& AccountViewCtrl::msgIds() const {
-    static const std::vector<MsgId> ids{Id(MainMes::RefeshGold),        Id(AccountMes::ClickAuthor),
-                                        Id(AccountMes::RewardClick),     Id(AccountMes::OtherRewardClick),
-                                        Id(AccountMes::TurntableClick),  Id(AccountMes::GoldClick),
-                                        Id(AccountMes::GiftClick),       Id(AccountMes::ResetStart),
-                                        Id(AccountMes::ClickBg)};
+    static const std::vector<MsgId> ids{
+        Id(MainMes::RefeshGold),          Id(AccountMes::ClickAuthor),    Id(AccountMes::RewardClick),
+        Id(AccountMes::OtherRewardClick), Id(AccountMes::TurntableClick), Id(AccountMes::GoldClick),
+        Id(AccountMes::GiftClick),        Id(AccountMes::ResetStart),     Id(AccountMes::ClickBg)};
     return ids;
 }
 
@@ -242,20 +243,15 @@ void AccountViewCtrl::ProcessEvent(MessageBody& message) {
             AudioMgr::Instance().BtnSoun();
             SongInforViewCtrl::Instance().OpenFrom();
             break;
-        case Id(AccountMes::RewardClick):
-            BackClick();
-            break;
+        case Id(AccountMes::RewardClick): BackClick(); break;
         case Id(AccountMes::OtherRewardClick):
             GameLogic::Instance().SetState(GameState::Wind);
             AudioMgr::Instance().BtnSoun();
             Ads().UserChoseToWatchAd(ADRewardType::AccountGold,
-                                                        GameRunData::Instance().FinallyGetGold() + kOtherRewardExtra);
+                                     GameRunData::Instance().FinallyGetGold() + kOtherRewardExtra);
             break;
-        case Id(AccountMes::TurntableClick):
-            break;
-        case Id(AccountMes::GoldClick):
-            Ads().UserChoseToWatchAd(ADRewardType::AccountGold, 0);
-            break;
+        case Id(AccountMes::TurntableClick): break;
+        case Id(AccountMes::GoldClick): Ads().UserChoseToWatchAd(ADRewardType::AccountGold, 0); break;
         case Id(AccountMes::GiftClick):
             Ads().UserChoseToWatchAd(ADRewardType::Gift, eng::Random::Range(kGiftMin, kGiftMax + 1));
             break;
@@ -270,8 +266,7 @@ void AccountViewCtrl::ProcessEvent(MessageBody& message) {
         case Id(AccountMes::ClickBg):
             if (AccountsView* v = view(); v && v->list) v->list->ClickListBG(arg);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -298,12 +293,16 @@ void AccountViewCtrl::PalyedSong() {
     user.Reward(paid.coins, paid.stars);
     if (paid.stars == 3 && user.data().ExpertMd == 1) {
         const int expert = user.GetDifficultyModel(song);
-        if (expert == 0) user.SetDifficultyModel(song, 1);
-        else if (expert == 1 && track.m_DifficultyModel == DifficultyModel::Difficulty) user.SetDifficultyModel(song, 2);
+        if (expert == 0)
+            user.SetDifficultyModel(song, 1);
+        else if (expert == 1 && track.m_DifficultyModel == DifficultyModel::Difficulty)
+            user.SetDifficultyModel(song, 2);
     }
     paid.newRecord = user.SetTopScore(song, run.sorce);
-    if (paid.tutorial) user.WriteNovice();  // writes the record
-    else user.WriteData();
+    if (paid.tutorial)
+        user.WriteNovice();  // writes the record
+    else
+        user.WriteData();
 
     if (paid.stars > 1) {
         AccountSongDataCtrl& played = AccountSongDataCtrl::Instance();
@@ -374,7 +373,8 @@ void AccountViewCtrl::DisposeFrom() {
     ViewCtrl::DisposeFrom();
     Ads().HideBanner();
     LogEventDataCtrl& log = LogEventDataCtrl::Instance();
-    if (log.IsFirstDay()) FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(log.Data().playCount) + "LeaveCheck");
+    if (log.IsFirstDay())
+        FireBaseMgr::Instance().LoginEvent("Lose_" + MathTools::KeepThree(log.Data().playCount) + "LeaveCheck");
 }
 
 void AccountViewCtrl::AdsFinsh() {
@@ -442,7 +442,8 @@ eng::Vec2 AccountViewCtrl::GetRectGoldPos() const {
 }
 
 void AccountViewCtrl::SetResetStartImage(const std::string& spriteName) {
-    if (AccountsView* v = view(); v && v->ReStartImage) v->ReStartImage->sprite = AtlasMgr::GetAccountSprite(spriteName);
+    if (AccountsView* v = view(); v && v->ReStartImage)
+        v->ReStartImage->sprite = AtlasMgr::GetAccountSprite(spriteName);
 }
 
 void AccountViewCtrl::RunReady() {

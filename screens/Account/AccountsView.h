@@ -24,26 +24,26 @@ public:
     UIView _UIType() const override { return UIView::AccountsView; }
     void InitCommponent() override;
 
-    eng::Text* goldText = nullptr;  // "OverGold/goldText": the wallet
+    eng::Text* goldText = nullptr;     // "OverGold/goldText": the wallet
     std::vector<eng::Image*> starBgs;  // "Star"'s children: the empty stars
     std::vector<eng::Node*> Stars;     // each one's "fg": the filled stars
     eng::Button* RewardBtn = nullptr;
     eng::Button* ReStart = nullptr;
     eng::Image* ReStartImage = nullptr;
-    eng::Text* songName = nullptr;     // "spectre"
+    eng::Text* songName = nullptr;  // "spectre"
     eng::Button* AuthorBtn = nullptr;
     eng::Text* AuthorText = nullptr;
-    eng::Text* gold = nullptr;         // "gold/goldText": "+" and the coins paid
-    eng::Node* goldGroup = nullptr;    // "gold"
+    eng::Text* gold = nullptr;       // "gold/goldText": "+" and the coins paid
+    eng::Node* goldGroup = nullptr;  // "gold"
     eng::Text* Sorce = nullptr;
-    eng::Text* Tally = nullptr;        // under the score: how the run went
+    eng::Text* Tally = nullptr;  // under the score: how the run went
     eng::Node* NewRecord = nullptr;
-    eng::Button* goldBtn = nullptr;    // "DoubleBtn"
+    eng::Button* goldBtn = nullptr;  // "DoubleBtn"
     eng::Node* turntable = nullptr;
     eng::Node* gift = nullptr;
-    eng::Node* bottom = nullptr;       // the row of Collect, Play and restart, with "Next: ..."
-    eng::Node* next = nullptr;         // "bottom/next"
-    eng::Vec2 GoldShowPos{};           // where coins fly from, in the canvas's coordinates
+    eng::Node* bottom = nullptr;  // the row of Collect, Play and restart, with "Next: ..."
+    eng::Node* next = nullptr;    // "bottom/next"
+    eng::Vec2 GoldShowPos{};      // where coins fly from, in the canvas's coordinates
     std::unique_ptr<AccountList> list;
 
     // Each sends its AccountMes.

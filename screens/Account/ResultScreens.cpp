@@ -20,14 +20,15 @@ nlohmann::json ResultScreensDump() {
     nlohmann::json d = {{"died", nullptr}, {"results", nullptr}, {"grade", nullptr}};
     if (const DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull(); died && died->view()) {
         const DiedView& v = *died->view();
-        d["died"] = {{"text", v.bigText()},          {"noThanks", v.noThanksShown()}, {"confirm", v.confirmShown()},
-                     {"waitTime", died->waitTime},   {"stopped", died->Stop},         {"starMark", v.playingAni}};
+        d["died"] = {{"text", v.bigText()},        {"noThanks", v.noThanksShown()}, {"confirm", v.confirmShown()},
+                     {"waitTime", died->waitTime}, {"stopped", died->Stop},         {"starMark", v.playingAni}};
     }
     if (const AccountViewCtrl* results = AccountViewCtrl::InstanceOrNull(); results && results->view()) {
         const AccountsView& v = *results->view();
         nlohmann::json items = nlohmann::json::array();
         if (v.list)
-            for (const auto& item : v.list->songItemViews) items.push_back({{"song", item->SongID}, {"action", item->ActionName()}});
+            for (const auto& item : v.list->songItemViews)
+                items.push_back({{"song", item->SongID}, {"action", item->ActionName()}});
         d["results"] = {{"open", v.isOpen()},
                         {"paid", v.paidText()},
                         {"coinsPaid", results->coins()},
@@ -42,6 +43,7 @@ nlohmann::json ResultScreensDump() {
                         {"items", std::move(items)}};
     }
     if (UIManager::HasInstance())
-        if (const ViewBase* grade = UIManager::Instance().GetView(UIView::GradeView)) d["grade"] = {{"open", grade->isOpen()}};
+        if (const ViewBase* grade = UIManager::Instance().GetView(UIView::GradeView))
+            d["grade"] = {{"open", grade->isOpen()}};
     return d;
 }

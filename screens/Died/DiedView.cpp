@@ -16,8 +16,8 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
-#include "music/ShotName.h"
 #include "music/AudioMgr.h"
+#include "music/ShotName.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/common/AdRequests.h"
@@ -139,8 +139,10 @@ const std::vector<MsgId>& DiedViewCtrl::msgIds() const {
 }
 
 void DiedViewCtrl::ProcessEvent(MessageBody& message) {
-    if (message.msgId == Id(DiedMes::Continue)) Continue();
-    else if (message.msgId == Id(DiedMes::NoTanks)) NoTanks();
+    if (message.msgId == Id(DiedMes::Continue))
+        Continue();
+    else if (message.msgId == Id(DiedMes::NoTanks))
+        NoTanks();
 }
 
 void DiedViewCtrl::OpenFrom() {
@@ -203,8 +205,10 @@ void DiedViewCtrl::Update(float ms) {
     const int shown = v->tempTimer;
     v->SetCountDown(digit, waitTime / kCountDown);
     if (digit != shown) {
-        if (digit >= 2 && digit <= 4) AudioMgr::Instance().Sound(ShotName::cutDown1);
-        else if (digit == 1) AudioMgr::Instance().Sound(ShotName::cutDown2);
+        if (digit >= 2 && digit <= 4)
+            AudioMgr::Instance().Sound(ShotName::cutDown1);
+        else if (digit == 1)
+            AudioMgr::Instance().Sound(ShotName::cutDown2);
     }
     if (waitTime <= 0) {
         Stop = true;

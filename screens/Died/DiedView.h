@@ -32,8 +32,8 @@ public:
     eng::Node* noThans = nullptr;
     eng::Slider* slider = nullptr;
     eng::Text* sliderText = nullptr;
-    std::vector<eng::Node*> stars;          // "Slider/item0/star" … "Slider/item3/star"
-    std::vector<eng::Animator*> starAni;    // one per star mark
+    std::vector<eng::Node*> stars;        // "Slider/item0/star" … "Slider/item3/star"
+    std::vector<eng::Animator*> starAni;  // one per star mark
     eng::Node* Confirm = nullptr;
 
     int tempTimer = 5;    // the last whole second shown
@@ -67,8 +67,8 @@ class DiedViewCtrl : public ViewCtrl<DiedViewCtrl> {
 public:
     // Registers the advertisement rewards this owner pays.
     static void RegisterAdRewards();
-    static constexpr float kCountDown = 5;       // s
-    static constexpr float kNoThanksAfter = 2;   // s left when the decline appears
+    static constexpr float kCountDown = 5;      // s
+    static constexpr float kNoThanksAfter = 2;  // s left when the decline appears
 
     DiedViewCtrl();
 

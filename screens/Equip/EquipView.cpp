@@ -18,13 +18,13 @@
 #include "gameplay/BlockLogic.h"
 #include "gameplay/Equip.h"
 #include "gameplay/PreviewEquip.h"
-#include "music/ShotName.h"
 #include "music/AudioMgr.h"
+#include "music/ShotName.h"
 #include "screens/Main/MainView.h"
 #include "screens/Setting/SmallDialogs.h"
+#include "screens/common/AdRequests.h"
 #include "screens/common/M_ScrollRect.h"
 #include "screens/common/ViewNodes.h"
-#include "screens/common/AdRequests.h"
 
 namespace {
 constexpr const char* kScreen = "EquipView";
@@ -69,14 +69,16 @@ Row* MakeRow(const char* templatePath, eng::Node* content, int index) {
     std::string error;
     eng::Node* n = tmpl && content ? tmpl->Instantiate(content, &error) : nullptr;
     if (!n) {
-        eng::Log::Error(std::string(kScreen) + ": cannot build a row from " + templatePath + (error.empty() ? "" : ": " + error));
+        eng::Log::Error(std::string(kScreen) + ": cannot build a row from " + templatePath +
+                        (error.empty() ? "" : ": " + error));
         return nullptr;
     }
     Row* row = n->AddComponent<Row>();
     row->realIndex = index;
     row->Bind();
     PlaceAt(n, {row->selfPosx(), -kRowPitch * static_cast<float>(index)});
-    if (auto* rt = eng::RectTransform::Of(content)) rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Vertical, kRowPitch * (index + 1));
+    if (auto* rt = eng::RectTransform::Of(content))
+        rt->SetSizeWithCurrentAnchors(eng::RectTransform::Axis::Vertical, kRowPitch * (index + 1));
     return row;
 }
 
@@ -136,7 +138,8 @@ void StoreRow::Bind() {
 }
 
 void StoreRow::SetSlider(int value, int allCost) {
-    if (slider) slider->SetValueWithoutNotify(allCost > 0 ? static_cast<float>(value) / static_cast<float>(allCost) : 0.0f);
+    if (slider)
+        slider->SetValueWithoutNotify(allCost > 0 ? static_cast<float>(value) / static_cast<float>(allCost) : 0.0f);
     if (sliderText) sliderText->text = std::to_string(value) + "/" + std::to_string(allCost);
 }
 
@@ -303,15 +306,19 @@ void EquipView::InitList() {
         row->SetSliderState(e.unlock, e.cost);
         row->SetCostGold(e.cost);
         const int index = i, id = e.id;
-        if (row->bg) row->bg->onClick.AddListener([index] { MessageSend::Send(EquipMes::ItemClick, {MessageValue::Int(index)}); });
-        if (row->aDBtn) row->aDBtn->onClick.AddListener([id] { MessageSend::Send(EquipMes::ADClick, {MessageValue::Int(id)}); });
+        if (row->bg)
+            row->bg->onClick.AddListener(
+                [index] { MessageSend::Send(EquipMes::ItemClick, {MessageValue::Int(index)}); });
+        if (row->aDBtn)
+            row->aDBtn->onClick.AddListener([id] { MessageSend::Send(EquipMes::ADClick, {MessageValue::Int(id)}); });
         if (row->buyBtn)
             row->buyBtn->onClick.AddListener([id] {
                 AudioMgr::Instance().Sound(ShotName::getGold);
                 MessageSend::Send(EquipMes::BuyClick, {MessageValue::Int(id)});
             });
         if (row->equipBtn)
-            row->equipBtn->onClick.AddListener([index] { MessageSend::Send(EquipMes::InstallClick, {MessageValue::Int(index)}); });
+            row->equipBtn->onClick.AddListener(
+                [index] { MessageSend::Send(EquipMes::InstallClick, {MessageValue::Int(index)}); });
     }
 }
 
@@ -400,7 +407,8 @@ bool EquipView::SetCheckState(int index) {
 void EquipView::CheckQuality(int index, int quality) {
     const std::string q = QualityName(quality);
     if (titleBG)
-        if (auto* img = titleBG->GetComponent<eng::Image>()) img->sprite = AtlasMgr::Instance().GetEquipSprite("BG" + q);
+        if (auto* img = titleBG->GetComponent<eng::Image>())
+            img->sprite = AtlasMgr::Instance().GetEquipSprite("BG" + q);
     if (leftImage) leftImage->sprite = AtlasMgr::Instance().GetEquipSprite("Sign" + q);
     if (titleText) titleText->text = q;
     if (index < 0 || index >= static_cast<int>(equipRows.size())) return;
@@ -504,10 +512,10 @@ void EquipView::SceneWeapon(int index) {
 // ---- controller ----------------------------------------------------------------------------
 
 const std::vector<MsgId>& EquipViewCtrl::msgIds() const {
-    static const std::vector<MsgId> ids{Id(EquipMes::ItemClick),    Id(EquipMes::ADClick),    Id(EquipMes::InstallClick),
-                                        Id(EquipMes::BuyClick),     Id(EquipMes::ADRefesh),   Id(EquipMes::SceneClick),
-                                        Id(EquipMes::EquipClick),   Id(SceneMes::ItemClick),  Id(SceneMes::ADClick),
-                                        Id(SceneMes::InstallClick), Id(SceneMes::BuyClick),   Id(SceneMes::ADRefesh)};
+    static const std::vector<MsgId> ids{Id(EquipMes::ItemClick),    Id(EquipMes::ADClick),   Id(EquipMes::InstallClick),
+                                        Id(EquipMes::BuyClick),     Id(EquipMes::ADRefesh),  Id(EquipMes::SceneClick),
+                                        Id(EquipMes::EquipClick),   Id(SceneMes::ItemClick), Id(SceneMes::ADClick),
+                                        Id(SceneMes::InstallClick), Id(SceneMes::BuyClick),  Id(SceneMes::ADRefesh)};
     return ids;
 }
 
@@ -672,7 +680,8 @@ void EquipViewCtrl::ADRefesh(int id) {
 void EquipViewCtrl::EquipClick() {
     EquipView* v = view();
     if (!v) return;
-    PreviewEquip::Instance().ShowEquip(EquipDataMgr::Instance().data().equipID, v->ShowEquipPos, v->ShowEquipPos, kStandScale);
+    PreviewEquip::Instance().ShowEquip(EquipDataMgr::Instance().data().equipID, v->ShowEquipPos, v->ShowEquipPos,
+                                       kStandScale);
     MainViewCtrl::Instance().SetMianSwitch(MainSwitch::Equip);
 }
 

@@ -20,15 +20,15 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/GameLogic.h"
 #include "gameplay/PlayerLogic.h"
-#include "music/ShotName.h"
 #include "music/AudioMgr.h"
+#include "music/ShotName.h"
 #include "screens/Equip/EquipView.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
 #include "screens/Setting/SmallDialogs.h"
+#include "screens/common/AdRequests.h"
 #include "screens/common/M_ScrollRect.h"
 #include "screens/common/ViewNodes.h"
-#include "screens/common/AdRequests.h"
 
 namespace {
 constexpr const char* kScreen = "SceneEquipView";
@@ -68,14 +68,19 @@ void SceneEquipView::InitCommponent() {
     equipBtn = CompAt<eng::Button>(_ui, kScreen, "EquipBtn");
     aDBtn = CompAt<eng::Button>(_ui, kScreen, "ADBtn");
     auto centred = [this] { return lastMiddleIndex; };
-    if (equipBtn) equipBtn->onClick.AddListener([centred] { MessageSend::Send(SceneEquipMes::EquipClick, {MessageValue::Int(centred())}); });
-    if (aDBtn) aDBtn->onClick.AddListener([centred] { MessageSend::Send(SceneEquipMes::ADClick, {MessageValue::Int(centred())}); });
+    if (equipBtn)
+        equipBtn->onClick.AddListener(
+            [centred] { MessageSend::Send(SceneEquipMes::EquipClick, {MessageValue::Int(centred())}); });
+    if (aDBtn)
+        aDBtn->onClick.AddListener(
+            [centred] { MessageSend::Send(SceneEquipMes::ADClick, {MessageValue::Int(centred())}); });
     if (buyBtn)
         buyBtn->onClick.AddListener([centred] {
             AudioMgr::Instance().Sound(ShotName::getGold);
             MessageSend::Send(SceneEquipMes::BuyClick, {MessageValue::Int(centred())});
         });
-    if (auto* b = CompAt<eng::Button>(_ui, kScreen, "close")) b->onClick.AddListener([] { MessageSend::Send(SceneEquipMes::CloseClick); });
+    if (auto* b = CompAt<eng::Button>(_ui, kScreen, "close"))
+        b->onClick.AddListener([] { MessageSend::Send(SceneEquipMes::CloseClick); });
     if (auto* b = CompAt<eng::Button>(_ui, kScreen, "back"))
         b->onClick.AddListener([] { MessageSend::Send(SceneEquipMes::SceneEquipBackClick); });
     if (scrollRect) {
@@ -104,7 +109,8 @@ void SceneEquipView::InitList() {
         tile->icon = view_nodes::CompAt<eng::Image>(n, kScreen, "icon");
         if (tile->icon) tile->icon->sprite = AtlasMgr::Instance().GetEquipSprite(table[i].icon);
         if (auto* b = n->GetComponent<eng::Button>())
-            b->onClick.AddListener([tile] { MessageSend::Send(SceneEquipMes::ItemClick, {MessageValue::Object(tile)}); });
+            b->onClick.AddListener(
+                [tile] { MessageSend::Send(SceneEquipMes::ItemClick, {MessageValue::Object(tile)}); });
         tiles.push_back(tile);
         lists.push_back(tile);
     }
@@ -128,7 +134,8 @@ void SceneEquipView::ToMiddle(SceneEquipItem* tile) {
     if (!tile || !Content || !ScrollView) return;
     eng::UILayout::RebuildAll();
     // The tile's x from the viewport's left edge.
-    const float x = DIYTool::GetRectPosToOtherRect(ScrollView, tile->rectTrans).x + ScrollView->rect().width * ScrollView->pivot().x;
+    const float x = DIYTool::GetRectPosToOtherRect(ScrollView, tile->rectTrans).x +
+                    ScrollView->rect().width * ScrollView->pivot().x;
     const eng::Vec2 c = Content->anchoredPosition();
     backPos = {c.x - x + AppConstant::ResolutionWidth * 0.5f, c.y};
     NewChecked = tile;
@@ -206,7 +213,8 @@ void SceneEquipView::ShowState(int state, int listIndex) {
     Show(equipBtn, state == 2);
     Show(equiped, state == 3);
     Show(progress ? progress->node() : nullptr, state == 0);
-    if (state == 0 && progress) progress->text = std::to_string(EquipDataMgr::Instance().GetProgress(e->id)) + "/" + std::to_string(e->cost);
+    if (state == 0 && progress)
+        progress->text = std::to_string(EquipDataMgr::Instance().GetProgress(e->id)) + "/" + std::to_string(e->cost);
     if (state == 1 && costText) costText->text = std::to_string(e->cost);
     if (name) name->text = e->name;
     if (describe) describe->text = e->describe;
@@ -216,17 +224,18 @@ void SceneEquipView::ShowState(int state, int listIndex) {
 // ---- controller ----------------------------------------------------------------------------
 
 SceneEquipViewCtrl::SceneEquipViewCtrl() {
-    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [](int, float ms) {
-        if (SceneEquipViewCtrl* c = SceneEquipViewCtrl::InstanceOrNull()) c->Update(ms);
-    });
+    if (TimeMgr::Instance)
+        TimeMgr::Instance->AddEvent(TimeState::Share, [](int, float ms) {
+            if (SceneEquipViewCtrl* c = SceneEquipViewCtrl::InstanceOrNull()) c->Update(ms);
+        });
 }
 
 const std::vector<MsgId>& SceneEquipViewCtrl::msgIds() const {
-    static const std::vector<MsgId> ids{Id(SceneEquipMes::CheckOne),   Id(SceneEquipMes::EquipClick),
-                                        Id(SceneEquipMes::ADClick),    Id(SceneEquipMes::BuyClick),
-                                        Id(SceneEquipMes::ADRefesh),   Id(SceneEquipMes::BuyRefesh),
-                                        Id(SceneEquipMes::EquipRefesh), Id(SceneEquipMes::CloseClick),
-                                        Id(SceneEquipMes::SceneEquipBackClick), Id(SceneEquipMes::ItemClick)};
+    static const std::vector<MsgId> ids{
+        Id(SceneEquipMes::CheckOne),    Id(SceneEquipMes::EquipClick), Id(SceneEquipMes::ADClick),
+        Id(SceneEquipMes::BuyClick),    Id(SceneEquipMes::ADRefesh),   Id(SceneEquipMes::BuyRefesh),
+        Id(SceneEquipMes::EquipRefesh), Id(SceneEquipMes::CloseClick), Id(SceneEquipMes::SceneEquipBackClick),
+        Id(SceneEquipMes::ItemClick)};
     return ids;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/Equip/StoreScreens.h"
 
 #include "core/Notice.h"
+#include "core/UIManager.h"
 #include "data/AppSetData.h"
 #include "data/CsvTables.h"
 #include "data/EquipData.h"
@@ -9,11 +10,10 @@
 #include "data/UserData.h"
 #include "engine/storage.h"
 #include "engine/ui/widgets.h"
-#include "music/AudioMgr.h"
-#include "core/UIManager.h"
 #include "gameplay/GameLogic.h"
-#include "screens/Equip/SceneEquipView.h"
+#include "music/AudioMgr.h"
 #include "screens/Equip/EquipView.h"
+#include "screens/Equip/SceneEquipView.h"
 #include "screens/Setting/CalibrationView.h"
 #include "screens/Setting/SettingView.h"
 #include "screens/Setting/SmallDialogs.h"
@@ -71,16 +71,20 @@ nlohmann::json StoreScreensDump() {
         const EquipDatas& equips = EquipDataMgr::Instance().data();
         for (const EquipItem* r : v->equipRows) {
             const EquipList* t = EquipListMgr::Instance().GetSingleData(r->equipID);
-            weapons.push_back({{"id", r->equipID}, {"state", EquipStateName(r->unlockType)},
+            weapons.push_back({{"id", r->equipID},
+                               {"state", EquipStateName(r->unlockType)},
                                {"progress", ProgressOf(equips, r->equipID)},
-                               {"progressText", Progress(*r)}, {"price", t ? t->cost : 0},
+                               {"progressText", Progress(*r)},
+                               {"price", t ? t->cost : 0},
                                {"equipped", r->MarkShown()}});
         }
         for (const SceneItem* r : v->sceneLists) {
             const SceneList* t = SceneListMgr::Instance().GetSingleData(r->sceneID);
-            scenes.push_back({{"id", r->sceneID}, {"state", SceneStateName(r->unlockType)},
+            scenes.push_back({{"id", r->sceneID},
+                              {"state", SceneStateName(r->unlockType)},
                               {"progress", SceneDataCtrl::Instance().GetProgress(r->sceneID)},
-                              {"progressText", Progress(*r)}, {"price", t ? t->cost : 0},
+                              {"progressText", Progress(*r)},
+                              {"price", t ? t->cost : 0},
                               {"equipped", r->MarkShown()}});
         }
         d["store"] = {{"open", v->isOpen()},
@@ -107,7 +111,8 @@ nlohmann::json StoreScreensDump() {
                        {"canSignIn", sign.CanSingIn()},
                        {"dialog", dialog}};
         const AppSetData& set = AppSetDataCtrl::Instance().data();
-        d["settings"] = {{"sound", set.Sound}, {"vibration", set.Vibration},
+        d["settings"] = {{"sound", set.Sound},
+                         {"vibration", set.Vibration},
                          {"moveSpeed", UserDataCtrl::Instance().data().moveSpeed}};
     }
     const bool muted = AudioMgr::HasInstance() && AudioMgr::Instance().Muted();

@@ -8,14 +8,14 @@
 #include "core/FPSMono.h"
 #include "core/MainScript.h"
 #include "core/TimeMgr.h"
-#include "data/LogEventData.h"
-#include "data/SingInData.h"
 #include "data/ABTestCtrl.h"
 #include "data/AccountSongData.h"
 #include "data/AppSetData.h"
 #include "data/EquipData.h"
 #include "data/GradeData.h"
+#include "data/LogEventData.h"
 #include "data/SceneData.h"
+#include "data/SingInData.h"
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -30,8 +30,8 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/GoldLogic.h"
 #include "music/NativeAudioMgr.h"
-#include "screens/common/ViewNodes.h"
 #include "screens/GameRun/GameRunView.h"
+#include "screens/common/ViewNodes.h"
 
 namespace {
 
@@ -43,13 +43,27 @@ struct ButtonMessage {
 };
 // AddGold, ReduceGold and Close are the view's own handlers.
 constexpr ButtonMessage kButtons[] = {
-    {"OpenLog", GMMes::OpenLog},         {"Invincible", GMMes::Invincible},       {"CloseInvincible", GMMes::CloseInvincible},
-    {"Ads", GMMes::GoogleAdsTest},       {"TestAds", GMMes::CloseGoogleAdsTest},  {"ChangeColor", GMMes::ChangeColor},
-    {"CloseChangeColor", GMMes::CloseChangeColor}, {"OpenFPS", GMMes::OpenFPS},   {"CloseFPS", GMMes::CloseFPS},
-    {"JumpGold", GMMes::JumpGold},       {"ClearData", GMMes::ClearData},         {"Firebase", GMMes::OpenFireBase},
-    {"CloseFirebase", GMMes::CloseFireBase}, {"abTest1_1", GMMes::abTest1_1},     {"abTest1_2", GMMes::abTest1_2},
-    {"abTest2_1", GMMes::abTest2_1},     {"abTest2_2", GMMes::abTest2_2},         {"abTest3_1", GMMes::abTest3_1},
-    {"abTest3_2", GMMes::abTest3_2},     {"abTest4_1", GMMes::abTest4_1},         {"abTest4_2", GMMes::abTest4_2},
+    {"OpenLog", GMMes::OpenLog},
+    {"Invincible", GMMes::Invincible},
+    {"CloseInvincible", GMMes::CloseInvincible},
+    {"Ads", GMMes::GoogleAdsTest},
+    {"TestAds", GMMes::CloseGoogleAdsTest},
+    {"ChangeColor", GMMes::ChangeColor},
+    {"CloseChangeColor", GMMes::CloseChangeColor},
+    {"OpenFPS", GMMes::OpenFPS},
+    {"CloseFPS", GMMes::CloseFPS},
+    {"JumpGold", GMMes::JumpGold},
+    {"ClearData", GMMes::ClearData},
+    {"Firebase", GMMes::OpenFireBase},
+    {"CloseFirebase", GMMes::CloseFireBase},
+    {"abTest1_1", GMMes::abTest1_1},
+    {"abTest1_2", GMMes::abTest1_2},
+    {"abTest2_1", GMMes::abTest2_1},
+    {"abTest2_2", GMMes::abTest2_2},
+    {"abTest3_1", GMMes::abTest3_1},
+    {"abTest3_2", GMMes::abTest3_2},
+    {"abTest4_1", GMMes::abTest4_1},
+    {"abTest4_2", GMMes::abTest4_2},
     {"ThreeStar", GMMes::ThreeStar},
 };
 
@@ -73,7 +87,8 @@ FPSMono* Fps(bool create) {
 void RemoveCache(const char* name) {
     const auto dir = eng::Storage::DataDir() / name;
     std::error_code ec;
-    if (eng::Storage::DataDir().empty() || !std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec))) return;
+    if (eng::Storage::DataDir().empty() || !std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec)))
+        return;
     std::filesystem::remove_all(dir, ec);
     if (ec) eng::Log::Warning(std::string("wipe: ") + dir.string() + ": " + ec.message());
 }

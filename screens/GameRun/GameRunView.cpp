@@ -1,5 +1,5 @@
-#include "screens/Equip/SceneEquipView.h"
 #include "screens/GameRun/GameRunView.h"
+#include "screens/Equip/SceneEquipView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,6 @@
 #include "data/LogEventData.h"
 #include "data/SceneData.h"
 #include "data/UserData.h"
-#include "gameplay/RunTally.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/animation.h"
@@ -30,6 +29,7 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/RunTally.h"
 #include "music/AudioMgr.h"
 #include "music/NativeAudioMgr.h"
 #include "screens/GameRun/PatternView.h"
@@ -201,8 +201,10 @@ void GameRunView::ComboDoing() {
 void GameRunView::SetGuideState(bool _state) {
     if (guide && guide->activeSelf() != _state) guide->SetActive(_state);
     if (!handAni) return;
-    if (_state) handAni->Play();
-    else handAni->Stop();
+    if (_state)
+        handAni->Play();
+    else
+        handAni->Stop();
 }
 
 void GameRunView::ShowLight() {
@@ -246,8 +248,8 @@ void GameRunView::Step(float seconds) {
         const float s = kSwingStartScale + (1 - kSwingStartScale) * e;
         combo->set_localScale({s, s, s});
         // The first two angles are the label's scale when the swing began.
-        combo->set_localEulerAngles({LerpAngle(swingFrom_.x, kSwingStartScale, e), LerpAngle(swingFrom_.y, kSwingStartScale, e),
-                                     LerpAngle(swingFrom_.z, comboZ, e)});
+        combo->set_localEulerAngles({LerpAngle(swingFrom_.x, kSwingStartScale, e),
+                                     LerpAngle(swingFrom_.y, kSwingStartScale, e), LerpAngle(swingFrom_.z, comboZ, e)});
     }
 }
 
@@ -273,8 +275,9 @@ GameRunViewCtrl::GameRunViewCtrl() {
 }
 
 const std::vector<MsgId>& GameRunViewCtrl::msgIds() const {
-    static const std::vector<MsgId> ids{Id(RunningMes::PauseClick), Id(RunningMes::ContinueClick), Id(RunningMes::ENDClick),
-                                        Id(RunningMes::SceneEquip), Id(RunningMes::GameStart)};
+    static const std::vector<MsgId> ids{Id(RunningMes::PauseClick), Id(RunningMes::ContinueClick),
+                                        Id(RunningMes::ENDClick), Id(RunningMes::SceneEquip),
+                                        Id(RunningMes::GameStart)};
     return ids;
 }
 
@@ -439,6 +442,8 @@ void GameRunViewCtrl::HiedText(bool _state) {
 void GameRunViewCtrl::ShowEquipClick(bool _state) {
     GameRunView* v = view();
     if (!v) return;
-    if (_state) v->ShowEquipClick();
-    else v->HideEquipBtn();
+    if (_state)
+        v->ShowEquipClick();
+    else
+        v->HideEquipBtn();
 }

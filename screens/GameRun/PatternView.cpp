@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 #include "core/Notice.h"
 #include "data/UserData.h"
 #include "engine/log.h"
@@ -49,9 +48,12 @@ void SetTrack(SongLenth length, DifficultyModel model) {
 
 // The choices both pickers answer; false for any other message.
 bool ApplyChoice(MsgId id) {
-    if (id == Id(PatternMes::SimpleClick)) SetTrack(SongLenth::Short, DifficultyModel::None);
-    else if (id == Id(PatternMes::FullClick)) SetTrack(SongLenth::Long, DifficultyModel::None);
-    else return false;
+    if (id == Id(PatternMes::SimpleClick))
+        SetTrack(SongLenth::Short, DifficultyModel::None);
+    else if (id == Id(PatternMes::FullClick))
+        SetTrack(SongLenth::Long, DifficultyModel::None);
+    else
+        return false;
     return true;
 }
 
@@ -193,8 +195,10 @@ void PatternViewCtrl1::OpenFrom() {
 }
 
 void OpenPatternPicker() {
-    if (UserDataCtrl::Instance().data().ExpertMd == 1) PatternViewCtrl1::Instance().OpenFrom();
-    else PatternViewCtrl::Instance().OpenFrom();
+    if (UserDataCtrl::Instance().data().ExpertMd == 1)
+        PatternViewCtrl1::Instance().OpenFrom();
+    else
+        PatternViewCtrl::Instance().OpenFrom();
 }
 
 void DisposePatternPickers() {

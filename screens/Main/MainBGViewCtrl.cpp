@@ -47,9 +47,11 @@ void MainBGViewCtrl::Close() {
 
 void MainBGViewCtrl::ChangeSprite(int index) {
     if (CommonComs::MainImage1 && !CommonComs::MainImage1->enabled()) Open();
-    if (CommonComs::MainImage1) CommonComs::MainImage1->sprite = AtlasMgr::Instance().GetMainSprite("bg" + std::to_string(index));
+    if (CommonComs::MainImage1)
+        CommonComs::MainImage1->sprite = AtlasMgr::Instance().GetMainSprite("bg" + std::to_string(index));
     if (CommonComs::MainImage2)
-        CommonComs::MainImage2->sprite = AtlasMgr::Instance().GetMainSprite("bg" + std::to_string(index <= 0 ? index + 1 : 0));
+        CommonComs::MainImage2->sprite =
+            AtlasMgr::Instance().GetMainSprite("bg" + std::to_string(index <= 0 ? index + 1 : 0));
 }
 
 void MainBGViewCtrl::SetAlpha(float alpha) {

@@ -239,6 +239,7 @@ void MainViewCtrl::SettingBack() {
 void MainViewCtrl::RegisterAdRewards() {
     // The gift's coins fly from the middle of the screen; the amount is read when they land.
     AdRewards::Register(ADRewardType::TitleGold, [](int) {
-        UIGoldLogic::Instance().InitUIGold({0, 0}, [] { MainViewCtrl::Instance().UpdateTitle(AdRewards::PendingCount()); });
+        UIGoldLogic::Instance().InitUIGold({0, 0},
+                                           [] { MainViewCtrl::Instance().UpdateTitle(AdRewards::PendingCount()); });
     });
 }

@@ -66,7 +66,7 @@ public:
     bool firstOpen = true;
     bool firstClick = true;  // the first Music selection makes no click sound
     MainSwitch mainSwitch = MainSwitch::None;
-    bool Play = false;       // false while the Equip tab is being entered (read by the store)
+    bool Play = false;  // false while the Equip tab is being entered (read by the store)
 
     UIView _UIType() const override { return UIView::MainView; }
     const std::vector<MsgId>& msgIds() const override;

@@ -40,7 +40,8 @@ const bool kCalibrationCondition = [] {
         "calibration",
         [](const nlohmann::json& cond, std::string*) -> std::optional<bool> {
             const CalibrationViewCtrl* c = CalibrationViewCtrl::InstanceOrNull();
-            return cond["calibration"] == CalibrationViewCtrl::PhaseName(c ? c->phase() : CalibrationViewCtrl::Phase::Idle);
+            return cond["calibration"] ==
+                   CalibrationViewCtrl::PhaseName(c ? c->phase() : CalibrationViewCtrl::Phase::Idle);
         },
         [](const nlohmann::json& cond, std::string* error) {
             for (const char* p : {"idle", "preparing", "tapping", "nudging", "failed"})
@@ -178,8 +179,8 @@ const char* CalibrationViewCtrl::PhaseName(Phase p) {
 }
 
 const std::vector<MsgId>& CalibrationViewCtrl::msgIds() const {
-    static const std::vector<MsgId> ids{Id(CalibrationMes::Nudge), Id(CalibrationMes::TapAgain), Id(CalibrationMes::Skip),
-                                        Id(CalibrationMes::Close)};
+    static const std::vector<MsgId> ids{Id(CalibrationMes::Nudge), Id(CalibrationMes::TapAgain),
+                                        Id(CalibrationMes::Skip), Id(CalibrationMes::Close)};
     return ids;
 }
 
@@ -288,8 +289,9 @@ void CalibrationViewCtrl::FinishTapping() {
                       OffsetText(before).c_str());
     }
     result_ = buf;
-    eng::Log::Info("audio offset: " + std::to_string(e.taken) + " taps, " + std::to_string(e.trusted) + " trusted, median " +
-                   std::to_string(std::lround(e.medianMs)) + " ms; offset " + OffsetText(C::Current()));
+    eng::Log::Info("audio offset: " + std::to_string(e.taken) + " taps, " + std::to_string(e.trusted) +
+                   " trusted, median " + std::to_string(std::lround(e.medianMs)) + " ms; offset " +
+                   OffsetText(C::Current()));
     StartNudging();
 }
 

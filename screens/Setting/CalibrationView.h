@@ -101,8 +101,8 @@ private:
 
     Phase phase_ = Phase::Idle;
     eng::MusicHandle handle_ = 0;
-    int ticket_ = 0;          // the track job and load this dialog waits for
-    bool byEye_ = false;      // skip tapping once the clicks play
-    bool pausedMenu_ = false; // the menu music was paused for the clicks
+    int ticket_ = 0;           // the track job and load this dialog waits for
+    bool byEye_ = false;       // skip tapping once the clicks play
+    bool pausedMenu_ = false;  // the menu music was paused for the clicks
     std::string result_;
 };

@@ -51,7 +51,7 @@ private:
 
 class SettingViewCtrl : public ViewCtrl<SettingViewCtrl> {
 public:
-    int sound = 0;      // the values being edited: 0 on, 1 off
+    int sound = 0;  // the values being edited: 0 on, 1 off
     int vibration = 0;
     bool firstOpen = true;
     bool firstClose = true;

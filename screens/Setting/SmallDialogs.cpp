@@ -19,8 +19,8 @@
 #include "music/IEnumeratorMgr.h"
 #include "music/NativeAudioMgr.h"
 #include "screens/Equip/EquipView.h"
-#include "screens/common/ViewNodes.h"
 #include "screens/common/AdRequests.h"
+#include "screens/common/ViewNodes.h"
 
 namespace {
 void OnTap(eng::Node* root, const char* screen, const char* path, std::function<void()> f) {
@@ -54,8 +54,10 @@ const std::vector<MsgId>& QuitViewCtrl::msgIds() const {
 }
 
 void QuitViewCtrl::ProcessEvent(MessageBody& message) {
-    if (message.msgId == Id(QuitMes::QuitClose)) QuitClose();
-    else if (message.msgId == Id(QuitMes::Quit)) Quit();
+    if (message.msgId == Id(QuitMes::QuitClose))
+        QuitClose();
+    else if (message.msgId == Id(QuitMes::Quit))
+        Quit();
 }
 
 void QuitViewCtrl::QuitClose() {
@@ -79,7 +81,8 @@ void TipsView::InitCommponent() {
 }
 
 void TipsView::SetY(float y) {
-    if (auto* rt = Image ? eng::RectTransform::Of(Image) : nullptr) rt->set_anchoredPosition({rt->anchoredPosition().x, y});
+    if (auto* rt = Image ? eng::RectTransform::Of(Image) : nullptr)
+        rt->set_anchoredPosition({rt->anchoredPosition().x, y});
 }
 
 const std::string& TipsView::text() const {
@@ -90,9 +93,10 @@ const std::string& TipsView::text() const {
 TipsViewViewCtrl::TipsViewViewCtrl() {
     startPosY = AppConstant::ScreenHeight() / 3.0f;
     endPosY = AppConstant::ScreenHeight() * 0.5f;
-    if (TimeMgr::Instance) TimeMgr::Instance->AddEvent(TimeState::Share, [](int, float ms) {
-        if (TipsViewViewCtrl* c = TipsViewViewCtrl::InstanceOrNull()) c->Update(ms);
-    });
+    if (TimeMgr::Instance)
+        TimeMgr::Instance->AddEvent(TimeState::Share, [](int, float ms) {
+            if (TipsViewViewCtrl* c = TipsViewViewCtrl::InstanceOrNull()) c->Update(ms);
+        });
 }
 
 void TipsViewViewCtrl::SetDes(const std::string& str) {
@@ -124,8 +128,10 @@ void TipsViewViewCtrl::Update(float ms) {
         TipsViewViewCtrl* c = TipsViewViewCtrl::InstanceOrNull();
         if (c && c->closeTicket_ == ticket && !c->Playing) c->CloseFrom();
     };
-    if (IEnumeratorMgr::Instance) IEnumeratorMgr::Instance->InvokeCall(0.5, close);
-    else close();
+    if (IEnumeratorMgr::Instance)
+        IEnumeratorMgr::Instance->InvokeCall(0.5, close);
+    else
+        close();
 }
 
 // ---- coin dialogs --------------------------------------------------------------------------
@@ -136,7 +142,8 @@ void CoinsView::InitCommponent() {
     describe = view_nodes::CompAt<eng::Text>(_ui, "CoinsView", "bg/Text");
     Icon = NodeAt(_ui, "CoinsView", "bg/Icon");
     GoldShowPos = PosIn(*this, Icon);
-    OnTap(_ui, "CoinsView", "bg/Get", [] { MessageSend::Send(CoinsMes::GetCoins, {MessageValue::Int(CoinsViewCtrl::kCoins)}); });
+    OnTap(_ui, "CoinsView", "bg/Get",
+          [] { MessageSend::Send(CoinsMes::GetCoins, {MessageValue::Int(CoinsViewCtrl::kCoins)}); });
     OnTap(_ui, "CoinsView", "bg/Close", [] { MessageSend::Send(CoinsMes::CoinClose); });
 }
 
@@ -169,9 +176,8 @@ void EquipCoinsView::InitCommponent() {
     Ads = CompAt<eng::Text>(_ui, "EquipCoinsView", "bg/Detail/Ads");
     GetBtn = NodeAt(_ui, "EquipCoinsView", "Get");
     GoldShowPos = PosIn(*this, GetBtn);
-    OnTap(_ui, "EquipCoinsView", "Get", [] {
-        MessageSend::Send(EquipCoinsMes::EquipGetCoins, {MessageValue::Int(CoinsViewCtrl::kCoins)});
-    });
+    OnTap(_ui, "EquipCoinsView", "Get",
+          [] { MessageSend::Send(EquipCoinsMes::EquipGetCoins, {MessageValue::Int(CoinsViewCtrl::kCoins)}); });
     OnTap(_ui, "EquipCoinsView", "bg/Close", [] { MessageSend::Send(EquipCoinsMes::EquipCoinClose); });
 }
 
@@ -189,7 +195,7 @@ void EquipCoinsViewCtrl::ProcessEvent(MessageBody& message) {
     Ads().HideBanner();
     if (message.msgId == Id(EquipCoinsMes::EquipGetCoins))
         Ads().UserChoseToWatchAd(ADRewardType::EquipGold,
-                                                    message.objs.empty() ? CoinsViewCtrl::kCoins : message.objs[0].AsInt());
+                                 message.objs.empty() ? CoinsViewCtrl::kCoins : message.objs[0].AsInt());
     else
         DisposeFrom();
 }
@@ -264,7 +270,7 @@ void SongInforViewCtrl::OpenFrom() {
     if (!v || !song) return;
     if (v->Author) v->Author->text = "Author: " + song->name;
     if (v->Label) v->Label->text = "Label: " + song->manufacturer;
-    const std::string columns[SongInforView::kLinks] = {song->inFacebook, song->inInstagram, song->inTwitter,
+    const std::string columns[SongInforView::kLinks] = {song->inFacebook, song->inInstagram,  song->inTwitter,
                                                         song->inYoutube,  song->inSoundcloud, song->inSpotify};
     for (int i = 0; i < SongInforView::kLinks; ++i) {
         eng::Button* b = v->links[i];

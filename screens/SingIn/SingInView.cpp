@@ -12,8 +12,8 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/UIGoldLogic.h"
 #include "music/AudioMgr.h"
-#include "screens/common/ViewNodes.h"
 #include "screens/common/AdRequests.h"
+#include "screens/common/ViewNodes.h"
 
 namespace {
 constexpr const char* kScreen = "SingInView";
@@ -79,8 +79,8 @@ int SingInView::TicksShown() const {
 bool SingInView::ButtonsShown() const { return Claim && Claim->node()->activeSelf(); }
 
 const std::vector<MsgId>& SingInViewCtrl::msgIds() const {
-    static const std::vector<MsgId> ids{Id(SingInMes::ClaimClick), Id(SingInMes::SingInDoubleClick), Id(SingInMes::SingInClose),
-                                        Id(SingInMes::RefeshSingIn)};
+    static const std::vector<MsgId> ids{Id(SingInMes::ClaimClick), Id(SingInMes::SingInDoubleClick),
+                                        Id(SingInMes::SingInClose), Id(SingInMes::RefeshSingIn)};
     return ids;
 }
 
@@ -101,7 +101,8 @@ void SingInViewCtrl::ProcessEvent(MessageBody& message) {
             break;
         case Id(SingInMes::RefeshSingIn):
             if (SingInView* v = view())
-                v->SetSingInDays(SingInDataCtrl::Instance().data().day, !message.objs.empty() && message.objs[0].AsInt() != 0);
+                v->SetSingInDays(SingInDataCtrl::Instance().data().day,
+                                 !message.objs.empty() && message.objs[0].AsInt() != 0);
             break;
         default: break;
     }

@@ -137,9 +137,10 @@ void ImportViewCtrl::Import(const std::string& path) {
             if (result->ok) {
                 c.phase_ = Phase::Imported;
                 c.songId_ = result->record.song.id;
-                c.message_ = (result->existing ? "Already imported: " : "Imported: ") + result->record.song.name + "\n" +
-                             result->record.song.author;
-                eng::Log::Info("imported song " + std::to_string(c.songId_) + " in " + std::to_string(result->seconds) + " s");
+                c.message_ = (result->existing ? "Already imported: " : "Imported: ") + result->record.song.name +
+                             "\n" + result->record.song.author;
+                eng::Log::Info("imported song " + std::to_string(c.songId_) + " in " + std::to_string(result->seconds) +
+                               " s");
                 SongViewCtrl::Instance().ReloadSongs();
             } else {
                 c.phase_ = Phase::Failed;

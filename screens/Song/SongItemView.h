@@ -83,7 +83,7 @@ public:
 
 private:
     eng::Button* bgButton_ = nullptr;
-    float held_ = 0;           // s the row has been held
-    bool longPressed_ = false; // the release after a long press is not a tap
-    int bestRunScore_ = 0;     // the top score whose replay the row offers
+    float held_ = 0;            // s the row has been held
+    bool longPressed_ = false;  // the release after a long press is not a tap
+    int bestRunScore_ = 0;      // the top score whose replay the row offers
 };

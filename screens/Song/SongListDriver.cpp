@@ -6,18 +6,18 @@
 #include "data/UserData.h"
 #include "engine/input.h"
 #include "engine/screen.h"
-#include "engine/ui/widgets.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/raycast.h"
+#include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
 #include "music/AuditionMgr.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongItemView.h"
 #include "screens/Song/SongView.h"
+#include "screens/common/AdRequests.h"
 #include "screens/common/ListDrag.h"
 #include "screens/common/M_VerticalScrollRect.h"
-#include "screens/common/AdRequests.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ std::string SongListDriver::RowPath(int song, bool newPage) {
         if (!c->activeSelf() || c->destroyed()) continue;
         const auto* row = c->GetComponent<SongItemView>();
         if (row && row->SongID == song)
-            return std::string("SongView:") + (newPage ? "NewSongList" : "SongList") + "/Viewport/Content/#" + std::to_string(live);
+            return std::string("SongView:") + (newPage ? "NewSongList" : "SongList") + "/Viewport/Content/#" +
+                   std::to_string(live);
         ++live;
     }
     return "";
@@ -130,7 +131,8 @@ eng::Task<bool> SongListDriver::ScrollTo(int dataIndex, std::string* why) {
     for (int attempt = 0; attempt < 60; ++attempt) {
         eng::Rect row;
         SongItemView* r = LiveRow(*v, dataIndex);
-        if (r && list_drag::TopLeftRect(r->rectTrans, &row) && row.y >= view.y && row.y + row.height <= view.y + view.height)
+        if (r && list_drag::TopLeftRect(r->rectTrans, &row) && row.y >= view.y &&
+            row.y + row.height <= view.y + view.height)
             co_return true;
         // Which way: the first live row tells where the window is.
         const int first = v->scrollRect->FirstItem ? v->scrollRect->FirstItem->dataIndex : 0;
@@ -222,7 +224,8 @@ nlohmann::json SongListDriver::Dump() {
                          {"new", Rows(sv->newScrollRect, sv->newVerticalDic)}};
     }
     if (const AuditionMgr* a = AuditionMgr::InstanceOrNull())
-        d["preview"] = {{"song", a->ClickID}, {"playing", a->isPlaying}, {"downloading", a->IsUpdateProgress ? a->SongID : 0}};
+        d["preview"] = {
+            {"song", a->ClickID}, {"playing", a->isPlaying}, {"downloading", a->IsUpdateProgress ? a->SongID : 0}};
     if (const auto waiting = Ads().AdWaiting()) d["adWaiting"] = *waiting;
     return d;
 }

@@ -5,22 +5,22 @@
 #include "core/AdRewards.h"
 #include "core/LoadMgr.h"
 #include "data/SceneData.h"
-#include "data/UserSongs.h"
 #include "data/UserData.h"
+#include "data/UserSongs.h"
 #include "engine/log.h"
 #include "engine/res/sprite.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/BlockLogic.h"
-#include "music/ShotName.h"
 #include "music/AudioMgr.h"
 #include "music/AuditionMgr.h"
+#include "music/ShotName.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Main/MainBGViewCtrl.h"
 #include "screens/Setting/SmallDialogs.h"
 #include "screens/Song/SongItemView.h"
-#include "screens/common/M_VerticalScrollRect.h"
 #include "screens/common/AdRequests.h"
+#include "screens/common/M_VerticalScrollRect.h"
 
 // Where a step names the results screen's rows or the coin dialog, which are not built yet,
 // the step is left out (the coin dialog's opening is logged).
@@ -174,7 +174,8 @@ void SongView::DataChange(VerticalItem* item) {
     SongItemView* row = RowFor(item, verticalDic, lists, songsData);
     const int i = item->dataIndex;
     if (i < 0 || i >= static_cast<int>(songsData.size())) {
-        eng::Log::Error("song list: row bound to index " + std::to_string(i) + " of " + std::to_string(songsData.size()));
+        eng::Log::Error("song list: row bound to index " + std::to_string(i) + " of " +
+                        std::to_string(songsData.size()));
         return;
     }
     Bind(row, *songsData[static_cast<std::size_t>(i)], i, false);
@@ -184,7 +185,8 @@ void SongView::NewDataChange(VerticalItem* item) {
     SongItemView* row = RowFor(item, newVerticalDic, newList, newSongsData);
     const int i = item->dataIndex;
     if (i < 0 || i >= static_cast<int>(newSongsData.size())) {
-        eng::Log::Error("song list: new row bound to index " + std::to_string(i) + " of " + std::to_string(newSongsData.size()));
+        eng::Log::Error("song list: new row bound to index " + std::to_string(i) + " of " +
+                        std::to_string(newSongsData.size()));
         return;
     }
     Bind(row, *newSongsData[static_cast<std::size_t>(i)], i, true);

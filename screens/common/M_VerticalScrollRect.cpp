@@ -162,8 +162,10 @@ void M_VerticalScrollRect::DisposeItem(VerticalItem* item) {
 void M_VerticalScrollRect::AddItem(int dataIndex) {
     VerticalItem* it = GetItem();
     if (!it) return;
-    if (!FirstItem) FirstItem = it;
-    else if (VerticalItem* end = EndItem()) end->Next = it;
+    if (!FirstItem)
+        FirstItem = it;
+    else if (VerticalItem* end = EndItem())
+        end->Next = it;
     it->dataIndex = dataIndex;
     if (dataChangedCb) dataChangedCb(it);
 }
@@ -266,7 +268,8 @@ void M_VerticalScrollRect::OnBeginDrag(eng::PointerEventData& e) {
 
 void M_VerticalScrollRect::OnDrag(eng::PointerEventData& e) {
     if (e.button != 0 || !m_Dragging || !isActiveAndEnabled() || !m_ViewRect) return;
-    if (!eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_ViewRect, e.position, e.pressEventCamera, &localCursor))
+    if (!eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_ViewRect, e.position, e.pressEventCamera,
+                                                                       &localCursor))
         return;
     const Vec2 delta = localCursor - m_PointerStartLocalCursor;
     FakeContentPos = {0, m_ContentStartPosition.y + delta.y};

@@ -60,7 +60,7 @@ TEST(GameContext, InstancesGoNewestFirstAndRetiredOnesLiveUntilTeardown) {
     Second::Instance().generation = 1;
     Second::SetInstanceNull();
     EXPECT_FALSE(Second::HasInstance());
-    EXPECT_TRUE(destroyed.empty());  // the retired one stays: its callbacks may still run
+    EXPECT_TRUE(destroyed.empty());               // the retired one stays: its callbacks may still run
     EXPECT_EQ(Second::Instance().generation, 0);  // a fresh one
     Second::Instance().generation = 2;
 
@@ -87,8 +87,12 @@ namespace {
 // slips and the bombs both draw random numbers.
 void ExpertPlayer(const fs::path& dataDir) {
     fs::create_directories(dataDir / "json");
-    const nlohmann::json user{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", 1},
-                              {"songDatas", {{{"songID", 2016}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}}}};
+    const nlohmann::json user{
+        {"FirstLogic", 1},
+        {"FirstMiss", 1},
+        {"FirstDied", 1},
+        {"ExpertMd", 1},
+        {"songDatas", {{{"songID", 2016}, {"Stars", 3}, {"topScore", 0}, {"difficultyModle", 1}}}}};
     std::ofstream(dataDir / "json/userData.json") << user.dump();
 }
 
@@ -104,8 +108,15 @@ nlohmann::json ReadReport(const fs::path& file) {
 std::vector<std::string> Args(const TempDir& t, const std::string& name, std::vector<std::string> run) {
     const fs::path settings = t.path() / "settings.json";
     if (!fs::exists(settings)) std::ofstream(settings) << "{}";
-    std::vector<std::string> args = {"--headless", "--resources", testing_support::AssetsDir().string(), "--settings", settings.string(), "--data-dir",
-                                     (t.path() / (name + ".data")).string(), "--report", (t.path() / (name + ".json")).string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--resources",
+                                     testing_support::AssetsDir().string(),
+                                     "--settings",
+                                     settings.string(),
+                                     "--data-dir",
+                                     (t.path() / (name + ".data")).string(),
+                                     "--report",
+                                     (t.path() / (name + ".json")).string()};
     args.insert(args.end(), run.begin(), run.end());
     return args;
 }
@@ -123,7 +134,8 @@ std::string Line(const std::vector<std::string>& args) {
 TEST(GameContext, TwoSeededRunsInOneProcessReportAsEachAlone) {
     TempDir t;
     const std::vector<std::string> tutorial = {"--autoplay", "2016", "--bot", "perfect", "--seed", "7"};
-    const std::vector<std::string> expert = {"--autoplay", "2016", "--bot", "good", "--mode", "long", "--expert", "--seed", "13"};
+    const std::vector<std::string> expert = {"--autoplay", "2016",     "--bot",  "good", "--mode",
+                                             "long",       "--expert", "--seed", "13"};
     for (const char* name : {"alone", "second", "third"}) ExpertPlayer(t.path() / (std::string(name) + ".data"));
 
     const auto alone = testing_support::RunLauncher(Line(Args(t, "alone", expert)));

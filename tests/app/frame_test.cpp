@@ -157,7 +157,8 @@ TEST(ScreenFrames, TheReplayWatchStripShowsItsButtonsWhereTheyAreClicked) {
     testing_support::Game game({.window = true});
     ASSERT_FALSE(game.frameHost().headless()) << "no offscreen OpenGL";
     double now = 0;
-    ReplayWatch watch(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
+    ReplayWatch watch(
+        60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
     auto step = [&] { return watch.BeforeFrame() && eng::FrameLoop::Get().Frame(); };
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(step());
     eng::Node* strip = nullptr;
@@ -168,7 +169,8 @@ TEST(ScreenFrames, TheReplayWatchStripShowsItsButtonsWhereTheyAreClicked) {
     const eng::Rect twice = TopLeftRect(strip->Find("strip/Double"));
     EXPECT_GT(pause.y, 1560 - 100 - 1);  // in the strip at the bottom
     // A click at the drawn 2x button (top-left design pixels to the screen's).
-    watch.Touch(eng::Input::TouchEdge::Down, eng::Input::FromTopLeft({twice.x + twice.width / 2, twice.y + twice.height / 2}));
+    watch.Touch(eng::Input::TouchEdge::Down,
+                eng::Input::FromTopLeft({twice.x + twice.width / 2, twice.y + twice.height / 2}));
     EXPECT_EQ(watch.speed(), 2);
     ASSERT_TRUE(step());
     eng::gfx::Picture p;

@@ -35,11 +35,26 @@ std::size_t Lines(const std::string& s) {
 }  // namespace
 
 TEST(Launcher, BadArgumentsPrintOneLineAndExitTwo) {
-    const char* cases[] = {"--bogus", "--frames", "--frames -3", "--frames x", "--fps 0", "--seed -1",
-                           "--data-dir", "--script", "--song", "--song x", "--song 2016 --autoplay 2016",
-                           "--expert", "--mode long", "--song 2016 --report r.json", "--song 2016 --buy",
-                           "--screenshot-shrink 0", "--screenshot-shrink 9", "--replay-controls 1:2",
-                           "--replay r.lsr --replay-controls 1:3", "--replay r.lsr --replay-controls x:pause",
+    const char* cases[] = {"--bogus",
+                           "--frames",
+                           "--frames -3",
+                           "--frames x",
+                           "--fps 0",
+                           "--seed -1",
+                           "--data-dir",
+                           "--script",
+                           "--song",
+                           "--song x",
+                           "--song 2016 --autoplay 2016",
+                           "--expert",
+                           "--mode long",
+                           "--song 2016 --report r.json",
+                           "--song 2016 --buy",
+                           "--screenshot-shrink 0",
+                           "--screenshot-shrink 9",
+                           "--replay-controls 1:2",
+                           "--replay r.lsr --replay-controls 1:3",
+                           "--replay r.lsr --replay-controls x:pause",
                            "--replay r.lsr --replay-controls 5"};
     for (const char* args : cases) {
         std::string err;
@@ -74,7 +89,7 @@ TEST(Launcher, HeadlessRunLogsTheMemoryClassAndExitsZero) {
     TempDir t;
     Write(t.path() / "s.json", R"({"logEnabled": true})");
     const Result r = RunGame("--headless --frames 120 --data-dir " + (t.path() / "d").string() + " --settings " +
-                         (t.path() / "s.json").string());
+                             (t.path() / "s.json").string());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" 设备名  ： "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 内存 "), std::string::npos);
@@ -132,8 +147,9 @@ TEST(Launcher, UnusableSettingsAreNamedAtStart) {
     std::filesystem::create_directories(t.path() / "overlay/Resources/Prefabs/UI/MainUI");
     Write(t.path() / "overlay/Resources/Prefabs/UI/MainUI/MainView.json", "{\"name\": \"MainView\", ");
     Write(t.path() / "s.json", "{}");
-    const Result broken = RunGame("--headless --frames 5 --data-dir " + (t.path() / "d").string() + " --settings " +
-                                  (t.path() / "s.json").string() + " --resources-overlay " + (t.path() / "overlay").string());
+    const Result broken =
+        RunGame("--headless --frames 5 --data-dir " + (t.path() / "d").string() + " --settings " +
+                (t.path() / "s.json").string() + " --resources-overlay " + (t.path() / "overlay").string());
     EXPECT_NE(broken.out.find("Prefabs/UI/MainUI/MainView"), std::string::npos) << broken.out;
     const Result r = RunGame("--headless --frames 5 --resources " + (t.path() / "nowhere").string());
     EXPECT_EQ(r.status, 2) << r.out;
@@ -145,8 +161,8 @@ TEST(Launcher, UnusableSettingsAreNamedAtStart) {
 TEST(Launcher, TheHeadlessDemoGoesFromAFirstStartToTheMainMenu) {
     TempDir t;
     const std::string scripts = LANESHOT_SCRIPTS_DIR;
-    const Result r = RunGame("--headless --settings " + scripts + "/demo-settings.json --data-dir " + (t.path() / "d").string() +
-                             " --script " + scripts + "/demo-script.json");
+    const Result r = RunGame("--headless --settings " + scripts + "/demo-settings.json --data-dir " +
+                             (t.path() / "d").string() + " --script " + scripts + "/demo-script.json");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("laneshot: on the main menu, with the song list open and the daily sign-in over it\n"),
               std::string::npos)
@@ -156,7 +172,8 @@ TEST(Launcher, TheHeadlessDemoGoesFromAFirstStartToTheMainMenu) {
     const Result again = RunGame("--headless --frames 60 --data-dir " + (t.path() / "d").string() + settings);
     EXPECT_NE(again.out.find("laneshot: on the main menu"), std::string::npos) << again.out;
     const Result first = RunGame("--headless --frames 60 --data-dir " + (t.path() / "fresh").string() + settings);
-    EXPECT_NE(first.out.find("laneshot: first start: the tutorial run instead of the main menu"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("laneshot: first start: the tutorial run instead of the main menu"), std::string::npos)
+        << first.out;
 }
 
 TEST(Launcher, SettingsFileProblems) {
@@ -185,7 +202,7 @@ TEST(Launcher, UnusableDataDirectoryStopsBeforeTheGame) {
     Write(t.path() / "s.json", R"({"logEnabled": true})");
     Write(t.path() / "file", "x");  // a file where the directory should be
     const Result r = RunGame("--headless --frames 1 --settings " + (t.path() / "s.json").string() + " --data-dir " +
-                         (t.path() / "file" / "sub").string());
+                             (t.path() / "file" / "sub").string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("data directory"), std::string::npos);
     EXPECT_EQ(r.out.find(" 设备名"), std::string::npos) << "game code ran";
@@ -232,11 +249,12 @@ TEST(Launcher, ResourcesAreFoundFromTheExecutablesOwnPlace) {
     TempDir t;
     std::filesystem::create_directories(t.path() / "bin");
     std::filesystem::copy_file(LauncherPath(), t.path() / "bin" / "laneshot");
-    const Result r = testing_support::RunCommand((t.path() / "bin" / "laneshot").string() + " --headless --frames 1 --data-dir " +
-                                                 (t.path() / "d").string());
+    const Result r = testing_support::RunCommand((t.path() / "bin" / "laneshot").string() +
+                                                 " --headless --frames 1 --data-dir " + (t.path() / "d").string());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(Lines(r.out), 1u) << r.out;
-    EXPECT_NE(r.out.find("searched " + (t.path() / "share/laneshot/assets").string() + " and " + (t.path() / "assets").string()),
+    EXPECT_NE(r.out.find("searched " + (t.path() / "share/laneshot/assets").string() + " and " +
+                         (t.path() / "assets").string()),
               std::string::npos)
         << r.out;
 }
@@ -249,7 +267,7 @@ TEST(Launcher, ScriptStepsAndDump) {
         {"touch_up": true}, {"key": "back"}, {"focus": false}, {"hitch_ms": 3000}, {"focus": true},
         {"dump": ")" + dump.string() + R"("}, {"quit": true}, {"wait_ms": 100000}])");
     const Result r = RunGame("--headless --data-dir " + (t.path() / "d").string() + " --settings " +
-                         (t.path() / "s.json").string() + " --script " + (t.path() / "script.json").string());
+                             (t.path() / "s.json").string() + " --script " + (t.path() / "script.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(dump);
     const nlohmann::json d = nlohmann::json::parse(in);
@@ -311,8 +329,9 @@ TEST(Launcher, SongGoesStraightToItsRunWithTheModeChosen) {
     // A player past the tutorial, so the run has its mode picker.
     std::filesystem::create_directories(t.path() / "d" / "json");
     Write(t.path() / "d" / "json" / "userData.json", R"({"FirstLogic": 1})");
-    const Result r = RunGame("--headless --song 2016 --mode long --script " + (t.path() / "script.json").string() +
-                             " --data-dir " + (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
+    const Result r =
+        RunGame("--headless --song 2016 --mode long --script " + (t.path() / "script.json").string() + " --data-dir " +
+                (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(dump);
     const auto d = nlohmann::json::parse(in, nullptr, false);
@@ -330,12 +349,16 @@ TEST(Launcher, ScriptsWaitForABombOnTheTrackAhead) {
     const auto dump = t.path() / "dump.json";
     std::filesystem::create_directories(t.path() / "d" / "json");
     // Expert runs bring bombs from the start; the expert choice needs three stars.
-    Write(t.path() / "d" / "json" / "userData.json", R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1,
+    Write(t.path() / "d" / "json" / "userData.json",
+          R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1,
         "ExpertMd": 1, "songDatas": [{"songID": 2016, "Stars": 3, "topScore": 0, "difficultyModle": 1}]})");
-    Write(t.path() / "script.json", R"([{"autoplay": true}, {"wait_for": {"onTrack": "Bomb", "within": 14}, "timeout_ms": 90000},
-        {"dump": ")" + dump.string() + R"("}])");
-    const Result r = RunGame("--headless --song 2016 --mode long --expert --script " + (t.path() / "script.json").string() + " --data-dir " +
-                             (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
+    Write(t.path() / "script.json",
+          R"([{"autoplay": true}, {"wait_for": {"onTrack": "Bomb", "within": 14}, "timeout_ms": 90000},
+        {"dump": ")" +
+              dump.string() + R"("}])");
+    const Result r =
+        RunGame("--headless --song 2016 --mode long --expert --script " + (t.path() / "script.json").string() +
+                " --data-dir " + (t.path() / "d").string() + " --settings " + (t.path() / "none.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(dump);
     const auto d = nlohmann::json::parse(in, nullptr, false);
@@ -344,7 +367,8 @@ TEST(Launcher, ScriptsWaitForABombOnTheTrackAhead) {
     EXPECT_GE(d["bombs"].get<int>(), 1);
 
     Write(t.path() / "bad.json", R"([{"wait_for": {"onTrack": "Cat"}}])");
-    const Result bad = RunGame("--headless --script " + (t.path() / "bad.json").string() + " --data-dir " + (t.path() / "d").string());
+    const Result bad =
+        RunGame("--headless --script " + (t.path() / "bad.json").string() + " --data-dir " + (t.path() / "d").string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("\"onTrack\" takes"), std::string::npos) << bad.out;
 }
@@ -360,7 +384,8 @@ struct OffscreenWindow {
         if (glVersion) setenv("MESA_GL_VERSION_OVERRIDE", glVersion, 1);
     }
     ~OffscreenWindow() {
-        for (const char* v : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "ASAN_OPTIONS", "MESA_GL_VERSION_OVERRIDE"}) unsetenv(v);
+        for (const char* v : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "ASAN_OPTIONS", "MESA_GL_VERSION_OVERRIDE"})
+            unsetenv(v);
     }
 };
 }  // namespace

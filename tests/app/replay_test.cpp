@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -41,7 +41,8 @@ ReplayData Sample() {
     r.beatMapHash = "ab";
     r.audioHash = "cd";
     r.records = {{"userData.json", {{"goldCount", 5}}}};
-    r.events = {{1, 16.667, ReplayEvent::Down, 360.5f, 200.25f, 0}, {2, 33.333, ReplayEvent::Seed, 0, 0, 7},
+    r.events = {{1, 16.667, ReplayEvent::Down, 360.5f, 200.25f, 0},
+                {2, 33.333, ReplayEvent::Seed, 0, 0, 7},
                 {2, 33.333, ReplayEvent::Up, 360.5f, 200.25f, 0}};
     r.report = {{"score", 12}};
     return r;
@@ -96,7 +97,8 @@ TEST(Replays, KeepsTheNewestFiftyAndEveryKeptOne) {
     Spit(t.path() / "notes.txt", "x");
     Replays::Prune(t.path());
     int replays = 0;
-    for (const auto& e : fs::directory_iterator(t.path())) replays += e.path().filename().string().rfind("replay-", 0) == 0;
+    for (const auto& e : fs::directory_iterator(t.path()))
+        replays += e.path().filename().string().rfind("replay-", 0) == 0;
     EXPECT_EQ(replays, Replays::kMaxKept);
     EXPECT_FALSE(fs::exists(t.path() / "replay-0000000001004-2016-4.lsr"));  // the oldest went
     EXPECT_TRUE(fs::exists(t.path() / "replay-0000000001005-2016-5.lsr"));
@@ -218,7 +220,8 @@ TEST(ReplayRefusal, ChangedReportSongOrBeatMap) {
         void (*change)(ReplayData&);
         const char* says;
     } cases[] = {
-        {"report", [](ReplayData& r) { r.report["score"] = r.report["score"].get<int>() + 1; }, "report does not match its events: score"},
+        {"report", [](ReplayData& r) { r.report["score"] = r.report["score"].get<int>() + 1; },
+         "report does not match its events: score"},
         {"beatmap", [](ReplayData& r) { r.beatMapHash = "0"; }, "beat map of song 2016 has changed"},
         {"music", [](ReplayData& r) { r.audioHash = "0"; }, "music of song 2016 has changed"},
         {"song", [](ReplayData& r) { r.song = 424242; }, "song 424242 is not in this game's song list"},
@@ -247,7 +250,8 @@ eng::Vec2 StripButton(float x) { return {x, 50}; }
 TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
     testing_support::Game g;
     double now = 0;
-    ReplayWatch w(60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
+    ReplayWatch w(
+        60, [&] { return now += 1.0 / 60; }, [&](double t) { now = std::max(now, t); });
     int frames = 0;
     auto step = [&] {
         if (!w.BeforeFrame()) return false;
@@ -266,7 +270,11 @@ TEST(ReplayWatch, TheStripAndTheKeysControlIt) {
         {"Play", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(250)); }, false, 1},
         {"2x", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(650)); }, false, 2},
         {"0.5x", [&] { w.Touch(eng::Input::TouchEdge::Down, StripButton(400)); }, false, 0.5},
-        {"over the track: nothing", [&] { w.Touch(eng::Input::TouchEdge::Down, {360, 700}); }, false, 0.5},
+        {"over the track: nothing",
+         [&] {
+             w.Touch(eng::Input::TouchEdge::Down, {360, 700});
+         },
+         false, 0.5},
         {"key 2", [&] { w.Key('2'); }, false, 1},
         {"key +", [&] { w.Key('+'); }, false, 2},
         {"key -", [&] { w.Key('-'); }, false, 1},
@@ -294,7 +302,8 @@ namespace {
 std::map<int, std::pair<int, bool>> Rows(const nlohmann::json& dump) {
     std::map<int, std::pair<int, bool>> rows;
     int live = 0;
-    for (const auto& r : dump["menu"]["songList"]["main"]) rows[r["songID"].get<int>()] = {live++, r["bestRun"].get<bool>()};
+    for (const auto& r : dump["menu"]["songList"]["main"])
+        rows[r["songID"].get<int>()] = {live++, r["bestRun"].get<bool>()};
     return rows;
 }
 }  // namespace
@@ -320,8 +329,9 @@ TEST(ReplayWatch, TheSongRowsBestRun) {
     for (const auto& [song, row] : rows) EXPECT_EQ(row.second, song == 2016) << song;
 
     const std::string records = Slurp(p.data / "json/userData.json");
-    const std::string out = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
-                                 "/BestRunBtn\"}, {\"wait_for\": {\"screen\": \"SongView\", \"open\": true}, \"timeout_ms\": 5000}");
+    const std::string out =
+        menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
+             "/BestRunBtn\"}, {\"wait_for\": {\"screen\": \"SongView\", \"open\": true}, \"timeout_ms\": 5000}");
     EXPECT_NE(out.find("replay: reproduced " + replay.string()), std::string::npos) << out;
     EXPECT_TRUE(Rows(p.Read(dump))[2016].second);
     EXPECT_EQ(Slurp(p.data / "json/userData.json"), records);
@@ -332,8 +342,8 @@ TEST(ReplayWatch, TheSongRowsBestRun) {
     ReplayData changed = *ReplayFile::Decode(Slurp(replay), nullptr);
     changed.audioHash = "0";
     Spit(replay, ReplayFile::Encode(changed));
-    const std::string refused = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" + std::to_string(rows[2016].first) +
-                                     "/BestRunBtn\"}, {\"wait_ms\": 500}");
+    const std::string refused = menu(", {\"tap\": \"SongView:SongList/Viewport/Content/#" +
+                                     std::to_string(rows[2016].first) + "/BestRunBtn\"}, {\"wait_ms\": 500}");
     EXPECT_NE(refused.find("music of song 2016 has changed"), std::string::npos) << refused;
     EXPECT_NE(refused.find("tip: This run cannot be watched any more"), std::string::npos) << refused;
     EXPECT_TRUE(p.Read(dump)["screens"].dump().find("\"SongView\"") != std::string::npos);

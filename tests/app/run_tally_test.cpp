@@ -45,17 +45,18 @@ TEST_P(RunTallyShown, MatchesTheReport) {
     std::ofstream(t.path() / "data/json/userData.json") << GetParam().user;
     std::ofstream(t.path() / "settings.json") << "{}";
     const fs::path report = t.path() / "report.json", dump = t.path() / "dump.json";
-    const auto run = testing_support::RunLauncher("--headless --data-dir " + (t.path() / "data").string() + " --settings " +
-                                                  (t.path() / "settings.json").string() + " --autoplay " +
-                                                  GetParam().args + " --report " + report.string() + " --dump " + dump.string());
+    const auto run =
+        testing_support::RunLauncher("--headless --data-dir " + (t.path() / "data").string() + " --settings " +
+                                     (t.path() / "settings.json").string() + " --autoplay " + GetParam().args +
+                                     " --report " + report.string() + " --dump " + dump.string());
     ASSERT_EQ(run.status, 0) << run.out;
     const nlohmann::json r = Read(report), d = Read(dump);
     const int hits = r["hits"], misses = r["misses"].get<int>() - r["missesAfterSong"].get<int>();
     char accuracy[32];
     std::snprintf(accuracy, sizeof accuracy, "%.1f%%", hits + misses > 0 ? 100.0 * hits / (hits + misses) : 100.0);
-    const std::string expected = "Struck " + std::to_string(hits) + " of " + std::to_string(hits + misses) + " \xC2\xB7 Misses " +
-                                 std::to_string(misses) + "\nAccuracy " + accuracy + " \xC2\xB7 Best combo " +
-                                 std::to_string(r["maxCombo"].get<int>());
+    const std::string expected = "Struck " + std::to_string(hits) + " of " + std::to_string(hits + misses) +
+                                 " \xC2\xB7 Misses " + std::to_string(misses) + "\nAccuracy " + accuracy +
+                                 " \xC2\xB7 Best combo " + std::to_string(r["maxCombo"].get<int>());
     EXPECT_EQ(d["results"]["tally"], expected);
     EXPECT_EQ(d["runTally"]["struck"], hits);
     EXPECT_EQ(d["runTally"]["misses"], misses);

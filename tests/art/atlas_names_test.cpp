@@ -97,8 +97,9 @@ TEST(Atlases, EveryNameTheTemplatesAndTheCodeAskForIsBuilt) {
     ASSERT_GT(uses.size(), 20u);
 
     // Literal look-ups: AtlasMgr::GetSongSprite("play") and its siblings.
-    const std::map<std::string, std::string> byGetter = {{"Song", "Song"},     {"SingIn", "SingIn"}, {"Main", "Main"},
-                                                         {"Equip", "Equip"},   {"Common", "Common"}, {"Account", "account"}};
+    const std::map<std::string, std::string> byGetter = {{"Song", "Song"},     {"SingIn", "SingIn"},
+                                                         {"Main", "Main"},     {"Equip", "Equip"},
+                                                         {"Common", "Common"}, {"Account", "account"}};
     static const std::regex call("Get(Song|SingIn|Main|Equip|Common|Account)Sprite\\(\"([^\"]+)\"\\s*([+)])");
     std::size_t literal = 0;
     for (const char* dir : {"app", "data", "music", "gameplay", "screens", "services"})
@@ -122,7 +123,8 @@ TEST(Atlases, EveryNameTheTemplatesAndTheCodeAskForIsBuilt) {
     add("Equip", Column("scene_list", "icon"), "scene_list.csv icon (the store)");
     add("Equip", Column("equip_list", "icon"), "equip_list.csv icon (the store)");
     add("Main", {"bg0", "bg1"}, "MainBGViewCtrl (the menu's two grounds)");
-    add("Song", {"hot", "sole", "clear", "difficulty", "mine", "liebiaodi", "js_lb", "dujia_di", "dujia_di2", "dujia_di3"},
+    add("Song",
+        {"hot", "sole", "clear", "difficulty", "mine", "liebiaodi", "js_lb", "dujia_di", "dujia_di2", "dujia_di3"},
         "SongItemView / SongView (row badges and grounds)");
     add("account", {"cover", "hot", "sole", "liebiaodi", "js_lb", "dujia_di", "dujia_di2", "dujia_di3", "play", "stop"},
         "AccountList (suggestion rows)");
@@ -130,7 +132,8 @@ TEST(Atlases, EveryNameTheTemplatesAndTheCodeAskForIsBuilt) {
     std::vector<std::string> missing;
     for (const Use& u : uses) {
         const auto a = atlases.find(u.atlas);
-        if (a == atlases.end() || !a->second.count(u.name)) missing.push_back("Atlas/" + u.atlas + ":" + u.name + " (" + u.where + ")");
+        if (a == atlases.end() || !a->second.count(u.name))
+            missing.push_back("Atlas/" + u.atlas + ":" + u.name + " (" + u.where + ")");
     }
     EXPECT_TRUE(missing.empty()) << [&] {
         std::string s = "not in the built atlases:";

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/bot/Autoplay.h"
 #include "core/CommonComs.h"
+#include "data/SceneData.h"
 #include "engine/camera.h"
 #include "engine/gfx/picture.h"
 #include "engine/loop.h"
@@ -25,8 +27,6 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
-#include "data/SceneData.h"
-#include "app/bot/Autoplay.h"
 #include "gameplay/entities/BlockBase.h"
 #include "screens/GameRun/GameRunView.h"
 #include "screens/GameRun/PatternView.h"
@@ -165,8 +165,8 @@ TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
     // The block, at the pixel its world position projects to, in its own colour; the road
     // beside it is not.
     const Color onBlock = Seen(p, at);
-    EXPECT_TRUE(LooksLike(onBlock, block->blockColor())) << "block colour " << static_cast<int>(block->blockColor()) << ": "
-                                                         << onBlock.r << " " << onBlock.g << " " << onBlock.b;
+    EXPECT_TRUE(LooksLike(onBlock, block->blockColor())) << "block colour " << static_cast<int>(block->blockColor())
+                                                         << ": " << onBlock.r << " " << onBlock.g << " " << onBlock.b;
     const float side = at.x < 25 ? 0.9f : -0.9f;
     EXPECT_FALSE(LooksLike(Seen(p, {at.x + side, kRoadY, at.z}), block->blockColor()) &&
                  Brightness(Seen(p, {at.x + side, kRoadY, at.z})) > Brightness(onBlock) * 0.9f);
@@ -177,7 +177,8 @@ TEST(RunFrames, TheTrackABlockTheGunAndTheScoreAreWhereTheyAre) {
     const eng::MeshRenderer* part = LargestPart(gun->_GamObj);
     ASSERT_NE(part, nullptr);
     const Vec3 g = part->node()->position();
-    EXPECT_GT(Brightness(Seen(p, g)), Brightness(Seen(p, {g.x + 0.45f, kRoadY, g.z})) + 0.08f) << "gun at " << g.x << " " << g.y << " " << g.z;
+    EXPECT_GT(Brightness(Seen(p, g)), Brightness(Seen(p, {g.x + 0.45f, kRoadY, g.z})) + 0.08f)
+        << "gun at " << g.x << " " << g.y << " " << g.z;
 
     // The HUD's score, in the middle of its rect.
     GameRunView* hud = GameRunViewCtrl::Instance().view();

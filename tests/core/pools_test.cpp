@@ -144,11 +144,12 @@ TEST(LoadMgr, PathsModesAndTheSixAtlases) {
               (testing_support::AssetsDir() / "StreamingAssets").string() + "/mp3/1.mp3");
     EXPECT_EQ(LoadMgr::FullPath(static_cast<LoadPath>(9), "x"), "");
     EXPECT_EQ(LoadMgr::Load<eng::SpriteAtlas>(LoadMode::WebRequest, LoadPath::Resources, "Atlas/Song"), nullptr);
-    EXPECT_EQ(LoadMgr::Load<eng::SpriteAtlas>(LoadMode::Resouces, LoadPath::StreamingAssetsPath, "Atlas/Song"), nullptr);
+    EXPECT_EQ(LoadMgr::Load<eng::SpriteAtlas>(LoadMode::Resouces, LoadPath::StreamingAssetsPath, "Atlas/Song"),
+              nullptr);
 
     AtlasMgr& a = AtlasMgr::Instance();
-    for (const auto& atlas : {a.Song_altas(), a.SingIn_altas(), a.Main_altas(), a.Equip_altas(), AtlasMgr::Common_Atlas(),
-                              AtlasMgr::Account_Atlas()}) {
+    for (const auto& atlas : {a.Song_altas(), a.SingIn_altas(), a.Main_altas(), a.Equip_altas(),
+                              AtlasMgr::Common_Atlas(), AtlasMgr::Account_Atlas()}) {
         ASSERT_TRUE(atlas);
         EXPECT_GT(atlas->spriteCount(), 0u) << atlas->path();
     }

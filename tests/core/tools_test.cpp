@@ -46,8 +46,10 @@ struct Zone {
         tzset();
     }
     ~Zone() {
-        if (had) setenv("TZ", old.c_str(), 1);
-        else unsetenv("TZ");
+        if (had)
+            setenv("TZ", old.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/GameComponents.h"
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/DIYTool.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/raycast.h"
 #include "screens/Main/MainView.h"
 #include "screens/Song/SongView.h"
-#include "app/GameComponents.h"
 #include "tests/support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -34,8 +34,10 @@ std::string ScreenJson(const std::string& name, const std::string& button, float
     return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "sizeDelta": [720, 1560]},
       {"type": "Canvas"}, {"type": "M_GraphicRaycaster"}],
      "children": [{"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [600, 800]}],
-       "children": [{"name": ")" + button + R"(", "components": [
-          {"type": "RectTransform", "anchoredPosition": [)" + std::to_string(bx) + ", " + std::to_string(by) + R"(], "sizeDelta": [200, 90]},
+       "children": [{"name": ")" +
+           button + R"(", "components": [
+          {"type": "RectTransform", "anchoredPosition": [)" +
+           std::to_string(bx) + ", " + std::to_string(by) + R"(], "sizeDelta": [200, 90]},
           {"type": "Image"}, {"type": "Button"}]},
          {"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "start"}]}]}]})";
 }
@@ -78,8 +80,9 @@ class DialogView : public ViewBase {
 public:
     UIView _UIType() const override { return UIView::SongInforView; }
     void InitCommponent() override {
-        _ui->Find("Panel/Close")->GetComponent<eng::Button>()->onClick.AddListener(
-            [] { MessageSend::Send(SongInforMes::SongInforCloseClick); });
+        _ui->Find("Panel/Close")->GetComponent<eng::Button>()->onClick.AddListener([] {
+            MessageSend::Send(SongInforMes::SongInforCloseClick);
+        });
     }
 };
 class DialogCtrl : public ViewCtrl<DialogCtrl> {
@@ -90,8 +93,10 @@ public:
         return ids;
     }
     void ProcessEvent(MessageBody& m) override {
-        if (m.msgId == Id(MainMes::SettingClick)) OpenFrom();
-        else CloseFrom();
+        if (m.msgId == Id(MainMes::SettingClick))
+            OpenFrom();
+        else
+            CloseFrom();
     }
 };
 class OtherDialogView : public ViewBase {
@@ -197,10 +202,13 @@ TEST_F(Screens, ButtonCoveredByADialogIsNotReached) {
     EXPECT_EQ(RunScript(nlohmann::json::parse(R"([
         {"tap": "LoadingView:Panel/Play"},
         {"wait_ms": 300},
-        {"tap": "LoadingView:Panel/Play"}])")), 0);
+        {"tap": "LoadingView:Panel/Play"}])")),
+              0);
     EXPECT_EQ(gPlayClicks, 0);
     // Once the dialog is closed the same tap gets through.
-    EXPECT_EQ(RunScript(nlohmann::json::parse(R"([{"tap": "SongInforView:Panel/Close"}, {"tap": "LoadingView:Panel/Play"}])")), 0);
+    EXPECT_EQ(RunScript(nlohmann::json::parse(
+                  R"([{"tap": "SongInforView:Panel/Close"}, {"tap": "LoadingView:Panel/Play"}])")),
+              0);
     EXPECT_EQ(gPlayClicks, 1);
 }
 
@@ -223,7 +231,8 @@ TEST_F(Screens, MissingNodeOrScreenFailsTheScriptNamingStepAndPath) {
         EXPECT_NE(failure.find(c.want), std::string::npos) << failure;
     }
     std::string failure;
-    EXPECT_EQ(RunScript(nlohmann::json::parse(R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": 100}])"), &failure), 1);
+    EXPECT_EQ(
+        RunScript(nlohmann::json::parse(R"([{"wait_for": {"screen": "SongView"}, "timeout_ms": 100}])"), &failure), 1);
     EXPECT_NE(failure.find("step 1"), std::string::npos);
 }
 
@@ -241,7 +250,8 @@ TEST_F(Screens, OpeningAnOpenScreenRunsTheOpenStepsAgainWithoutASecondView) {
     game->RunMs(200);
     EXPECT_FLOAT_EQ(v->_ui->localScale().x, 1);
     EXPECT_EQ(UIManager::Instance().ViewDic().count(UIView::SongInforView), 1u);
-    EXPECT_EQ(UIManager::Instance().ViewDic().size(), 3u);  // beside the store and the settings, built hidden at start-up
+    EXPECT_EQ(UIManager::Instance().ViewDic().size(),
+              3u);  // beside the store and the settings, built hidden at start-up
 }
 
 TEST_F(Screens, CloseKeepsStateDisposeRebuildsWithAFreshController) {
@@ -304,7 +314,7 @@ TEST_F(Screens, TwoDialogsShareTheDimmingImage) {
     UIManager::Instance().Close(UIView::CoinsView);
     EXPECT_FALSE(CommonComs::TipsImage->enabled());  // although the first dialog is still shown
     EXPECT_TRUE(DialogCtrl::Instance().View->isOpen());
-    EXPECT_TRUE(CommonComs::TipsImage->sprite);      // the common atlas' "zhezhao"
+    EXPECT_TRUE(CommonComs::TipsImage->sprite);  // the common atlas' "zhezhao"
 }
 
 TEST_F(Screens, ClosedScreenParkedOffScreenTakesNoTouchesEvenWithItsHitTesterOn) {

@@ -118,15 +118,17 @@ TEST(CsvCells, ConversionsTakeTheWholeCell) {
         const char* cell;
         bool ok;
         int value;
-    } ints[] = {{"7", true, 7},      {" +3 ", true, 3}, {"-12\r", true, -12}, {"7x", false, 0},
-                {"3abc", false, 0},  {"1e3", false, 0}, {"2.5", false, 0},    {"", false, 0},
-                {"0x10", false, 0},  {"+-3", false, 0}, {"9 9", false, 0}};
+    } ints[] = {{"7", true, 7},     {" +3 ", true, 3}, {"-12\r", true, -12}, {"7x", false, 0},
+                {"3abc", false, 0}, {"1e3", false, 0}, {"2.5", false, 0},    {"", false, 0},
+                {"0x10", false, 0}, {"+-3", false, 0}, {"9 9", false, 0}};
     for (const auto& c : ints) {
         int v = 0;
         std::string why;
         EXPECT_EQ(CsvDataTools::ParseInt(c.cell, v, &why), c.ok) << c.cell;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.cell;
-        else EXPECT_EQ(why, "not an integer") << c.cell;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.cell;
+        else
+            EXPECT_EQ(why, "not an integer") << c.cell;
     }
     struct FloatCase {
         const char* cell;
@@ -138,8 +140,10 @@ TEST(CsvCells, ConversionsTakeTheWholeCell) {
         float v = 0;
         std::string why;
         EXPECT_EQ(CsvDataTools::ParseFloat(c.cell, v, &why), c.ok) << c.cell;
-        if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << c.cell;
-        else EXPECT_EQ(why, "not a decimal number") << c.cell;
+        if (c.ok)
+            EXPECT_FLOAT_EQ(v, c.value) << c.cell;
+        else
+            EXPECT_EQ(why, "not a decimal number") << c.cell;
     }
 }
 
@@ -232,7 +236,7 @@ TEST(ShippedTables, EveryTableParsesWithoutErrors) {
         EXPECT_TRUE(present.contains(mine)) << mine;
 
     // Weapons: the two starting weapons, both unlock kinds, every quality, known sounds.
-    const std::set<std::string> sounds = {"shot_laser", "shot_blaster", "shot_pulse", "shot_plasma",
+    const std::set<std::string> sounds = {"shot_laser", "shot_blaster", "shot_pulse",   "shot_plasma",
                                           "shot_bell",  "shot_rail",    "shot_scatter", "shot_arc"};
     auto& equips = EquipListMgr::Instance();
     EXPECT_GE(equips.GetData().size(), 8u);

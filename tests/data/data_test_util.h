@@ -40,9 +40,7 @@ public:
     const std::vector<MsgId>& msgIds() const override { return ids_; }
     void RegistEventListen(IEventLister* l) override { MessageCtrl::Instance().RegisterEvent(l, &ids_); }
     void UnRegistEventListen(IEventLister* l) override { MessageCtrl::Instance().UnRegistEventListen(l, &ids_); }
-    void ProcessEvent(MessageBody& m) override {
-        got.push_back({m.msgId, m.objs.empty() ? -1 : m.objs[0].AsInt()});
-    }
+    void ProcessEvent(MessageBody& m) override { got.push_back({m.msgId, m.objs.empty() ? -1 : m.objs[0].AsInt()}); }
     std::vector<std::pair<MsgId, int>> got;
 
 private:

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -58,9 +58,9 @@ UserData Numbered(int n) {
 TEST_F(JsonTest, KeysInDeclarationOrderAndRoundTrip) {
     JsonDataTool::WriteJson(UserPath(), Sample());
     const std::string text = ReadText(UserPath());
-    const char* keys[] = {"\"FirstLogic\"", "\"FirstMiss\"", "\"FirstDied\"", "\"moveSpeed\"", "\"goldCount\"",
-                          "\"abGroup\"", "\"abString\"", "\"FirstDifficulty\"", "\"songDatas\"", "\"Archive\"",
-                          "\"ExpertMd\"", "\"EquipEt\"", "\"CoinGt\""};
+    const char* keys[] = {"\"FirstLogic\"", "\"FirstMiss\"", "\"FirstDied\"",       "\"moveSpeed\"", "\"goldCount\"",
+                          "\"abGroup\"",    "\"abString\"",  "\"FirstDifficulty\"", "\"songDatas\"", "\"Archive\"",
+                          "\"ExpertMd\"",   "\"EquipEt\"",   "\"CoinGt\""};
     std::size_t at = 0;
     for (const char* k : keys) {
         const std::size_t p = text.find(k);
@@ -85,7 +85,8 @@ TEST_F(JsonTest, KeysInDeclarationOrderAndRoundTrip) {
 }
 
 TEST_F(JsonTest, ByteOrderMarkMissingAndUnknownKeys) {
-    WriteText(UserPath(), "\xEF\xBB\xBF{\"goldCount\": 5, \"somethingElse\": [1, 2], \"songDatas\": [{\"songID\": 7}]}");
+    WriteText(UserPath(),
+              "\xEF\xBB\xBF{\"goldCount\": 5, \"somethingElse\": [1, 2], \"songDatas\": [{\"songID\": 7}]}");
     const UserData u = JsonDataTool::ReadJson<UserData>(UserPath(), LoadMode::None);
     EXPECT_EQ(u.goldCount, 5);
     EXPECT_FLOAT_EQ(u.moveSpeed, 17);
@@ -162,14 +163,16 @@ TEST_F(JsonTest, CopyIsFoundHoweverTheDataDirectoryIsTyped) {
             JsonDataTool::WriteJson(path, Sample());
             EXPECT_EQ(JsonDataTool::BackupKey(path), kCopy) << wrote;
             WriteText(path, "{\"goldCount\": ");  // damaged after the write
-            eng::Prefs::Reset();  // as on the next start
+            eng::Prefs::Reset();                  // as on the next start
             ASSERT_TRUE(eng::Storage::SetDataDir(reads, &err)) << err;
-            EXPECT_EQ(JsonDataTool::ReadJson<UserData>(JsonDataTool::josnDir() + "/userData.json", LoadMode::None).goldCount,
-                      250)
+            EXPECT_EQ(
+                JsonDataTool::ReadJson<UserData>(JsonDataTool::josnDir() + "/userData.json", LoadMode::None).goldCount,
+                250)
                 << wrote << " then " << reads;
         }
     // A copy under an old key, from this typing or another.
-    for (const std::string& oldKey : {std::string("d/json/userData.json"), tmp_.path().string() + "/d/json/userData.json"}) {
+    for (const std::string& oldKey :
+         {std::string("d/json/userData.json"), tmp_.path().string() + "/d/json/userData.json"}) {
         eng::Prefs::Reset();  // as on the next start
         std::string err;
         ASSERT_TRUE(eng::Storage::SetDataDir("./d", &err)) << err;
@@ -261,9 +264,9 @@ TEST_F(JsonTest, RefusedNumbersWithoutAUsableCopyTakeTheirDefault) {
         ASSERT_EQ(u.songDatas.size(), 1u) << copy;
         EXPECT_EQ(u.songDatas[0].Stars, 0) << copy;
         for (const char* key : {"goldCount", "songDatas[0].Stars"})
-            EXPECT_TRUE(LogHas("save " + UserPath() + ": the value of \"" + key +
-                                   "\" does not fit its field; it takes its default",
-                               eng::LogLevel::Warning))
+            EXPECT_TRUE(LogHas(
+                "save " + UserPath() + ": the value of \"" + key + "\" does not fit its field; it takes its default",
+                eng::LogLevel::Warning))
                 << copy << key;
     }
 }
@@ -278,11 +281,28 @@ TEST_F(JsonTest, MissingOrUnusableFileFallsBackToTheCopy) {
         {"missing", [](const fs::path& f) { fs::remove(f); }},
         {"empty", [](const fs::path& f) { WriteText(f, ""); }},
         {"empty record", [](const fs::path& f) { WriteText(f, "{}"); }},
-        {"dangling link", [](const fs::path& f) { fs::remove(f); fs::create_symlink(f.string() + ".gone", f); }},
-        {"fifo", [](const fs::path& f) { fs::remove(f); ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
-        {"link to /dev/zero", [](const fs::path& f) { fs::remove(f); fs::create_symlink("/dev/zero", f); }},
-        {"directory", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }},
-        {"over 4 MiB", [](const fs::path& f) { WriteText(f, "{\"abString\": \"" + std::string(5 << 20, 'x') + "\"}"); }},
+        {"dangling link",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_symlink(f.string() + ".gone", f);
+         }},
+        {"fifo",
+         [](const fs::path& f) {
+             fs::remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+         }},
+        {"link to /dev/zero",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_symlink("/dev/zero", f);
+         }},
+        {"directory",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         }},
+        {"over 4 MiB",
+         [](const fs::path& f) { WriteText(f, "{\"abString\": \"" + std::string(5 << 20, 'x') + "\"}"); }},
     };
     for (const auto& c : cases) {
         fs::remove_all(UserPath());
@@ -342,8 +362,8 @@ TEST_F(JsonTest, NoStorageDirectoryWritesNothing) {
     EXPECT_TRUE(LogHas("no private storage directory is set 错误的字符串解析", eng::LogLevel::Log));
     EXPECT_TRUE(LogHas("both unusable", eng::LogLevel::Error));
     JsonDataTool::WriteJson("/json/userData.json", u);
-    EXPECT_TRUE(LogHas("save /json/userData.json not written: no private storage directory is set",
-                       eng::LogLevel::Error));
+    EXPECT_TRUE(
+        LogHas("save /json/userData.json not written: no private storage directory is set", eng::LogLevel::Error));
 }
 
 TEST_F(JsonTest, PreferencesPersistAndSurviveDamage) {

@@ -66,8 +66,8 @@ TEST_F(RecordsTest, FirstUseCreatesEveryRecord) {
     EXPECT_TRUE(AppSetDataCtrl::Instance().canSound());
     EXPECT_TRUE(AppSetDataCtrl::Instance().canVibration());
 
-    for (const char* f : {"userData.json", "equip.json", "scene.json", "grade.json", "accountSongIDs.json",
-                          "appSetData.json"})
+    for (const char* f :
+         {"userData.json", "equip.json", "scene.json", "grade.json", "accountSongIDs.json", "appSetData.json"})
         EXPECT_TRUE(fs::exists(JsonFile(f))) << f;
     EXPECT_EQ(OnDisk<UserDataCtrl>("userData.json").songDatas.size(), 2u);
     EXPECT_EQ(OnDisk<EquipDataMgr>("equip.json").equipDatas.size(), 2u);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 
 #include "data/AppSetData.h"
@@ -71,8 +70,8 @@ class LauncherSave : public testing::Test {
 protected:
     testing_support::ProcessResult Start() {
         WriteText(tmp_.path() / "settings.json", "{\"logEnabled\": true}");
-        WriteText(tmp_.path() / "script.json",
-                  "[{\"wait_ms\": 200}, {\"dump\": \"" + (tmp_.path() / "dump.json").string() + "\"}, {\"quit\": true}]");
+        WriteText(tmp_.path() / "script.json", "[{\"wait_ms\": 200}, {\"dump\": \"" +
+                                                   (tmp_.path() / "dump.json").string() + "\"}, {\"quit\": true}]");
         return testing_support::RunLauncher("--headless --data-dir " + data_.string() + " --settings " +
                                             (tmp_.path() / "settings.json").string() + " --script " +
                                             (tmp_.path() / "script.json").string());

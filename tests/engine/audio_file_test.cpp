@@ -12,7 +12,9 @@ using eng::Mp3Info;
 
 namespace {
 
-std::span<const unsigned char> Bytes(const std::string& s) { return {reinterpret_cast<const unsigned char*>(s.data()), s.size()}; }
+std::span<const unsigned char> Bytes(const std::string& s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
 
 std::string Be32(std::uint32_t v) {
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
@@ -26,11 +28,11 @@ TEST(Mp3FrameHeader, TablesOfEveryVersion) {
         Mp3Info::Version version;
         int kbps, rate, channels, spf, bytes;
     } cases[] = {
-        {0xFB, 0x90, 0x44, Mp3Info::Version::Mpeg1, 128, 44100, 2, 1152, 417},   // 144*128000/44100
-        {0xFB, 0x92, 0x44, Mp3Info::Version::Mpeg1, 128, 44100, 2, 1152, 418},   // + padding
+        {0xFB, 0x90, 0x44, Mp3Info::Version::Mpeg1, 128, 44100, 2, 1152, 417},  // 144*128000/44100
+        {0xFB, 0x92, 0x44, Mp3Info::Version::Mpeg1, 128, 44100, 2, 1152, 418},  // + padding
         {0xFB, 0xE4, 0xC4, Mp3Info::Version::Mpeg1, 320, 48000, 1, 1152, 960},
         {0xFB, 0x18, 0xC0, Mp3Info::Version::Mpeg1, 32, 32000, 1, 1152, 144},
-        {0xF3, 0x80, 0x44, Mp3Info::Version::Mpeg2, 64, 22050, 2, 576, 208},     // 72*64000/22050
+        {0xF3, 0x80, 0x44, Mp3Info::Version::Mpeg2, 64, 22050, 2, 576, 208},  // 72*64000/22050
         {0xF3, 0xE8, 0xC0, Mp3Info::Version::Mpeg2, 160, 16000, 1, 576, 720},
         {0xE3, 0x40, 0xC0, Mp3Info::Version::Mpeg25, 32, 11025, 1, 576, 208},
         {0xE3, 0x18, 0xC0, Mp3Info::Version::Mpeg25, 8, 8000, 1, 576, 72},
@@ -167,8 +169,11 @@ TEST(Mp3Info, RefusesWhatIsNotMp3) {
     std::string noise(100000, '\0');
     for (char& c : noise) c = static_cast<char>(rng());
     const std::string cases[] = {
-        "", "<html><body>404 Not Found</body></html>", noise, audio_fixtures::MakeWav(0.5),
-        CraftFrames(0xFB, 0x90, 0x44, 1).substr(0, 200),  // one cut-off frame
+        "",
+        "<html><body>404 Not Found</body></html>",
+        noise,
+        audio_fixtures::MakeWav(0.5),
+        CraftFrames(0xFB, 0x90, 0x44, 1).substr(0, 200),     // one cut-off frame
         std::string("ID3\x04\x00\x00\x00\x00\x7F\x7F", 10),  // a tag larger than the file
     };
     for (const std::string& c : cases) {

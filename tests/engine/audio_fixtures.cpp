@@ -31,8 +31,9 @@ std::string EncodeMp3(const Mp3Options& o) {
             pcm[static_cast<std::size_t>(i) * o.channels + c] =
                 static_cast<short>(8000 * std::sin(2 * M_PI * 440.0 * i / o.sampleRate));
     std::vector<unsigned char> out(static_cast<std::size_t>(1.25 * n + 7200) * 2);
-    int bytes = o.channels == 1 ? lame_encode_buffer(gf, pcm.data(), pcm.data(), n, out.data(), static_cast<int>(out.size()))
-                                : lame_encode_buffer_interleaved(gf, pcm.data(), n, out.data(), static_cast<int>(out.size()));
+    int bytes = o.channels == 1
+                    ? lame_encode_buffer(gf, pcm.data(), pcm.data(), n, out.data(), static_cast<int>(out.size()))
+                    : lame_encode_buffer_interleaved(gf, pcm.data(), n, out.data(), static_cast<int>(out.size()));
     if (bytes < 0) throw std::runtime_error("lame_encode_buffer failed");
     bytes += lame_encode_flush(gf, out.data() + bytes, static_cast<int>(out.size()) - bytes);
     std::string mp3(reinterpret_cast<char*>(out.data()), static_cast<std::size_t>(bytes));

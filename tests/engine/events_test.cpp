@@ -76,10 +76,14 @@ TEST(Events, DragStartsPastTheThresholdAndCancelsTheClick) {
     auto* l = area->AddComponent<eng::PointerListener>();
     std::vector<std::string> seen;
     l->onBeginDrag.AddListener([&](eng::PointerEventData&) { seen.push_back("begin"); });
-    l->onDrag.AddListener([&](eng::PointerEventData& e) { seen.push_back("drag " + std::to_string(static_cast<int>(e.delta.y))); });
+    l->onDrag.AddListener(
+        [&](eng::PointerEventData& e) { seen.push_back("drag " + std::to_string(static_cast<int>(e.delta.y))); });
     l->onEndDrag.AddListener([&](eng::PointerEventData&) { seen.push_back("end"); });
     int clicks = 0;
-    ButtonAt(area, "Row", 0, 0, 300, 100, &clicks)->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    ButtonAt(area, "Row", 0, 0, 300, 100, &clicks)
+        ->node()
+        ->GetComponent<eng::RectTransform>()
+        ->set_anchoredPosition({0, 0});
     eng::Input::QueueTouchDown({360, 780});
     s.Frames();
     eng::Input::QueueTouchMove({360, 784});  // under the threshold

@@ -13,11 +13,11 @@
 #include "engine/backend/sdl/gl_renderer.h"
 #include "engine/backend/sdl/sdl_host.h"
 #include "engine/camera.h"
-#include "engine/log.h"
 #include "engine/factory.h"
 #include "engine/gfx/picture.h"
 #include "engine/gfx/renderer.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 #include "engine/render/line_renderer.h"
@@ -157,9 +157,12 @@ std::filesystem::path TestAtlas(const std::filesystem::path& dir) {
         for (int x = 0; x < kW; ++x) {
             if (x < 64) {
                 const bool left = x < 32, top = y < 32;
-                if (y >= 64) set(x, y, 0, 0, 0);
-                else if (top) set(x, y, left ? 255 : 0, left ? 0 : 255, 0);
-                else set(x, y, left ? 0 : 255, left ? 0 : 255, left ? 255 : 0);
+                if (y >= 64)
+                    set(x, y, 0, 0, 0);
+                else if (top)
+                    set(x, y, left ? 255 : 0, left ? 0 : 255, 0);
+                else
+                    set(x, y, left ? 0 : 255, left ? 0 : 255, left ? 255 : 0);
             } else if (x >= 128) {
                 const int fx = x - 128;
                 const bool border = fx < 32 || fx >= 64 || y < 32 || y >= 64;
@@ -189,11 +192,11 @@ TEST_F(Render, ImagesAndTextSitWhereTheirRectsPlaceThem) {
     text->alignment = eng::TextAnchor::MiddleCenter;
 
     const Picture p = Shot("canvas_basic");
-    EXPECT_TRUE(Near(p.At(100, 380), {1, 0, 0}));     // red's own part
-    EXPECT_TRUE(Near(p.At(230, 380), {0, 0, 1}));     // where blue covers red
+    EXPECT_TRUE(Near(p.At(100, 380), {1, 0, 0}));  // red's own part
+    EXPECT_TRUE(Near(p.At(230, 380), {0, 0, 1}));  // where blue covers red
     EXPECT_TRUE(Near(p.At(290, 380), {0, 0, 1}));
-    EXPECT_FALSE(Near(p.At(160, 440), {1, 0, 0}));    // below red's rect
-    EXPECT_FALSE(Near(p.At(50, 380), {1, 0, 0}));     // left of it
+    EXPECT_FALSE(Near(p.At(160, 440), {1, 0, 0}));  // below red's rect
+    EXPECT_FALSE(Near(p.At(50, 380), {1, 0, 0}));   // left of it
     // The text is inside its rect, centred: ink on both halves, none outside.
     EXPECT_GT(BrightIn(p, 160, 840, 360, 960), 200);
     EXPECT_GT(BrightIn(p, 360, 840, 560, 960), 200);
@@ -235,12 +238,18 @@ TEST_F(Render, SpritesSlicesFillsMasksAndFades) {
     eng::Node* mask = ui_test::Box(canvas, "Mask", 500, 600, 100, 100);
     mask->set_layer(5);
     mask->AddComponent<eng::RectMask>();
-    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})
+        ->node()
+        ->GetComponent<eng::RectTransform>()
+        ->set_anchoredPosition({0, 0});
     // Half alpha through a canvas group over black.
     eng::Node* group = ui_test::Box(canvas, "Group", 150, 1000, 200, 200);
     group->set_layer(5);
     group->AddComponent<eng::CanvasGroup>()->alpha = 0.5f;
-    ImageAt(group, "Faded", 360, 780, 200, 200, {1, 1, 1, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    ImageAt(group, "Faded", 360, 780, 200, 200, {1, 1, 1, 1})
+        ->node()
+        ->GetComponent<eng::RectTransform>()
+        ->set_anchoredPosition({0, 0});
     // A sprite that does not exist shows magenta.
     eng::Node* miss = ui_test::Box(canvas, "Missing", 500, 1000, 100, 100);
     miss->set_layer(5);
@@ -256,10 +265,10 @@ TEST_F(Render, SpritesSlicesFillsMasksAndFades) {
     EXPECT_TRUE(Near(p.At(100, 250), {0, 0, 1}));
     EXPECT_TRUE(Near(p.At(200, 250), {1, 1, 0}));
     // Frame: rect spans x 350..650, y 100..300.
-    EXPECT_TRUE(Near(p.At(365, 200), {1, 1, 1}));   // left border
-    EXPECT_TRUE(Near(p.At(500, 112), {1, 1, 1}));   // top border
-    EXPECT_TRUE(Near(p.At(500, 200), {0, 0, 0}));   // middle stays black
-    EXPECT_TRUE(Near(p.At(400, 200), {0, 0, 0}));   // the border did not stretch
+    EXPECT_TRUE(Near(p.At(365, 200), {1, 1, 1}));  // left border
+    EXPECT_TRUE(Near(p.At(500, 112), {1, 1, 1}));  // top border
+    EXPECT_TRUE(Near(p.At(500, 200), {0, 0, 0}));  // middle stays black
+    EXPECT_TRUE(Near(p.At(400, 200), {0, 0, 0}));  // the border did not stretch
     // Radial: rect x 50..250, y 500..700, centre (150, 600).
     EXPECT_TRUE(Near(p.At(200, 550), {0, 1, 0}));
     EXPECT_FALSE(Near(p.At(100, 550), {0, 1, 0}));
@@ -409,7 +418,10 @@ TEST_F(Render, TheWindowShowsWhatACaptureOfTheSameFrameShows) {
     eng::Node* mask = ui_test::Box(canvas, "Mask", 500, 600, 100, 100);
     mask->set_layer(5);
     mask->AddComponent<eng::RectMask>();
-    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})->node()->GetComponent<eng::RectTransform>()->set_anchoredPosition({0, 0});
+    ImageAt(mask, "Big", 360, 780, 300, 300, {1, 1, 0, 1})
+        ->node()
+        ->GetComponent<eng::RectTransform>()
+        ->set_anchoredPosition({0, 0});
     eng::Node* label = ui_test::Box(canvas, "Label", 360, 900, 400, 120);
     label->set_layer(5);
     label->AddComponent<eng::Text>()->text = "12345";
@@ -464,7 +476,9 @@ TEST_F(Render, AdditiveGeometryAddsUpAndGlows) {
     const Vec3 both = cam->WorldToScreenPoint({0, 0, 4.5f});
     const Vec3 one = cam->WorldToScreenPoint({-0.7f, 0, 4.5f});
     const Vec3 outside = cam->WorldToScreenPoint({-0.86f, 0, 4.5f});
-    const auto at = [&](Vec3 s) { return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y)); };
+    const auto at = [&](Vec3 s) {
+        return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y));
+    };
     EXPECT_GT(at(both).r, at(one).r + 0.1f);
     EXPECT_GT(at(outside).r, 0.02f) << "no glow around the lit shapes";
 }

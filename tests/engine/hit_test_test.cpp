@@ -35,8 +35,12 @@ TEST(HitTest, WhatDoesNotTakeTouches) {
         {"not a hit-test target", [](eng::Node* t) { t->GetComponent<eng::Image>()->raycastTarget = false; }},
         {"graphic disabled", [](eng::Node* t) { t->GetComponent<eng::Image>()->set_enabled(false); }},
         {"node inactive", [](eng::Node* t) { t->SetActive(false); }},
-        {"canvas group lets touches through", [](eng::Node* t) { t->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false; }},
-        {"scaled to nothing", [](eng::Node* t) { t->set_localScale({0, 0, 0}); }},
+        {"canvas group lets touches through",
+         [](eng::Node* t) { t->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false; }},
+        {"scaled to nothing",
+         [](eng::Node* t) {
+             t->set_localScale({0, 0, 0});
+         }},
         {"own canvas without a hit tester", [](eng::Node* t) { t->AddComponent<eng::Canvas>(); }},
         {"own canvas with a disabled hit tester",
          [](eng::Node* t) {

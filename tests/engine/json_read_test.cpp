@@ -64,7 +64,8 @@ TEST(JsonRead, NumbersTakeATypeOnlyWhenTheyFit) {
 TEST(JsonRead, SettingsErrorsKeepTheSigningKeySecret) {
     testing_support::TempDir t;
     const auto f = t.path() / "settings.json";
-    for (const char* text : {"{\"signingKey\": \"k3y-s3cret\\x\"}", "{\"signingKey\": \"k3y-s3cret", "{\"signingKey\": k3y-s3cret}"}) {
+    for (const char* text :
+         {"{\"signingKey\": \"k3y-s3cret\\x\"}", "{\"signingKey\": \"k3y-s3cret", "{\"signingKey\": k3y-s3cret}"}) {
         std::ofstream(f) << text;
         std::string msg;
         EXPECT_EQ(eng::Settings::Load(f, &msg), eng::Settings::LoadResult::Invalid) << text;
@@ -86,7 +87,10 @@ TEST(JsonRead, SettingsErrorsKeepTheSigningKeySecret) {
 
 TEST(JsonRead, MessageLinesAreClippedOnACharacterBoundary) {
     EXPECT_EQ(eng::ClipForLine("short"), "short");
-    const std::string clipped = eng::ClipForLine("ab\xC3\xA9" "cd", 3);
+    const std::string clipped = eng::ClipForLine(
+        "ab\xC3\xA9"
+        "cd",
+        3);
     EXPECT_EQ(clipped, "ab...");
     EXPECT_EQ(eng::JsonForLine(json{{"tap", std::string(1000, 'y')}}, 20).size(), 23u);
 }

@@ -44,8 +44,9 @@ protected:
     // Loads and runs frames until the load reports.
     MusicHandle LoadReady(std::string_view rel, AudioRoot root) {
         bool done = false;
-        const MusicHandle h = MusicPlayer::Load(rel, root, [&](MusicHandle) { done = true; },
-                                                [&](MusicHandle, const std::string& e) { ADD_FAILURE() << e; });
+        const MusicHandle h = MusicPlayer::Load(
+            rel, root, [&](MusicHandle) { done = true; },
+            [&](MusicHandle, const std::string& e) { ADD_FAILURE() << e; });
         Frames(1);
         EXPECT_TRUE(done);
         return h;
@@ -157,8 +158,9 @@ TEST_F(NullAudio, FailuresReportOnTheNextFrameNamingTheFile) {
         bool loaded = false;
         MusicHandle failed = 0;
         std::string error;
-        const MusicHandle h = MusicPlayer::Load(c.rel, c.root, [&](MusicHandle) { loaded = true; },
-                                                [&](MusicHandle x, const std::string& e) { failed = x, error = e; });
+        const MusicHandle h = MusicPlayer::Load(
+            c.rel, c.root, [&](MusicHandle) { loaded = true; },
+            [&](MusicHandle x, const std::string& e) { failed = x, error = e; });
         EXPECT_EQ(failed, 0);
         Frames(1);
         EXPECT_FALSE(loaded) << c.rel;
@@ -177,7 +179,8 @@ TEST_F(NullAudio, FailuresReportOnTheNextFrameNamingTheFile) {
 
 TEST_F(NullAudio, ReleasedHandlesAreDeadAndAPendingLoadNeverReports) {
     bool reported = false;
-    const MusicHandle pending = MusicPlayer::Load("mp3/7.mp3", AudioRoot::Streaming, [&](MusicHandle) { reported = true; });
+    const MusicHandle pending =
+        MusicPlayer::Load("mp3/7.mp3", AudioRoot::Streaming, [&](MusicHandle) { reported = true; });
     MusicPlayer::Release(pending);
     Frames(2);
     EXPECT_FALSE(reported);

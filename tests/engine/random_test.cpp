@@ -23,7 +23,8 @@ std::vector<double> Draws() {
 // standard and the mapping to ranges is ours.
 TEST(Random, SeedGivesAFixedSequence) {
     eng::Random::Seed(42);
-    const std::vector<double> want = {6, 24, 50, 62, 81, 28, 1, 506284666, -0.113062978, -0.0548645854, -0.243808627, 0.523705542};
+    const std::vector<double> want = {
+        6, 24, 50, 62, 81, 28, 1, 506284666, -0.113062978, -0.0548645854, -0.243808627, 0.523705542};
     const std::vector<double> got = Draws();
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << i;

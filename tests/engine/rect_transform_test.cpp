@@ -25,10 +25,10 @@ TEST(RectTransform, AnchorsPivotAndPositionPlaceTheRect) {
         float wantX, wantY, wantW, wantH;  // local position and rect size
     } cases[] = {
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, 0, 0, 100, 50},
-        {{0, 1}, {0, 1}, {0, 1}, {100, 50}, {10, -5}, -190, 95, 100, 50},      // top-left corner
-        {{1, 0}, {1, 0}, {1, 0}, {100, 50}, {0, 0}, 200, -100, 100, 50},       // bottom-right
-        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -10}, {0, 0}, 0, 0, 380, 190},    // stretched with margins
-        {{0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 5}, 0, -95, 400, 30},         // bottom bar
+        {{0, 1}, {0, 1}, {0, 1}, {100, 50}, {10, -5}, -190, 95, 100, 50},    // top-left corner
+        {{1, 0}, {1, 0}, {1, 0}, {100, 50}, {0, 0}, 200, -100, 100, 50},     // bottom-right
+        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -10}, {0, 0}, 0, 0, 380, 190},  // stretched with margins
+        {{0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 5}, 0, -95, 400, 30},       // bottom bar
     };
     for (const auto& c : cases) {
         RectTransform* rt = Make(parent->node(), c.amin, c.amax, c.pivot, c.size, c.pos);

@@ -3,11 +3,11 @@
 #include <fstream>
 
 #include "engine/log.h"
+#include "engine/res/assets.h"
 #include "engine/reset.h"
+#include "engine/resources.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/layout.h"
-#include "engine/res/assets.h"
-#include "engine/resources.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
@@ -101,12 +101,15 @@ TEST(Templates, BadFilesAreRefusedNamingFileAndNode) {
         {R"({"name": "A", "components": [{"type": "ScrollRect", "content": "Nope"}]})", R"(names no node "Nope")"},
         {R"({"name": "A", "layer": "NoSuchLayer"})", R"("layer" must name a defined layer)"},
         {R"({"name": "A", "colour": 1})", R"(unknown key "colour")"},
-        {R"({"name": "A", "components": [{"type": "Image", "imageType": "Round"}]})", R"(is not one of the allowed names)"},
+        {R"({"name": "A", "components": [{"type": "Image", "imageType": "Round"}]})",
+         R"(is not one of the allowed names)"},
         {R"({"name": "A", )", "invalid JSON"},
-        {R"({"name": "A", "position": [1e400, 0, 0]})", "invalid JSON at byte 32 (line 1, column 32): number out of range"},
+        {R"({"name": "A", "position": [1e400, 0, 0]})",
+         "invalid JSON at byte 32 (line 1, column 32): number out of range"},
         {R"({"name": "A", "position": [1e300, 0, 0]})", R"(node "A": "position" must be [x, y, z])"},
         {R"({"name": "A", "layer": 4294967301})", R"("layer" must name a defined layer)"},
-        {R"({"name": "A", "components": [{"type": "Image", "fillAmount": -1e39}]})", R"("fillAmount" must be a number)"},
+        {R"({"name": "A", "components": [{"type": "Image", "fillAmount": -1e39}]})",
+         R"("fillAmount" must be a number)"},
     };
     for (const auto& c : cases) {
         Roots r;
@@ -128,7 +131,8 @@ TEST(Templates, GameCodeRegistersItsOwnComponents) {
     struct Spinner : eng::Component {
         float speed = 0;
     };
-    eng::ComponentRegistry::Register<Spinner>("TestSpinner", [](Spinner& s, eng::PropReader& r) { r.Float("speed", s.speed); });
+    eng::ComponentRegistry::Register<Spinner>("TestSpinner",
+                                              [](Spinner& s, eng::PropReader& r) { r.Float("speed", s.speed); });
     Roots r;
     Write(r.base.path(), "Prefabs/S.json", R"({"name": "S", "components": [{"type": "TestSpinner", "speed": 2.5}]})");
     eng::Node* n = eng::Assets::Instantiate("Prefabs/S");
@@ -176,8 +180,9 @@ TEST(Resources, AtlasAndMaterialNumbersThatDoNotFit) {
         Roots r;
         Write(r.overlay.path(), std::string(c.path) + ".json", c.json);
         std::string err;
-        const bool loaded = std::string(c.path).starts_with("Atlas") ? eng::Assets::LoadAtlas(c.path, &err) != nullptr
-                                                                     : eng::Assets::LoadMaterial(c.path, &err) != nullptr;
+        const bool loaded = std::string(c.path).starts_with("Atlas")
+                                ? eng::Assets::LoadAtlas(c.path, &err) != nullptr
+                                : eng::Assets::LoadMaterial(c.path, &err) != nullptr;
         EXPECT_FALSE(loaded) << c.path;
         EXPECT_NE(err.find(std::string("\"") + c.path + "\""), std::string::npos) << err;
         EXPECT_NE(err.find(c.want), std::string::npos) << err;

@@ -17,7 +17,8 @@ struct SceneFiles {
         eng::Resources::SetRoots(base.path());
         eng::Log::SetEnabled(true);
         eng::Log::SetSink(nullptr);
-        Write("A", R"({"roots": [{"name": "ColorChange", "children": [{"name": "ScriptMove"}]}, {"name": "pandingxian"}]})");
+        Write("A",
+              R"({"roots": [{"name": "ColorChange", "children": [{"name": "ScriptMove"}]}, {"name": "pandingxian"}]})");
         Write("B", R"({"roots": [{"name": "Other"}]})");
         Write("Bad", R"({"roots": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Nope"}]}]}]})");
     }

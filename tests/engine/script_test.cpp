@@ -113,7 +113,8 @@ TEST(Script, WaitForThatDidNotHoldFails) {
         r.frameCap = c.frameCap;
         r.holdsAt = c.holdsAt;
         std::string err;
-        ASSERT_TRUE(r.runner.LoadFromJson(json::parse(R"([{"wait_for": {"flag": true}, "timeout_ms": 100}])"), &err)) << err;
+        ASSERT_TRUE(r.runner.LoadFromJson(json::parse(R"([{"wait_for": {"flag": true}, "timeout_ms": 100}])"), &err))
+            << err;
         EXPECT_EQ(r.Run(), c.status) << c.why;
         EXPECT_NE(r.runner.failure().find(c.why), std::string::npos) << r.runner.failure();
     }
@@ -161,7 +162,8 @@ TEST(Script, TimedTouchesCarryTheirOwnTimes) {
     EXPECT_EQ(downs[1].atMs, downs[1].frameMs) << "an untimed touch happens at its frame";
 
     Runner late;
-    ASSERT_TRUE(late.runner.LoadFromJson(json::parse(R"([{"wait_ms": 100}, {"touch_down": [1, 1], "at_ms": 50}])"), &err));
+    ASSERT_TRUE(
+        late.runner.LoadFromJson(json::parse(R"([{"wait_ms": 100}, {"touch_down": [1, 1], "at_ms": 50}])"), &err));
     EXPECT_EQ(late.Run(), 1);
     EXPECT_NE(late.runner.failure().find("at_ms 50 is already past"), std::string::npos) << late.runner.failure();
     eng::Input::Reset();

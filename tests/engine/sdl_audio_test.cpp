@@ -70,8 +70,9 @@ protected:
 
 TEST_F(SdlAudio, LoadPlayPauseResumeWithTheHeardPositionMovingForward) {
     MusicHandle loaded = 0;
-    const MusicHandle h = MusicPlayer::Load("mp3/1.mp3", AudioRoot::Streaming, [&](MusicHandle x) { loaded = x; },
-                                            [](MusicHandle, const std::string& e) { ADD_FAILURE() << e; });
+    const MusicHandle h = MusicPlayer::Load(
+        "mp3/1.mp3", AudioRoot::Streaming, [&](MusicHandle x) { loaded = x; },
+        [](MusicHandle, const std::string& e) { ADD_FAILURE() << e; });
     EXPECT_EQ(loaded, 0);
     Frames(1);
     ASSERT_EQ(loaded, h);
@@ -127,8 +128,9 @@ TEST_F(SdlAudio, AFileThatIsNotAudioFailsNamingTheFile) {
     WriteFile(t_.path() / "data" / "mp3" / "2.mp3", std::string(5000, 'x'));
     std::string error;
     MusicHandle failed = 0;
-    const MusicHandle h = MusicPlayer::Load("mp3/2.mp3", AudioRoot::PrivateStorage, [](MusicHandle) { ADD_FAILURE(); },
-                                            [&](MusicHandle x, const std::string& e) { failed = x, error = e; });
+    const MusicHandle h = MusicPlayer::Load(
+        "mp3/2.mp3", AudioRoot::PrivateStorage, [](MusicHandle) { ADD_FAILURE(); },
+        [&](MusicHandle x, const std::string& e) { failed = x, error = e; });
     Frames(1);
     EXPECT_EQ(failed, h);
     EXPECT_NE(error.find((t_.path() / "data" / "mp3" / "2.mp3").string()), std::string::npos) << error;

@@ -108,9 +108,11 @@ TEST(Settings, LoadResults) {
     EXPECT_FALSE(eng::Settings::Get("audioOffsetMs", false));
     int warned = 0;
     for (const auto& l : eng::Log::history())
-        warned += l.level == eng::LogLevel::Warning && l.text.find("\"songServerBaseUrl\" should be a string") != std::string::npos;
+        warned += l.level == eng::LogLevel::Warning &&
+                  l.text.find("\"songServerBaseUrl\" should be a string") != std::string::npos;
     EXPECT_EQ(warned, 1);
-    EXPECT_EQ(eng::Log::history().back().text, "settings: \"audioOffsetMs\" should be true or false; using its default");
+    EXPECT_EQ(eng::Log::history().back().text,
+              "settings: \"audioOffsetMs\" should be true or false; using its default");
     eng::Log::Reset();
     Write(t.path() / "arr.json", "[1, 2]");
     EXPECT_EQ(eng::Settings::Load(t.path() / "arr.json", &msg), eng::Settings::LoadResult::Invalid);
@@ -130,9 +132,7 @@ TEST(Storage, StartSweepsTemporariesOfInterruptedWrites) {
         bool swept;
     } cases[] = {
         {"json/.userData.json.a1B2c3", false},  // someone else's: no suffix of ours
-        {"json/.notmine.txt.abcdef", false},
-        {"json/userData.json", false},
-        {"json/.keep", false},
+        {"json/.notmine.txt.abcdef", false},   {"json/userData.json", false}, {"json/.keep", false},
         {".prefs.json.Qw3rTy", false},
     };
     struct Ours {
@@ -164,8 +164,9 @@ TEST(Storage, SmallFilesAreRegularAndBounded) {
     struct Case {
         const char* name;
         S status;
-    } cases[] = {{"ok", S::Ok},           {"big", S::TooLarge},    {"fifo", S::NotRegular}, {"zero", S::NotRegular},
-                 {"dangling", S::Missing}, {"absent", S::Missing}, {".", S::NotRegular}};
+    } cases[] = {{"ok", S::Ok},           {"big", S::TooLarge},     {"fifo", S::NotRegular},
+                 {"zero", S::NotRegular}, {"dangling", S::Missing}, {"absent", S::Missing},
+                 {".", S::NotRegular}};
     for (const auto& c : cases) {
         std::string out, why;
         EXPECT_EQ(eng::ReadSmallFile(t.path() / c.name, out, &why, 4096), c.status) << c.name;

@@ -46,7 +46,9 @@ TEST(Tween, TheCurvesTheGameUsesMatchTheirKnownValues) {
 TEST(Tween, MovesAfterItsDelayFromWhereTheValueIsThen) {
     eng::Node* n = eng::Node::Create("n");
     std::vector<std::string> log;
-    eng::Tweens::LocalMoveX(n, 100, 1.0f).SetDelay(0.5f).SetEase(Ease::Linear)
+    eng::Tweens::LocalMoveX(n, 100, 1.0f)
+        .SetDelay(0.5f)
+        .SetEase(Ease::Linear)
         .OnStart([&] { log.push_back("start"); })
         .OnComplete([&] { log.push_back("done"); });
     Update(0.25f);
@@ -91,7 +93,9 @@ TEST(Tween, SequenceRunsInOrderWithJoinsIntervalsAndCallbacks) {
     s.Join(eng::Tweens::LocalMoveY(n, 20, 0.5f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("y"); }));
     s.AppendInterval(0.5f);
     s.AppendCallback([&] { log.push_back("cb"); });
-    s.Append(eng::Tweens::Value(0, 1, 0.5f, [&](float v) { if (v == 1) log.push_back("value"); }));
+    s.Append(eng::Tweens::Value(0, 1, 0.5f, [&](float v) {
+        if (v == 1) log.push_back("value");
+    }));
     s.OnComplete([&] { log.push_back("seq"); });
     Update(0.5f);
     EXPECT_FLOAT_EQ(n->localPosition().x, 5);

@@ -20,7 +20,7 @@ TEST(Entities, SidewaysSweep) {
     };
     // MoveTime 2: a sweep across takes 1 s, so |end - start| units a second.
     const Case cases[] = {
-        {25, 25, {25, 25, 25}},                                  // no distance: no motion
+        {25, 25, {25, 25, 25}},  // no distance: no motion
         {24.3f, 25.7f, {24.72f, 25.14f, 25.56f, 25.98f, 25.56f, 25.14f}},
         {25.7f, 24.3f, {26.12f, 25.70f, 25.28f, 24.86f, 24.44f, 24.02f, 24.44f}},  // end below start
         {23.0f, 27.0f, {24.2f, 25.4f, 26.6f, 25.4f, 24.2f, 23.0f, 24.2f}},         // turns at the edges

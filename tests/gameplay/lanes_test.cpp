@@ -19,15 +19,12 @@ TEST(LaneChooser, SpreadFromTable) {
         std::deque<int> draws;
         int lane;
     } cases[] = {
-        {-1, {3}, 3},     // nothing before: the draw itself
-        {0, {0}, 1},      // the same lane at the left edge steps right
-        {4, {4}, 3},      // and at the right edge steps left
-        {2, {2, 0}, 1},   // in the middle a second draw picks the side
-        {2, {2, 1}, 3},
-        {0, {4}, 2},      // too far: two lanes from the last
-        {4, {0}, 2},
-        {1, {4}, 3},
-        {3, {1}, 1},      // two away is near enough
+        {-1, {3}, 3},                              // nothing before: the draw itself
+        {0, {0}, 1},                               // the same lane at the left edge steps right
+        {4, {4}, 3},                               // and at the right edge steps left
+        {2, {2, 0}, 1},                            // in the middle a second draw picks the side
+        {2, {2, 1}, 3}, {0, {4}, 2},               // too far: two lanes from the last
+        {4, {0}, 2},    {1, {4}, 3}, {3, {1}, 1},  // two away is near enough
         {1, {0}, 0},
     };
     for (const Case& c : cases) {
@@ -62,16 +59,91 @@ TEST(LaneChooser, NextLaneTable) {
         int lane;
     } cases[] = {
         {"first block of the run: anywhere", lanes::Before{}, {4}, 4},
-        {"after a short block: its lane, no draw", [&] { auto b = after; b.lastIsShort = true; return b; }(), {}, 1},
-        {"after a long block's piece: spread", [&] { auto b = after; b.lastIsLong = true; b.interval = 100; return b; }(), {3}, 3},
-        {"first entry of the map: anywhere", [&] { auto b = after; b.first = true; b.interval = 100; return b; }(), {1}, 1},
-        {"no interval, gap in the band: spread", [&] { auto b = after; b.interval = -1; return b; }(), {1, 1}, 2},
-        {"no interval, gap outside the band: anywhere", [&] { auto b = after; b.interval = -1; b.gap = 30; return b; }(), {1}, 1},
-        {"no row at all: anywhere", [&] { auto b = after; b.hasRow = false; b.interval = 100; return b; }(), {1}, 1},
-        {"interval 0 after a note: same lane", [&] { auto b = after; b.interval = 0; b.previousIsNote = true; return b; }(), {}, 1},
-        {"interval 0 after a rest: by gap", [&] { auto b = after; b.interval = 0; return b; }(), {3}, 3},
-        {"gap within the interval: same lane", [&] { auto b = after; b.interval = 16; return b; }(), {}, 1},
-        {"gap over the interval: by gap", [&] { auto b = after; b.interval = 8; return b; }(), {4}, 3},
+        {"after a short block: its lane, no draw",
+         [&] {
+             auto b = after;
+             b.lastIsShort = true;
+             return b;
+         }(),
+         {},
+         1},
+        {"after a long block's piece: spread",
+         [&] {
+             auto b = after;
+             b.lastIsLong = true;
+             b.interval = 100;
+             return b;
+         }(),
+         {3},
+         3},
+        {"first entry of the map: anywhere",
+         [&] {
+             auto b = after;
+             b.first = true;
+             b.interval = 100;
+             return b;
+         }(),
+         {1},
+         1},
+        {"no interval, gap in the band: spread",
+         [&] {
+             auto b = after;
+             b.interval = -1;
+             return b;
+         }(),
+         {1, 1},
+         2},
+        {"no interval, gap outside the band: anywhere",
+         [&] {
+             auto b = after;
+             b.interval = -1;
+             b.gap = 30;
+             return b;
+         }(),
+         {1},
+         1},
+        {"no row at all: anywhere",
+         [&] {
+             auto b = after;
+             b.hasRow = false;
+             b.interval = 100;
+             return b;
+         }(),
+         {1},
+         1},
+        {"interval 0 after a note: same lane",
+         [&] {
+             auto b = after;
+             b.interval = 0;
+             b.previousIsNote = true;
+             return b;
+         }(),
+         {},
+         1},
+        {"interval 0 after a rest: by gap",
+         [&] {
+             auto b = after;
+             b.interval = 0;
+             return b;
+         }(),
+         {3},
+         3},
+        {"gap within the interval: same lane",
+         [&] {
+             auto b = after;
+             b.interval = 16;
+             return b;
+         }(),
+         {},
+         1},
+        {"gap over the interval: by gap",
+         [&] {
+             auto b = after;
+             b.interval = 8;
+             return b;
+         }(),
+         {4},
+         3},
     };
     for (const Case& c : cases) {
         Scripted rng{c.draws};

@@ -93,7 +93,7 @@ TEST(RunClock, ABlockReachesTheLineWhenItsNoteIsHeard) {
         EXPECT_GT(crossed, 20) << "offset " << offset;
         EXPECT_GE(early, -0.5) << "offset " << offset;
         EXPECT_LE(late, kFrameMs + 0.5) << "offset " << offset;
-        std::printf("offset %+.0f ms: %d blocks crossed the line %.2f to %.2f ms after their notes were heard\n", offset,
-                    crossed, early, late);
+        std::printf("offset %+.0f ms: %d blocks crossed the line %.2f to %.2f ms after their notes were heard\n",
+                    offset, crossed, early, late);
     }
 }

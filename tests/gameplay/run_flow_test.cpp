@@ -42,19 +42,22 @@ TEST(RunFlow, APackedSongFromPreparationToTheReward) {
     game.ClearStateHistory();
     track.ToPalyMp3Id = 2016;
     track.PrepareBlockAndSong(2016);
-    ASSERT_TRUE(RunUntil(g.game(), [&] { return game.State() == GameState::RunWait; }, 10000));
+    ASSERT_TRUE(RunUntil(
+        g.game(), [&] { return game.State() == GameState::RunWait; }, 10000));
     EXPECT_EQ(track.lastSongId, 2016);
 
     MessageSend::Send(RunningMes::GameStart);
     EXPECT_EQ(game.State(), GameState::BlockRun);
     EXPECT_EQ(track.audioLenth, 60000);  // the song's short length
-    ASSERT_TRUE(RunUntil(g.game(), [&] { return game.State() == GameState::GoldRun; }, 61000))
+    ASSERT_TRUE(RunUntil(
+        g.game(), [&] { return game.State() == GameState::GoldRun; }, 61000))
         << GameStateName(game.State());
     EXPECT_GE(track.blockPlayTime, 60000);
     EXPECT_EQ(GameRunData::Instance().nowstarCount(), 3);
     EXPECT_TRUE(track.End || track.blockPlayTime + BlockLogic::LeadMs > track.audioLenth);
 
-    ASSERT_TRUE(RunUntil(g.game(), [&] { return game.runRewardEnded; }, 15000));
+    ASSERT_TRUE(RunUntil(
+        g.game(), [&] { return game.runRewardEnded; }, 15000));
     // The results screen opened and its coins are flying to the counter.
     EXPECT_EQ(game.State(), GameState::UIGoldPlay);
     EXPECT_EQ(GoldLogic::Instance().allreadyCreate, 50);
@@ -75,9 +78,11 @@ TEST(RunFlow, FirstLaunchTutorialThroughAScript) {
     testing_support::TempDir dir;
     const auto script = dir.path() / "s.json";
     const auto ready = dir.path() / "ready.json", running = dir.path() / "running.json";
-    std::ofstream(script) << nlohmann::json::array(
-        {{{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 20000}}, {{"dump", ready.string()}},
-         {{"autoplay", true}}, {{"wait_ms", 8000}}, {{"dump", running.string()}}});
+    std::ofstream(script) << nlohmann::json::array({{{"wait_for", {{"state", "RunWait"}}}, {"timeout_ms", 20000}},
+                                                    {{"dump", ready.string()}},
+                                                    {{"autoplay", true}},
+                                                    {{"wait_ms", 8000}},
+                                                    {{"dump", running.string()}}});
     const auto r = testing_support::RunLauncher("--headless --data-dir " + (dir.path() / "data").string() +
                                                 " --script " + script.string());
     ASSERT_EQ(r.status, 0) << r.out;
@@ -119,7 +124,8 @@ TEST(RunFlow, TheRunLoadsThePlayersScene) {
         BlockLogic& track = BlockLogic::Instance();
         track.ToPalyMp3Id = 2016;
         track.PrepareBlockAndSong(2016);
-        ASSERT_TRUE(RunUntil(g.game(), [] { return GameLogic::Instance().State() == GameState::RunWait; }, 10000))
+        ASSERT_TRUE(RunUntil(
+            g.game(), [] { return GameLogic::Instance().State() == GameState::RunWait; }, 10000))
             << c.sceneID;
         const std::string loaded = eng::Scenes::ActiveName();
         EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), loaded), c.expected.end())

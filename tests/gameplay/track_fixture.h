@@ -29,10 +29,11 @@ public:
         std::ifstream in(testing_support::AssetsDir() / "Resources/csv/difficulty.csv");
         std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!table.empty() && table.back() != '\n') table += '\n';
-        table += "9001,120.0,120.0,10,-1,16,48,8,2.0\n"
-                 "9002,120.0,240.0,10,-1,16,48,8,2.0\n"
-                 "9003,120.0,120.0,10,0,16,48,8,2.0\n"
-                 "9004,120.0,120.0,3,-1,16,48,4,2.0\n";
+        table +=
+            "9001,120.0,120.0,10,-1,16,48,8,2.0\n"
+            "9002,120.0,240.0,10,-1,16,48,8,2.0\n"
+            "9003,120.0,120.0,10,0,16,48,8,2.0\n"
+            "9004,120.0,120.0,3,-1,16,48,4,2.0\n";
         std::ofstream(overlay_.path() / "Resources/csv/difficulty.csv") << table;
         testing_support::GameOptions o;
         o.settings = std::move(settings);
@@ -54,10 +55,14 @@ public:
 
     // Writes the beat map of a test song: entries such as "a1[J],empty[K]".
     void Map(int song, const std::string& entries) {
-        const nlohmann::json map = {
-            {"id", song}, {"name", "test"}, {"author", "test"},
-            {"chapters", {{{"bpm", 120.0}, {"beats", "4/4"}, {"baseBeats", "1/32"},
-                           {"periods", {{{"main", entries}, {"second", ""}}}}}}}};
+        const nlohmann::json map = {{"id", song},
+                                    {"name", "test"},
+                                    {"author", "test"},
+                                    {"chapters",
+                                     {{{"bpm", 120.0},
+                                       {"beats", "4/4"},
+                                       {"baseBeats", "1/32"},
+                                       {"periods", {{{"main", entries}, {"second", ""}}}}}}}};
         MapFile(song, map.dump());
     }
 

@@ -89,7 +89,7 @@ TEST(Track, LaneRules) {
         bool sameLane;
     };
     const Case cases[] = {
-        {kPlain, "a1[L],empty[O],a1[K]", true},       // after a length-8 note
+        {kPlain, "a1[L],empty[O],a1[K]", true},      // after a length-8 note
         {kKeepLane, "a1[K],empty[O],a1[K]", false},  // rest before: CsvLogic, gap 1 out of range: any lane
         {kKeepLane, "a1[K],a1[K],a1[K]", true},      // note after note
         {kKeepLane, "a1[K],empty[K],a1[K]", false},  // after a rest of 16 (in range): a near lane

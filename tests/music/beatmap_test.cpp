@@ -26,7 +26,8 @@ void WriteMap(const fs::path& root, const std::string& name, const std::string& 
 
 std::string MapWith(const std::string& main) {
     return R"({"id": 1, "name": "t", "author": "a", "chapters": [{"bpm": 120, "beats": "4/4", "baseBeats": "1/32",
-        "periods": [{"main": ")" + main + R"(", "second": ""}]}, {"bpm": 60, "periods": [{"main": "x[Q]"}]}]})";
+        "periods": [{"main": ")" +
+           main + R"(", "second": ""}]}, {"bpm": 60, "periods": [{"main": "x[Q]"}]}]})";
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ TEST(BeatMap, MalformedMapsBecomeEmptyWithAnError) {
 // tempo that does not fit leaves the map without one, so it cannot be played.
 TEST(BeatMap, OutOfRangeNumbersTakeTheirDefault) {
     TempDir t;
-    WriteMap(t.path(), "wide", R"({"id": 1099511627776, "chapters": [{"bpm": 1e300, "periods": [{"main": "c1[J],C-99[J]"}]}]})");
+    WriteMap(t.path(), "wide",
+             R"({"id": 1099511627776, "chapters": [{"bpm": 1e300, "periods": [{"main": "c1[J],C-99[J]"}]}]})");
     eng::Resources::SetRoots(t.path());
     eng::Log::SetEnabled(true);
     auto& one = static_cast<OneMp3&>(Mp3DataMgr::Instance().ReadData("wide"));
@@ -149,8 +151,9 @@ TEST(BeatMap, OutOfRangeNumbersTakeTheirDefault) {
     EXPECT_NE(Mp3DataMgr::Instance().lastError.find("no tempo"), std::string::npos);
     int warnings = 0;
     for (const auto& l : eng::Log::history())
-        warnings += l.level == eng::LogLevel::Warning && l.text.find("Json/song/wide") != std::string::npos &&
-                    (l.text.find("\"id\"") != std::string::npos || l.text.find("\"chapters[0].bpm\"") != std::string::npos);
+        warnings +=
+            l.level == eng::LogLevel::Warning && l.text.find("Json/song/wide") != std::string::npos &&
+            (l.text.find("\"id\"") != std::string::npos || l.text.find("\"chapters[0].bpm\"") != std::string::npos);
     EXPECT_EQ(warnings, 2);
 }
 

@@ -9,9 +9,9 @@
 #include "engine/log.h"
 #include "engine/net/http.h"
 #include "engine/storage.h"
+#include "libs/songserver/song_server.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/mp3_fixture.h"
-#include "libs/songserver/song_server.h"
 
 namespace fetch_support {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "core/LoadMgr.h"
 #include "engine/net/md5.h"
 #include "engine/settings.h"
-#include "core/LoadMgr.h"
 #include "engine/ui/widgets.h"
 #include "music/LoadingMp3.h"
 #include "music/SongServerConfig.h"
@@ -52,8 +52,10 @@ TEST_F(FetchTest, UrlOfAnOldStampIsRetriedWithTheFixedStamp) {
     for (const auto& c : cases) {
         std::string got;
         int errors = 0;
-        up.Geturl(2100, false, [&](int, const std::string& url) { got = url; }, [&](int) { ++errors; }, c.audition);
-        const std::string first = b + "202403050907/" + eng::net::Md5Hex(std::string(kKey) + "202403050907" + c.path) + c.path;
+        up.Geturl(
+            2100, false, [&](int, const std::string& url) { got = url; }, [&](int) { ++errors; }, c.audition);
+        const std::string first =
+            b + "202403050907/" + eng::net::Md5Hex(std::string(kKey) + "202403050907" + c.path) + c.path;
         EXPECT_EQ(CountLog("First  : " + first), 1) << c.path;
         EXPECT_EQ(eng::Log::history().back().level, eng::LogLevel::Error);
         // The server refuses the expired stamp; the time service is asked and its time ignored.
@@ -68,7 +70,8 @@ TEST_F(FetchTest, UrlOfAnOldStampIsRetriedWithTheFixedStamp) {
 TEST_F(FetchTest, UrlThatPassesItsCheckIsUsedAsIs) {
     Boot();
     std::string got;
-    UrlPath::Instance().Geturl(2100, false, [&](int, const std::string& url) { got = url; }, nullptr, false);
+    UrlPath::Instance().Geturl(
+        2100, false, [&](int, const std::string& url) { got = url; }, nullptr, false);
     ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
     EXPECT_EQ(CountLog("First  : " + got), 1);
     EXPECT_EQ(server->CountRequests("GET", "/time"), 0u);
@@ -82,7 +85,8 @@ TEST_F(FetchTest, SilentTimeServiceFailsOnceAfterThirtySeconds) {
     Boot({}, {.delayMs = 120000});
     UrlPath::Instance().localNow = [] { return At(2024, 3, 5, 9, 7); };
     int errors = 0, urls = 0;
-    UrlPath::Instance().Geturl(2100, false, [&](int, const std::string&) { ++urls; }, [&](int) { ++errors; }, false);
+    UrlPath::Instance().Geturl(
+        2100, false, [&](int, const std::string&) { ++urls; }, [&](int) { ++errors; }, false);
     ASSERT_TRUE(RunUntil([&] { return server->CountRequests("GET", "/mp3/2100.mp3") == 1; }));
     game->RunMs(29000);
     EXPECT_EQ(errors, 0);
@@ -101,7 +105,8 @@ TEST(UrlPath, TimeAnswerAndStamps) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->data.t, "1709600820123");
     EXPECT_EQ(t->ret, std::vector<std::string>{"SUCCESS"});
-    for (const char* bad : {"", "not json", "[]", R"({"data":{}})", R"({"data":{"t":5}})", R"({"data":{"t":"1"},"n":1e400})"})
+    for (const char* bad :
+         {"", "not json", "[]", R"({"data":{}})", R"({"data":{"t":5}})", R"({"data":{"t":"1"},"n":1e400})"})
         EXPECT_FALSE(UrlPath::GetTimeDataByString(bad)) << bad;
 
     // 1709600820 s is 2024-03-05 01:07 UTC, 09:07 at UTC+8.
@@ -140,7 +145,8 @@ TEST_F(FetchTest, FailedDownloadsKeepTheCachedCopy) {
         {"half without a length", {.unframed = true}, "下载失败 3001.mp3: MP3 stream cut short"},
         {"a page", {.body = std::string("<html>maintenance</html>")}, "下载失败 3001.mp3: not an MP3 file"},
         {"empty", {.body = std::string()}, "下载失败 3001.mp3: empty answer"},
-        {"compressed unasked", {.body = std::string("\x1f\x8b\x08\x00 deflated bytes"), .contentEncoding = "gzip"},
+        {"compressed unasked",
+         {.body = std::string("\x1f\x8b\x08\x00 deflated bytes"), .contentEncoding = "gzip"},
          "下载失败 3001.mp3: not an MP3 file"},
         {"never answers", {.delayMs = 120000}, "下载失败 Operation too slow", 1000},
         // The limit counts from the last bytes that came, measured over curl's window of a
@@ -240,8 +246,10 @@ TEST_F(FetchTest, TheLatestCallbackServesBothDownloads) {
     std::vector<std::string> calls;
     UrlPath& up = UrlPath::Instance();
     WebLoadMgr& mgr = WebLoadMgr::Instance();
-    mgr.LoadFile(3001, up.SignedUrl(UrlPath::FallbackStamp(), 3001, false), [&](int id) { calls.push_back("first " + std::to_string(id)); });
-    mgr.LoadFile(3003, up.SignedUrl(UrlPath::FallbackStamp(), 3003, false), [&](int id) { calls.push_back("second " + std::to_string(id)); });
+    mgr.LoadFile(3001, up.SignedUrl(UrlPath::FallbackStamp(), 3001, false),
+                 [&](int id) { calls.push_back("first " + std::to_string(id)); });
+    mgr.LoadFile(3003, up.SignedUrl(UrlPath::FallbackStamp(), 3003, false),
+                 [&](int id) { calls.push_back("second " + std::to_string(id)); });
     EXPECT_EQ(mgr.GetDownloadProgress(3001), 0.0f);
     ASSERT_TRUE(RunUntil([&] { return calls.size() == 2; }));
     std::sort(calls.begin(), calls.end());
@@ -260,7 +268,8 @@ TEST_F(FetchTest, PreviewIsCachedUnderAudition) {
                                         [&](int id) { done = id; });
     ASSERT_TRUE(RunUntil([&] { return done == 2100; }));
     std::shared_ptr<eng::AudioClip> clip;
-    IEnumeratorMgr::Instance->PersistentLoadAudition(2100, [&](std::shared_ptr<eng::AudioClip> c) { clip = c; }, nullptr);
+    IEnumeratorMgr::Instance->PersistentLoadAudition(
+        2100, [&](std::shared_ptr<eng::AudioClip> c) { clip = c; }, nullptr);
     ASSERT_TRUE(RunUntil([&] { return clip != nullptr; }));
     EXPECT_GT(clip->lengthMs(), 0);
     EXPECT_EQ(IEnumeratorMgr::Instance->loadRequestAudition->file, "audition/2100r.mp3");
@@ -305,7 +314,8 @@ TEST(FetchFreshInstall, SongIsFetchedOnceThenTakenFromTheCache) {
     EXPECT_EQ(server->CountRequests("GET", "/mp3/3001.mp3"), 2u);
     EXPECT_EQ(server->CountRequests("GET", "/mp3/2016.mp3"), 0u);
     // The key never reaches the log.
-    for (const auto& l : eng::Log::history()) EXPECT_EQ(l.text.find(SongServerConfig::kDefaultKey), std::string::npos) << l.text;
+    for (const auto& l : eng::Log::history())
+        EXPECT_EQ(l.text.find(SongServerConfig::kDefaultKey), std::string::npos) << l.text;
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ void WriteAudio(const fs::path& path, const songgen::Bus& a, int format, std::si
 
 songgen::Bus Tone(double seconds, double hz, float level) {
     songgen::Bus b(static_cast<std::size_t>(seconds * 44100));
-    for (std::size_t i = 0; i < b.size(); ++i) b.l[i] = b.r[i] = level * static_cast<float>(std::sin(2 * M_PI * hz * i / 44100.0));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b.l[i] = b.r[i] = level * static_cast<float>(std::sin(2 * M_PI * hz * i / 44100.0));
     return b;
 }
 
@@ -77,7 +78,8 @@ double MedianDistanceMs(const std::vector<float>& notes, std::vector<float> ref)
 std::vector<std::string> SongFolders(const fs::path& dataDir) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(UserSongs::Root(dataDir), ec)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(UserSongs::Root(dataDir), ec))
+        out.push_back(e.path().filename().string());
     return out;
 }
 
@@ -119,8 +121,8 @@ TEST(SongImport, NotesSitOnTheGeneratorsEventsInEveryFormat) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.record.tempoFound);
         const double median = MedianDistanceMs(NoteTimes(r.beatMap), NoteTimes(GeneratedMap(c.song)));
-        std::printf("import of %d as %s: %d notes, %.1f BPM, median %.1f ms from the generator's notes, %.2f s\n", c.song,
-                    c.ext, r.record.notes, r.record.bpm, median, r.seconds);
+        std::printf("import of %d as %s: %d notes, %.1f BPM, median %.1f ms from the generator's notes, %.2f s\n",
+                    c.song, c.ext, r.record.notes, r.record.bpm, median, r.seconds);
         EXPECT_LE(median, 10.0);
         EXPECT_TRUE(fs::is_regular_file(r.audio));
         EXPECT_TRUE(fs::is_regular_file(r.preview));
@@ -183,8 +185,9 @@ TEST(SongImport, BadFilesGiveOneLineAndWriteNothing) {
         fs::path file;
         const char* says;
     };
-    const Case cases[] = {{text, "not an audio file"},  {broken, "not an audio file"}, {silent, "silent"},
-                          {shortFile, "too short"},     {longFile, "too long"},        {t.path() / "none.ogg", "no such file"}};
+    const Case cases[] = {{text, "not an audio file"}, {broken, "not an audio file"},
+                          {silent, "silent"},          {shortFile, "too short"},
+                          {longFile, "too long"},      {t.path() / "none.ogg", "no such file"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
         const SongImport::Result r = ImportFile(c.file, data);

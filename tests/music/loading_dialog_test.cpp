@@ -3,8 +3,8 @@
 #include "core/CommonComs.h"
 #include "core/MainScript.h"
 #include "core/ScriptSupport.h"
-#include "engine/reset.h"
 #include "engine/loop.h"
+#include "engine/reset.h"
 #include "engine/script.h"
 #include "engine/ui/widgets.h"
 #include "music/LoadingMp3.h"
@@ -29,7 +29,9 @@ protected:
     void TapClose() {
         eng::ScriptRunner runner;
         std::string err;
-        ASSERT_TRUE(runner.LoadFromJson(nlohmann::json::parse(R"([{"tap": "LoadingMp3View:bg_black/bg/Close"}])"), &err)) << err;
+        ASSERT_TRUE(
+            runner.LoadFromJson(nlohmann::json::parse(R"([{"tap": "LoadingMp3View:bg_black/bg/Close"}])"), &err))
+            << err;
         eng::ScriptHooks hooks;
         ScriptSupport::Install(hooks);
         ASSERT_EQ(eng::FrameLoop::Get().Run(runner.Run(hooks, eng::FrameLoop::Get().clock())), 0) << runner.failure();

@@ -33,7 +33,10 @@ TEST(OffsetCalibration, FindsAKnownLag) {
         double lag;
         std::vector<int> wild;
     } cases[] = {
-        {"late", 47, {}}, {"early", -33, {}}, {"three wild taps", 47, {1, 7, 11}}, {"wild early", -80, {3, 5, 15}},
+        {"late", 47, {}},
+        {"early", -33, {}},
+        {"three wild taps", 47, {1, 7, 11}},
+        {"wild early", -80, {3, 5, 15}},
     };
     for (const auto& c : cases) {
         const C cal = Tapped(c.lag, 6, C::kTaps, c.wild);
@@ -64,7 +67,7 @@ TEST(OffsetCalibration, NudgesClampsAndSaves) {
     ASSERT_EQ(eng::Settings::Load(file, &msg), eng::Settings::LoadResult::Ok);
     EXPECT_EQ(C::Nudge(+10), 10);
     EXPECT_EQ(C::Nudge(-1), 9);
-    EXPECT_EQ(C::Set(720), 500);   // clamped
+    EXPECT_EQ(C::Set(720), 500);  // clamped
     EXPECT_EQ(C::Set(-999), -500);
     EXPECT_EQ(C::Nudge(+1), -499);
     std::string error;

@@ -149,7 +149,8 @@ TEST_F(Players, CachedSongThatDoesNotPlayIsRemoved) {
     EXPECT_EQ(loaded, 0);
     EXPECT_FALSE(fs::exists(cached));
     bool named = false;
-    for (const auto& l : eng::Log::history()) named = named || (l.level == eng::LogLevel::Error && l.text.find("3006.mp3") != std::string::npos);
+    for (const auto& l : eng::Log::history())
+        named = named || (l.level == eng::LogLevel::Error && l.text.find("3006.mp3") != std::string::npos);
     EXPECT_TRUE(named);
 }
 

@@ -39,7 +39,8 @@ struct ListScene : Scene {
               {"type": "M_VerticalScrollRect", "m_Content": "Content", "Item": "Prefabs/Row"}],
             "children": [{"name": "Content", "components": [
               {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 0]},
-              {"type": "VerticalLayoutGroup", "spacing": )" + std::to_string(spacing) + R"(, "childControlWidth": false,
+              {"type": "VerticalLayoutGroup", "spacing": )" +
+                                       std::to_string(spacing) + R"(, "childControlWidth": false,
                "childControlHeight": false, "childForceExpandWidth": false, "childForceExpandHeight": false}]}]})");
         eng::Node* n = eng::Assets::Instantiate("Prefabs/List", canvas);
         list = n->GetComponent<M_VerticalScrollRect>();

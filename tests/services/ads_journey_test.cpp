@@ -37,12 +37,16 @@ BotRun Autoplay(const TempDir& t, int song, const std::string& args, const json&
     const fs::path data = t.path() / "data";
     fs::create_directories(data / "json");
     std::ofstream(data / "json/userData.json")
-        << json{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1},
-                {"songDatas", {{{"songID", song}, {"Stars", 0}, {"topScore", 0}, {"difficultyModle", 0}}}}}.dump();
+        << json{{"FirstLogic", 1},
+                {"FirstMiss", 1},
+                {"FirstDied", 1},
+                {"songDatas", {{{"songID", song}, {"Stars", 0}, {"topScore", 0}, {"difficultyModle", 0}}}}}
+               .dump();
     std::ofstream(t.path() / "settings.json") << settings.dump();
-    const auto p = RunLauncher("--headless --data-dir " + data.string() + " --settings " + (t.path() / "settings.json").string() +
-                               " --report " + (t.path() / "report.json").string() + " --dump " + (t.path() / "dump.json").string() +
-                               " --autoplay " + std::to_string(song) + " " + args);
+    const auto p =
+        RunLauncher("--headless --data-dir " + data.string() + " --settings " + (t.path() / "settings.json").string() +
+                    " --report " + (t.path() / "report.json").string() + " --dump " +
+                    (t.path() / "dump.json").string() + " --autoplay " + std::to_string(song) + " " + args);
     return {p.status, p.out, ReadJson(t.path() / "report.json"), ReadJson(t.path() / "dump.json")};
 }
 
@@ -63,8 +67,9 @@ TEST(AdsJourney, ARolloutOfCoinGtChangesWhatARunPays) {
         const BotRun r = Autoplay(t, 2016, "--bot perfect --seed 3", settings);
         ASSERT_EQ(r.status, 0) << r.out;
         const json& j = r.report;
-        const int expected = rollout ? j["coinsHit"].get<int>() + 10 * j["stars"].get<int>() + j["score"].get<int>() / 10
-                                     : j["coinsHit"].get<int>() + 30 * j["stars"].get<int>();
+        const int expected = rollout
+                                 ? j["coinsHit"].get<int>() + 10 * j["stars"].get<int>() + j["score"].get<int>() / 10
+                                 : j["coinsHit"].get<int>() + 30 * j["stars"].get<int>();
         EXPECT_EQ(j["coinsPaid"], expected);
         EXPECT_EQ(r.dump["remote"]["group"], rollout ? "CoinGt" : "Undefined");
         EXPECT_EQ(r.dump["remote"]["fetch"], "success");

@@ -1,12 +1,12 @@
 // The advertisements through our house service: every reward reaches its owner once, early
 // closes and slow loads pay nothing, the banner comes and goes, an excluded device sees none.
+#include "engine/ads.h"
 #include "core/AdRewards.h"
 #include "core/CommonComs.h"
 #include "core/MainScript.h"
 #include "data/CsvTables.h"
 #include "data/EquipData.h"
 #include "data/SceneData.h"
-#include "engine/ads.h"
 #include "engine/input.h"
 #include "engine/ui/controls.h"
 #include "screens/Main/MainView.h"
@@ -55,8 +55,9 @@ TEST(HouseAds, EveryRewardIsPaidOnceByItsOwner) {
         int number;
         bool paid;  // an owner registered
     } cases[] = {
-        {ADRewardType::Song, 2037, true},   {ADRewardType::TitleGold, 200, true}, {ADRewardType::GetEquip, equip, true},
-        {ADRewardType::GetScene, scene, true}, {ADRewardType::Gold, 200, true},     {ADRewardType::SingIn, 100, true},
+        {ADRewardType::Song, 2037, true},      {ADRewardType::TitleGold, 200, true},
+        {ADRewardType::GetEquip, equip, true}, {ADRewardType::GetScene, scene, true},
+        {ADRewardType::Gold, 200, true},       {ADRewardType::SingIn, 100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ADRewardTypeName(c.type));
@@ -127,7 +128,7 @@ TEST(HouseAds, TheWaitingDialogGivesUpAfterFiveSeconds) {
     for (const int fill : {100, 0}) {
         SCOPED_TRACE(fill);
         MenuGame m(Filled(fill, 8000));
-        m.RunMs(9000);  // the start-up advertisement has come and gone (or not)
+        m.RunMs(9000);                                  // the start-up advertisement has come and gone (or not)
         GoogleAdsMgr::Instance().InitGoogleAds(false);  // a fresh, slow load
         GoogleAdsMgr::Instance().UserChoseToWatchAd(ADRewardType::TitleGold, 200);
         m.RunMs(4800);
@@ -204,7 +205,8 @@ TEST(HouseAds, TheSharedStateHoldsARewardRequestBehindALoadedInterstitial) {
 TEST(HouseAds, TheRewardedUnitsAlternateAndTheTestSwitchUsesTheTestIds) {
     MenuGame m;
     GoogleConst::idIndex = 0;
-    const std::string row1 = ADSMgr::Instance().GetSingleData(1)->adsid, row0 = ADSMgr::Instance().GetSingleData(0)->adsid;
+    const std::string row1 = ADSMgr::Instance().GetSingleData(1)->adsid,
+                      row0 = ADSMgr::Instance().GetSingleData(0)->adsid;
     EXPECT_EQ(GoogleConst::appID(), row1);
     EXPECT_EQ(GoogleConst::appID(), row0);
     EXPECT_EQ(GoogleConst::appID(), row1);

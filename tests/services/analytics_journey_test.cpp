@@ -24,7 +24,9 @@ using nlohmann::json;
 using testing_support::RunLauncher;
 using testing_support::TempDir;
 
-json WaitScreen(const std::string& screen, int ms) { return {{"wait_for", {{"screen", screen}, {"open", true}}}, {"timeout_ms", ms}}; }
+json WaitScreen(const std::string& screen, int ms) {
+    return {{"wait_for", {{"screen", screen}, {"open", true}}}, {"timeout_ms", ms}};
+}
 json WaitState(const std::string& state, int ms) { return {{"wait_for", {{"state", state}}}, {"timeout_ms", ms}}; }
 json Tap(const std::string& path) { return {{"tap", path}}; }
 json WaitMs(int ms) { return {{"wait_ms", ms}}; }
@@ -70,8 +72,9 @@ struct Journey {
         const fs::path script = t.path() / (name + ".json"), dump = t.path() / (name + ".dump.json");
         std::ofstream(script) << steps.dump();
         std::ofstream(t.path() / "settings.json") << settings.dump();
-        const auto p = RunLauncher("--headless --settings " + (t.path() / "settings.json").string() + " --data-dir " +
-                                   data.string() + " --script " + script.string() + " --dump " + dump.string() + " " + extra);
+        const auto p =
+            RunLauncher("--headless --settings " + (t.path() / "settings.json").string() + " --data-dir " +
+                        data.string() + " --script " + script.string() + " --dump " + dump.string() + " " + extra);
         out = p.out;
         return p.status;
     }
@@ -123,9 +126,11 @@ int FirstRow(const eng::gfx::Picture& p, int r, int g, int b) {
 // Headless Chromium's picture of a page, with nothing of the browser's own going out.
 bool Screenshot(const std::string& url, const fs::path& png, const fs::path& profile, std::string* log) {
     fs::create_directories(profile);
-    std::string cmd = "chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking "
-                      "--disable-component-update --disable-sync --hide-scrollbars --window-size=1280,2200 "
-                      "--user-data-dir=" + profile.string();
+    std::string cmd =
+        "chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --hide-scrollbars --window-size=1280,2200 "
+        "--user-data-dir=" +
+        profile.string();
     if (::geteuid() == 0) cmd += " --no-sandbox";  // the sandbox refuses to run as root
     cmd += " --screenshot=" + png.string() + " " + url + " > " + (profile / "chromium.log").string() + " 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -143,7 +148,7 @@ TEST(AnalyticsJourney, TheDashboardCountsWhatTheGameSent) {
     // Buy the 300-coin song (it starts at once); its run meets the first bomb, which only
     // explains bombs, and goes on to its results.
     const std::string row = kList + "#3";
-    json buy = {WaitScreen("SongView", 5000), Tap(row + "/BuyGoldBtn"), WaitState("RunWait", 30000),
+    json buy = {WaitScreen("SongView", 5000), Tap(row + "/BuyGoldBtn"),           WaitState("RunWait", 30000),
                 {{"autoplay", true}},         WaitScreen("FirstDiedView", 62000), WaitMs(300),
                 Tap("FirstDiedView:Continue")};
     BackFromResults(buy, false);
@@ -151,9 +156,10 @@ TEST(AnalyticsJourney, TheDashboardCountsWhatTheGameSent) {
     j.Count("buy");
 
     // Again: a bomb kills, the revive is declined.
-    json lose = {WaitScreen("SongView", 5000), Tap(row + "/PlayBtn"), WaitState("RunWait", 30000), {{"autoplay", true}},
-                 WaitScreen("DiedView", 62000), WaitMs(3200), Tap("DiedView:NoThanksBtn"), WaitMs(500),
-                 Tap("DiedView:NoThanksBtn")};
+    json lose = {
+        WaitScreen("SongView", 5000),  Tap(row + "/PlayBtn"), WaitState("RunWait", 30000), {{"autoplay", true}},
+        WaitScreen("DiedView", 62000), WaitMs(3200),          Tap("DiedView:NoThanksBtn"), WaitMs(500),
+        Tap("DiedView:NoThanksBtn")};
     BackFromResults(lose, false);
     ASSERT_NE(j.LegWithABomb("lose", lose), 0) << j.out;
     j.Count("lose");
@@ -164,14 +170,13 @@ TEST(AnalyticsJourney, TheDashboardCountsWhatTheGameSent) {
     EXPECT_EQ(Stored(*store), j.sent);
     EXPECT_EQ(eng::ReadFile(j.data / "analytics/queue.jsonl").value_or("?"), "");
     // The names and prefixes of a first day in the stored-default group.
-    for (const char* name : {"Version100", "Version100_New", "SuccesTest_________________________",
-                             "New_Undefined_Lose_001ToPlay", "New_Undefined_Lose_001StartPlaying",
-                             "New_Undefined_Song_2015PlayCount", "New_Undefined_Lose_001EnterCheck",
-                             "New_Undefined_Lose_001LeaveCheck", "New_Undefined_Song_2016PlayCount",
-                             "New_Undefined_Song_002Play2016", "New_Undefined_Lose_003Check3Stars",
-                             "New_Undefined_Retention_Finish001", "New_Undefined_Song_2023PlayCount",
-                             "New_Undefined_Revive_Trigger", "New_Undefined_Lose_005TriggerRevive",
-                             "New_Undefined_Shop_StartEquip2016", "New_Undefined_Shop_FinishEquip2016"})
+    for (const char* name :
+         {"Version100", "Version100_New", "SuccesTest_________________________", "New_Undefined_Lose_001ToPlay",
+          "New_Undefined_Lose_001StartPlaying", "New_Undefined_Song_2015PlayCount", "New_Undefined_Lose_001EnterCheck",
+          "New_Undefined_Lose_001LeaveCheck", "New_Undefined_Song_2016PlayCount", "New_Undefined_Song_002Play2016",
+          "New_Undefined_Lose_003Check3Stars", "New_Undefined_Retention_Finish001", "New_Undefined_Song_2023PlayCount",
+          "New_Undefined_Revive_Trigger", "New_Undefined_Lose_005TriggerRevive", "New_Undefined_Shop_StartEquip2016",
+          "New_Undefined_Shop_FinishEquip2016"})
         EXPECT_GE(j.sent[name], 1) << name;
 
     // The page, drawn by the collector over the journey's store, in a real browser.
@@ -196,7 +201,8 @@ TEST(AnalyticsJourney, TheDashboardCountsWhatTheGameSent) {
     EXPECT_GE(blue, 0);
     EXPECT_LT(blue, orange);
     EXPECT_LT(orange, pink);
-    if (const char* keep = std::getenv("LANESHOT_DASHBOARD_PNG")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("LANESHOT_DASHBOARD_PNG"))
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST(AnalyticsJourney, TheSameOnPostgreSQL) {

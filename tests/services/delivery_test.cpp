@@ -72,8 +72,7 @@ TEST_F(Delivery, KillNineWhileAppendingLosesAtMostTheLastLine) {
     EXPECT_EQ(q.size(), whole);
     // Ids run 0, 1, 2, ... without a gap.
     const auto lines = q.Front(q.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        ASSERT_EQ(nlohmann::json::parse(lines[i])["id"], std::to_string(i));
+    for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(nlohmann::json::parse(lines[i])["id"], std::to_string(i));
 }
 
 TEST_F(Delivery, TheCapDropsTheOldestWithOneWarning) {
@@ -96,9 +95,11 @@ TEST(DeliveryBackoff, GrowsDoublingUpToTheCapWithJitter) {
         int attempt;
         double jitter;
         int ms;
-    } cases[] = {{1, 0.5, 1000}, {2, 0.5, 2000}, {3, 0.5, 4000}, {3, 0.0, 2000}, {3, 0.999, 5996}, {20, 0.5, 300000}, {99, 0.0, 150000}};
+    } cases[] = {{1, 0.5, 1000},   {2, 0.5, 2000},    {3, 0.5, 4000},   {3, 0.0, 2000},
+                 {3, 0.999, 5996}, {20, 0.5, 300000}, {99, 0.0, 150000}};
     for (const Case& c : cases)
-        EXPECT_EQ(AnalyticsDelivery::BackoffMs(c.attempt, 1000, 300000, c.jitter), c.ms) << c.attempt << " " << c.jitter;
+        EXPECT_EQ(AnalyticsDelivery::BackoffMs(c.attempt, 1000, 300000, c.jitter), c.ms)
+            << c.attempt << " " << c.jitter;
 }
 
 // Pumps the delivery like frames until cond holds or ms pass.
@@ -124,7 +125,10 @@ TEST_P(DownThenUp, NothingLostNothingDoubled) {
         pg_test::Cluster* pg = &cluster;
         ASSERT_TRUE(pg->ok()) << pg->error();
         db = pg->url();
-        ASSERT_EQ(std::system(("psql -q '" + db + "' -c 'DROP TABLE IF EXISTS events, schema_migrations' >/dev/null 2>&1").c_str()), 0);
+        ASSERT_EQ(
+            std::system(
+                ("psql -q '" + db + "' -c 'DROP TABLE IF EXISTS events, schema_migrations' >/dev/null 2>&1").c_str()),
+            0);
     }
     const int port = pg_test::FreePort();
     DeliveryOptions o;
@@ -140,7 +144,8 @@ TEST_P(DownThenUp, NothingLostNothingDoubled) {
     {
         AnalyticsDelivery d(o);
         for (int i = 0; i < 30; ++i) d.LogEvent("E" + std::to_string(i));
-        ASSERT_TRUE(PumpUntil(d, [&] { return d.failures() >= 3; }, 5000));  // nothing listens
+        ASSERT_TRUE(PumpUntil(
+            d, [&] { return d.failures() >= 3; }, 5000));  // nothing listens
         EXPECT_EQ(d.queue().size(), 30u);
     }
     // The game restarts with its queue; the collector is back.
@@ -150,7 +155,8 @@ TEST_P(DownThenUp, NothingLostNothingDoubled) {
     AnalyticsDelivery d(o);
     EXPECT_EQ(d.queue().size(), 30u);
     for (int i = 30; i < 40; ++i) d.LogEvent("E" + std::to_string(i));
-    ASSERT_TRUE(PumpUntil(d, [&] { return d.queue().size() == 0 && !d.inFlight(); }, 10000));
+    ASSERT_TRUE(PumpUntil(
+        d, [&] { return d.queue().size() == 0 && !d.inFlight(); }, 10000));
     EXPECT_EQ(server.collector()->store().Total(), 40);
     const auto names = server.collector()->store().PerName();
     EXPECT_EQ(names.size(), 40u);

@@ -57,8 +57,9 @@ TEST(ABGroups, TheSwitchesMakeTheGroup) {
         int archive, expert, equip, coin;
         ABTest group;
     } cases[] = {
-        {kVersion, 0, 0, 0, ABTest::Base},      {kVersion, 0, 0, 1, ABTest::CoinGt},    {kVersion, 0, 1, 0, ABTest::EquipEt},
-        {kVersion, 1, 0, 0, ABTest::ExpertMd},  {kVersion, 1, 0, 1, ABTest::Undefined}, {kVersion, 99, 99, 99, ABTest::Undefined},
+        {kVersion, 0, 0, 0, ABTest::Base},      {kVersion, 0, 0, 1, ABTest::CoinGt},
+        {kVersion, 0, 1, 0, ABTest::EquipEt},   {kVersion, 1, 0, 0, ABTest::ExpertMd},
+        {kVersion, 1, 0, 1, ABTest::Undefined}, {kVersion, 99, 99, 99, ABTest::Undefined},
         {kVersion, 2, 0, 0, ABTest::Undefined}, {104, 1, 0, 0, ABTest::Archive},
     };
     for (const auto& c : cases)
@@ -79,7 +80,8 @@ TEST(ABGroups, ApplyingTheFetchedValues) {
     MenuGame m(o);
     ABTestCtrl& ab = ABTestCtrl::Instance();
     ab.InitABTestGroup();
-    std::map<std::string, int> remote = {{"ExpertMd", 1}, {"Archive", kVersion}, {"EquipEt", 99}, {"CoinGt", 99}, {"RemoteGM", 99}};
+    std::map<std::string, int> remote = {
+        {"ExpertMd", 1}, {"Archive", kVersion}, {"EquipEt", 99}, {"CoinGt", 99}, {"RemoteGM", 99}};
     ab.InitABTestTwo([&](const std::string& k) { return remote.count(k) ? remote[k] : 99; });
     EXPECT_EQ(ab.m_ABTest, ABTest::ExpertMd);
     EXPECT_EQ(ab.ABTestString(), "ExpertMd_");
@@ -135,7 +137,8 @@ TEST(RemoteConfig, ABadOrFailedFetchKeepsTheStoredValues) {
         {"not JSON", "{CoinGt: 0", 200, ABTest::CoinGt, "the answer is not JSON"},
         {"not an object", "[0, 1]", 200, ABTest::CoinGt, "not a JSON object"},
         {"server error", "oops", 500, ABTest::CoinGt, "answered 500"},
-        {"bad keys", R"({"CoinGt": "0", "Bonus": 5, "ExpertMd": 1})", 200, ABTest::Undefined, "ignored Bonus (unknown), CoinGt (not an integer)"},
+        {"bad keys", R"({"CoinGt": "0", "Bonus": 5, "ExpertMd": 1})", 200, ABTest::Undefined,
+         "ignored Bonus (unknown), CoinGt (not an integer)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,13 +12,13 @@
 #include "data/SingInData.h"
 #include "data/UserData.h"
 #include "engine/loop.h"
+#include "engine/net/http.h"
 #include "engine/platform.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
-#include "engine/net/http.h"
-#include "services/FireBaseRemote.h"
 #include "engine/storage.h"
 #include "engine/time.h"
+#include "services/FireBaseRemote.h"
 
 namespace testing_support {
 

@@ -26,12 +26,12 @@ private:
 
 struct GameOptions {
     nlohmann::json settings = nlohmann::json::object();
-    std::filesystem::path dataDir;          // empty: a fresh temporary directory
-    std::filesystem::path resourcesOverlay; // optional
+    std::filesystem::path dataDir;           // empty: a fresh temporary directory
+    std::filesystem::path resourcesOverlay;  // optional
     int fps = 60;
-    int memoryMB = 4096;                    // injected device memory
-    bool window = false;                    // draw frames: the window host on SDL's offscreen driver
-    bool wallClock = false;                 // the window on the wall clock, paced by its host (else a fixed step)
+    int memoryMB = 4096;     // injected device memory
+    bool window = false;     // draw frames: the window host on SDL's offscreen driver
+    bool wallClock = false;  // the window on the wall clock, paced by its host (else a fixed step)
     // A player's very first launch starts the tutorial run at start-up; most tests want the
     // menus of a player who has finished it (the record is not marked, so nothing is written).
     bool firstRun = false;

@@ -158,8 +158,7 @@ void PrintAllocationStacks(int top) {
     std::vector<void*> addrs;
     for (const Stack* s : used) addrs.insert(addrs.end(), s->frames, s->frames + s->depth);
     const auto names = Symbolise(addrs);
-    std::fprintf(stderr, "allocations recorded: %lld (%lld in stacks not kept)\n", total + g_dropped,
-                 g_dropped);
+    std::fprintf(stderr, "allocations recorded: %lld (%lld in stacks not kept)\n", total + g_dropped, g_dropped);
     for (const Stack* s : used) {
         std::fprintf(stderr, "\n%lld allocations, %zu bytes:\n", s->count, s->bytes);
         // Frame 0 is Record, frame 1 operator new.

@@ -31,8 +31,18 @@ inline std::string MakeTaggedMp3(std::size_t bytes) {
     const std::uint32_t count = static_cast<std::uint32_t>(frames.size() / kMp3FrameBytes);
     std::string tag = frames.substr(0, kMp3FrameBytes);
     // Mono MPEG 1: the header lies after 4 header and 17 side-information bytes.
-    const char info[12] = {'I', 'n', 'f', 'o', 0, 0, 0, 1, static_cast<char>(count >> 24), static_cast<char>(count >> 16),
-                           static_cast<char>(count >> 8), static_cast<char>(count)};
+    const char info[12] = {'I',
+                           'n',
+                           'f',
+                           'o',
+                           0,
+                           0,
+                           0,
+                           1,
+                           static_cast<char>(count >> 24),
+                           static_cast<char>(count >> 16),
+                           static_cast<char>(count >> 8),
+                           static_cast<char>(count)};
     tag.replace(4 + 17, sizeof info, info, sizeof info);
     return tag + frames;
 }

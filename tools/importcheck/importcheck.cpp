@@ -40,7 +40,8 @@ double FluxTempo(const songcheck::Spectra& s) {
         const auto l0 = static_cast<std::size_t>(lag);
         const double frac = lag - static_cast<double>(l0);
         double sum = 0;
-        for (std::size_t i = 0; i + l0 + 1 < f.size(); ++i) sum += f[i] * ((1 - frac) * f[i + l0] + frac * f[i + l0 + 1]);
+        for (std::size_t i = 0; i + l0 + 1 < f.size(); ++i)
+            sum += f[i] * ((1 - frac) * f[i + l0] + frac * f[i + l0 + 1]);
         sum /= static_cast<double>(f.size() - std::min(f.size(), l0 + 1));
         if (sum > best) {
             best = sum;
@@ -67,8 +68,8 @@ struct Row {
 
 int RunBot(const std::string& game, const fs::path& data, int song, int* misses) {
     const fs::path report = data / "report.json";
-    const std::string cmd = "'" + game + "' --headless --data-dir '" + data.string() + "' --autoplay " + std::to_string(song) +
-                            " --mode long --report '" + report.string() + "' >/dev/null 2>&1";
+    const std::string cmd = "'" + game + "' --headless --data-dir '" + data.string() + "' --autoplay " +
+                            std::to_string(song) + " --mode long --report '" + report.string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return -1;
     std::ifstream in(report);
     const auto r = nlohmann::json::parse(in, nullptr, false);
@@ -84,20 +85,26 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--game" && i + 1 < argc) game = argv[++i];
-        else if (a == "--label" && i + 1 < argc) label = argv[++i];
-        else files.emplace_back(a);
+        if (a == "--game" && i + 1 < argc)
+            game = argv[++i];
+        else if (a == "--label" && i + 1 < argc)
+            label = argv[++i];
+        else
+            files.emplace_back(a);
     }
     if (game.empty() || files.empty()) {
         std::fprintf(stderr, "usage: laneshot-importcheck --game PATH [--label L] FILE...\n");
         return 2;
     }
-    const fs::path scratch = fs::temp_directory_path() / ("laneshot-importcheck-" + std::to_string(std::random_device{}()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("laneshot-importcheck-" + std::to_string(std::random_device{}()));
     const double bias = songcheck::detectorBias();
     std::vector<Row> rows;
     std::vector<double> all;
-    std::printf("| %s | level | length | BPM found | 2nd estimate | notes | long | notes/s | in band | median ms | p95 ms | bot |\n",
-                label.empty() ? "file" : label.c_str());
+    std::printf(
+        "| %s | level | length | BPM found | 2nd estimate | notes | long | notes/s | in band | median ms | p95 ms | "
+        "bot |\n",
+        label.empty() ? "file" : label.c_str());
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const fs::path& file : files) {
         for (Level level : {Level::Easy, Level::Normal, Level::Hard}) {
@@ -107,7 +114,8 @@ int main(int argc, char** argv) {
             const fs::path data = scratch / (row.name + "-" + row.level);
             fs::create_directories(data / "json");
             // A returning player, so the bot plays the song and not the tutorial.
-            std::ofstream(data / "json/userData.json") << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1})";
+            std::ofstream(data / "json/userData.json")
+                << R"({"FirstLogic": 1, "FirstMiss": 1, "FirstDied": 1, "FirstDifficulty": 1})";
             SongImport::Options o;
             o.file = file;
             o.dataDir = data;
@@ -149,12 +157,14 @@ int main(int argc, char** argv) {
             all.insert(all.end(), d.begin(), d.end());
             row.stars = RunBot(game, data, r.record.song.id, &row.misses);
             const int s = static_cast<int>(row.seconds);
-            std::printf("| %s | %s | %d:%02d | %.1f%s | %.1f%s | %d | %d | %.2f | %s | %.1f | %.1f | %s |\n", row.name.c_str(),
-                        row.level.c_str(), s / 60, s % 60, row.bpm, row.tempoFound ? "" : " (none)", row.bpm2,
-                        SameTempo(row.bpm, row.bpm2) ? "" : " (differs)", row.notes, row.longNotes, row.notesPerS,
-                        row.inBand ? "yes" : "NO", row.median, row.p95,
-                        row.stars < 0 ? "failed"
-                                      : (std::to_string(row.stars) + " stars, " + std::to_string(row.misses) + " misses").c_str());
+            std::printf(
+                "| %s | %s | %d:%02d | %.1f%s | %.1f%s | %d | %d | %.2f | %s | %.1f | %.1f | %s |\n", row.name.c_str(),
+                row.level.c_str(), s / 60, s % 60, row.bpm, row.tempoFound ? "" : " (none)", row.bpm2,
+                SameTempo(row.bpm, row.bpm2) ? "" : " (differs)", row.notes, row.longNotes, row.notesPerS,
+                row.inBand ? "yes" : "NO", row.median, row.p95,
+                row.stars < 0
+                    ? "failed"
+                    : (std::to_string(row.stars) + " stars, " + std::to_string(row.misses) + " misses").c_str());
             std::fflush(stdout);
             rows.push_back(row);
             fs::remove_all(data);
@@ -169,9 +179,10 @@ int main(int argc, char** argv) {
         tempo += SameTempo(r.bpm, r.bpm2);
         importTime = std::max(importTime, r.importSeconds);
     }
-    std::printf("\n%s: %zu charts; every note: median %.1f ms, p95 %.1f ms from the nearest onset; %d in band; "
-                "tempo agrees with the second estimate on %d; bot perfect (3 stars, no miss) on %d; slowest import %.1f s\n",
-                label.empty() ? "all" : label.c_str(), rows.size(), songcheck::percentile(all, 0.5),
-                songcheck::percentile(all, 0.95), band, tempo, perfect, importTime);
+    std::printf(
+        "\n%s: %zu charts; every note: median %.1f ms, p95 %.1f ms from the nearest onset; %d in band; "
+        "tempo agrees with the second estimate on %d; bot perfect (3 stars, no miss) on %d; slowest import %.1f s\n",
+        label.empty() ? "all" : label.c_str(), rows.size(), songcheck::percentile(all, 0.5),
+        songcheck::percentile(all, 0.95), band, tempo, perfect, importTime);
     return 0;
 }

@@ -7,12 +7,12 @@
 // --events adds the analytics collector (POST /events, GET /dashboard) over DB: a SQLite file,
 // or a postgresql:// address; without --root only the collector runs.
 // Port 0 (the default) picks a free port; the chosen one is printed.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/storage.h"
 #include "libs/collector/collector.h"
@@ -85,26 +85,33 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "--root" && value(v)) o.root = v;
-        else if (a == "--key" && value(v)) o.key = v;
+        } else if (a == "--root" && value(v))
+            o.root = v;
+        else if (a == "--key" && value(v))
+            o.key = v;
         else if (a == "--key-file" && value(v)) {
             // Keeps the key out of the process list.
             auto text = eng::ReadFile(v);
             if (!text) return Usage("cannot read " + v);
             while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
             o.key = *text;
-        } else if (a == "--host" && value(v)) o.host = v;
-        else if (a == "--port" && number(o.port)) {}
-        else if (a == "--valid-minutes" && number(o.validityMinutes)) {}
-        else if (a == "--delay-ms" && number(o.files.delayMs)) {}
-        else if (a == "--status" && number(o.files.status)) {}
-        else if (a == "--truncate") o.files.truncate = true;
-        else if (a == "--drop") o.files.drop = true;
-        else if (a == "--unframed") o.files.unframed = true;
-        else if (a == "--stall") o.files.stall = true;
-        else if (a == "--time-delay-ms" && number(o.time.delayMs)) {}
-        else if (a == "--time-status" && number(o.time.status)) {}
-        else if (a == "--config" && value(v)) {
+        } else if (a == "--host" && value(v))
+            o.host = v;
+        else if (a == "--port" && number(o.port)) {
+        } else if (a == "--valid-minutes" && number(o.validityMinutes)) {
+        } else if (a == "--delay-ms" && number(o.files.delayMs)) {
+        } else if (a == "--status" && number(o.files.status)) {
+        } else if (a == "--truncate")
+            o.files.truncate = true;
+        else if (a == "--drop")
+            o.files.drop = true;
+        else if (a == "--unframed")
+            o.files.unframed = true;
+        else if (a == "--stall")
+            o.files.stall = true;
+        else if (a == "--time-delay-ms" && number(o.time.delayMs)) {
+        } else if (a == "--time-status" && number(o.time.status)) {
+        } else if (a == "--config" && value(v)) {
             // A rollout file that is not valid is refused before anything is served.
             std::string why;
             auto config = remoteconfig::Config::Load(v, &why);
@@ -112,17 +119,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "laneshot-server: --config %s\n", why.c_str());
                 return 2;
             }
-            o.routes["/config"] = remoteconfig::ConfigRoute(std::make_shared<const remoteconfig::Config>(std::move(*config)));
-        }
-        else if (a == "--events" && value(events.db)) {}
-        else if (a == "--events-token" && value(events.token)) {}
-        else if (a == "--events-token-file" && value(v)) {
+            o.routes["/config"] =
+                remoteconfig::ConfigRoute(std::make_shared<const remoteconfig::Config>(std::move(*config)));
+        } else if (a == "--events" && value(events.db)) {
+        } else if (a == "--events-token" && value(events.token)) {
+        } else if (a == "--events-token-file" && value(v)) {
             auto text = eng::ReadFile(v);
             if (!text) return Usage("cannot read " + v);
             while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
             events.token = *text;
-        }
-        else return Usage("bad or incomplete option '" + a + "'");
+        } else
+            return Usage("bad or incomplete option '" + a + "'");
     }
     if (o.root.empty() && !events.db.empty()) return RunCollectorOnly(events, o.host, o.port);
     if (o.root.empty()) return Usage("--root is required");

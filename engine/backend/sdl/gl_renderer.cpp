@@ -261,7 +261,8 @@ bool GlRenderer::Init(std::string* error) {
     GLint bits = 0;
     glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
     gpuTimers_ = bits > 0 && rendererName.find("llvmpipe") == std::string::npos &&
-                 rendererName.find("softpipe") == std::string::npos && rendererName.find("SwiftShader") == std::string::npos;
+                 rendererName.find("softpipe") == std::string::npos &&
+                 rendererName.find("SwiftShader") == std::string::npos;
 
     glyphs_.SetAtlasTexture(textures_.Reserve("glyph atlas"));
     SetOffscreen(Screen::kDesignWidth, Screen::kDesignHeight);
@@ -423,13 +424,16 @@ void GlRenderer::UploadTextures() {
                 SDL_FreeSurface(d.rgba);
             } else {
                 // Once per picture: the id keeps pointing at the placeholder.
-                Log::Error("picture \"" + e.label + "\" cannot be read (" + d.error + "); drawn as a magenta placeholder");
+                Log::Error("picture \"" + e.label + "\" cannot be read (" + d.error +
+                           "); drawn as a magenta placeholder");
                 t = 0;
             }
         }
         textures_gl_.push_back(t);
         sizes_.emplace_back(w, h);
-        if (t) textureBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (id == glyphs_.atlas() ? 1 : 4);
+        if (t)
+            textureBytes_ +=
+                static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (id == glyphs_.atlas() ? 1 : 4);
     }
     // The decoded pictures were freed once uploaded, but the allocator keeps their pages (the
     // decoding threads' arenas above all): tens of megabytes resident for nothing.
@@ -511,7 +515,8 @@ void GlRenderer::EndTiming() {
         if (!t.passes.empty()) times_ = std::move(t);
     } else {
         for (std::size_t i = 0; i + 1 < segments_.size(); ++i)
-            add(t, segments_[i].part, std::chrono::duration<double, std::milli>(segments_[i + 1].start - segments_[i].start).count());
+            add(t, segments_[i].part,
+                std::chrono::duration<double, std::milli>(segments_[i + 1].start - segments_[i].start).count());
         times_ = std::move(t);
     }
     segments_.clear();
@@ -583,7 +588,8 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
         worldSoFar = worldSoFar || world;
         if (timing_) {
             const int n = world ? ++worlds : ++canvases;
-            part = world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
+            part =
+                world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
             Mark(part);
         }
         // Only the offscreen target has a glow attachment; the window has its one buffer.
@@ -602,7 +608,8 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             const gfx::Batch& batch = list.batches[b];
             const gfx::State& s = batch.state;
             if (batch.indexCount == 0) continue;
-            if (timing_ && !world) Mark(s.texture == glyphs_.atlas() ? std::string_view("text") : std::string_view(part));
+            if (timing_ && !world)
+                Mark(s.texture == glyphs_.atlas() ? std::string_view("text") : std::string_view(part));
             if (s.depth && onTarget) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LEQUAL);
@@ -613,10 +620,14 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             }
             // Opaque surfaces of the world overwrite what is behind them: blending them too
             // would read every covered pixel of both targets back for nothing.
-            if (world && s.blend == gfx::Blend::Opaque) glDisable(GL_BLEND);
-            else glEnable(GL_BLEND);
-            if (s.blend == gfx::Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (world && s.blend == gfx::Blend::Opaque)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
+            if (s.blend == gfx::Blend::Additive)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             if (s.clipped) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(ox + static_cast<GLint>(s.clip.x * sx), oy + static_cast<GLint>(s.clip.y * sy),
@@ -631,11 +642,15 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             }
             const gfx::TextureId id = s.texture < sizes_.size() ? s.texture : gfx::TextureRegistry::kMissing;
             glBindTexture(GL_TEXTURE_2D, Texture(id));
-            if (s.pixelUV) glUniform2f(uUVScale_, 1.0f / static_cast<float>(sizes_[id].first), 1.0f / static_cast<float>(sizes_[id].second));
-            else glUniform2f(uUVScale_, 1, 1);
+            if (s.pixelUV)
+                glUniform2f(uUVScale_, 1.0f / static_cast<float>(sizes_[id].first),
+                            1.0f / static_cast<float>(sizes_[id].second));
+            else
+                glUniform2f(uUVScale_, 1, 1);
             glUniform1f(uLit_, s.lit ? 1.0f : 0.0f);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         }
     }
     if (!composed) Compose(list, worldSoFar);
@@ -655,8 +670,19 @@ int GlRenderer::DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& m
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const MeshVertex& m = mesh.vertices[i];
         const Vec3 p = model.MultiplyPoint(m.position), n = model.MultiplyVector(m.normal);
-        nowVertices_[i] = {p.x, p.y, p.z, m.uv.x, m.uv.y, n.x, n.y, n.z,
-                           byte(mat.color.r), byte(mat.color.g), byte(mat.color.b), byte(mat.color.a), mat.emission};
+        nowVertices_[i] = {p.x,
+                           p.y,
+                           p.z,
+                           m.uv.x,
+                           m.uv.y,
+                           n.x,
+                           n.y,
+                           n.z,
+                           byte(mat.color.r),
+                           byte(mat.color.g),
+                           byte(mat.color.b),
+                           byte(mat.color.a),
+                           mat.emission};
     }
     // The frame's buffers are free once it is drawn; a capture builds them anew.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -685,8 +711,10 @@ int GlRenderer::DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& m
     if (mat.blended()) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        if (mat.kind == ShaderKind::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (mat.kind == ShaderKind::Additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -811,7 +839,8 @@ void GlRenderer::Present() {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBlitFramebuffer(0, 0, width_, height_, outX_, outY_, outX_ + width_, outY_ + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, outX_, outY_, outX_ + width_, outY_ + height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -49,7 +49,8 @@ public:
     bool ReadWindow(std::vector<std::uint8_t>& rgba) const;
     // Compiles and links one program (bodies without their version line); 0 with the
     // compiler's or linker's log in error.
-    static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, const char* name, std::string* error);
+    static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, const char* name,
+                                 std::string* error);
 
 private:
     GlRenderer() = default;
@@ -89,7 +90,7 @@ private:
     unsigned blurFbo_[2] = {0, 0}, blurTex_[2] = {0, 0};
     int blurW_ = 0, blurH_ = 0;
     std::vector<gfx::Vertex> nowVertices_;  // DrawMeshNow's mesh, placed in the world
-    std::vector<unsigned> textures_gl_;  // by texture id
+    std::vector<unsigned> textures_gl_;     // by texture id
     std::vector<std::pair<int, int>> sizes_;
     std::size_t textureBytes_ = 0;
 

@@ -96,7 +96,8 @@ const gfx::Glyph* SdlGlyphs::Get(FaceId face, char32_t cp) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) return nullptr;
     g.advance = static_cast<float>(advance);
-    SDL_Surface* s = cp == ' ' ? nullptr : TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(cp), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s =
+        cp == ' ' ? nullptr : TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(cp), SDL_Color{255, 255, 255, 255});
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (s) SDL_FreeSurface(s);
     if (rgba) {

@@ -96,7 +96,8 @@ SdlHost::OpenResult SdlHost::Open(const std::string& title, std::string* error) 
     if (!gl_ || epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
         if (gl_) SDL_GL_DeleteContext(gl_);
         gl_ = nullptr;
-        return fail(OpenResult::Failed, "the game needs OpenGL 3.3 core; this display offers " + DescribeAvailableGl(window_));
+        return fail(OpenResult::Failed,
+                    "the game needs OpenGL 3.3 core; this display offers " + DescribeAvailableGl(window_));
     }
     SDL_GL_MakeCurrent(window_, gl_);
     // Vsync paces the window; without it the frame-rate wait below does.
@@ -236,9 +237,12 @@ HostEvents SdlHost::Poll(double dt) {
     Input::PlayerSink* sink = Input::playerSink();
     auto touch = [&](Input::TouchEdge edge, Vec2 p, Uint32 stamp) {
         if (sink) return sink->Touch(edge, p);
-        if (edge == Input::TouchEdge::Down) Input::HostTouchDown(p, at(stamp));
-        else if (edge == Input::TouchEdge::Move) Input::HostTouchMove(p);
-        else Input::HostTouchUp(p, at(stamp));
+        if (edge == Input::TouchEdge::Down)
+            Input::HostTouchDown(p, at(stamp));
+        else if (edge == Input::TouchEdge::Move)
+            Input::HostTouchMove(p);
+        else
+            Input::HostTouchUp(p, at(stamp));
     };
     HostEvents ev;
     auto focus = [&](bool f) {
@@ -262,9 +266,12 @@ HostEvents SdlHost::Poll(double dt) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) sink ? sink->Back() : Input::HostBack();
-                else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-                else if (sink && !e.key.repeat && KeyChar(e.key.keysym.sym)) sink->Key(KeyChar(e.key.keysym.sym));
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    sink ? sink->Back() : Input::HostBack();
+                else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                    ToggleFullscreen();
+                else if (sink && !e.key.repeat && KeyChar(e.key.keysym.sym))
+                    sink->Key(KeyChar(e.key.keysym.sym));
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -279,17 +286,25 @@ HostEvents SdlHost::Poll(double dt) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && fingerId_ < 0) {
                     mouseHeld_ = true;
-                    touch(Input::TouchEdge::Down, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                    touch(Input::TouchEdge::Down,
+                          Input::FromTopLeft(
+                              WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
                           e.button.timestamp);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseHeld_) touch(Input::TouchEdge::Move, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))), e.motion.timestamp);
+                if (mouseHeld_)
+                    touch(Input::TouchEdge::Move,
+                          Input::FromTopLeft(
+                              WindowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))),
+                          e.motion.timestamp);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
                     mouseHeld_ = false;
-                    touch(Input::TouchEdge::Up, Input::FromTopLeft(WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
+                    touch(Input::TouchEdge::Up,
+                          Input::FromTopLeft(
+                              WindowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))),
                           e.button.timestamp);
                 }
                 break;
@@ -300,7 +315,8 @@ HostEvents SdlHost::Poll(double dt) {
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) touch(Input::TouchEdge::Move, fingerPos(e.tfinger), e.tfinger.timestamp);
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_)
+                    touch(Input::TouchEdge::Move, fingerPos(e.tfinger), e.tfinger.timestamp);
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {

@@ -62,7 +62,7 @@ private:
     int target_ = 60;
     unsigned long long startCounter_ = 0, lastCounter_ = 0, frameStart_ = 0;
     double freq_ = 1;
-    double extraSec_ = 0;       // time added by long frames
+    double extraSec_ = 0;  // time added by long frames
     double longFrameMs_ = 0;
     double fixedStepSec_ = 0, fixedClock_ = 0;
     double nextDue_ = 0;  // when the next frame is due to start, counter seconds

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -12,9 +12,9 @@
 #include "engine/loop.h"
 #include "engine/net/md5.h"
 #include "engine/storage.h"
+#include "libs/songserver/song_server.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/mp3_fixture.h"
-#include "libs/songserver/song_server.h"
 
 namespace {
 
@@ -47,8 +47,9 @@ TEST(Md5, KnownDigests) {
 }
 
 TEST(Http, RefusedAndUnsupportedUrlsAreNetworkErrors) {
-    for (const std::string& url : std::vector<std::string>{"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x", std::string("file:///etc/passwd"),
-                                  std::string("not a url")}) {
+    for (const std::string& url :
+         std::vector<std::string>{"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x",
+                                  std::string("file:///etc/passwd"), std::string("not a url")}) {
         auto r = HttpRequest::Get(url);
         r->Send();
         PumpUntilDone(r);

@@ -5,10 +5,10 @@
 #include "engine/backend/headless/headless_host.h"
 #include "engine/log.h"
 #include "engine/loop.h"
-#include "engine/render/particles.h"
 #include "engine/render/animation.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "engine/resources.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
@@ -88,11 +88,14 @@ TEST(AnimationClip, SamplesAtTimesUnderEachWrapMode) {
         float x, y;
     };
     const Case cases[] = {
-        {eng::WrapMode::Once, -1, 0, 0},      {eng::WrapMode::Once, 0.5f, 5, 0},     {eng::WrapMode::Once, 1.5f, 10, 10},
-        {eng::WrapMode::Once, 2, 10, 20},     {eng::WrapMode::Once, 5, 10, 20},      {eng::WrapMode::Loop, 2.5f, 5, 0},
-        {eng::WrapMode::Loop, 2, 0, 0},       {eng::WrapMode::Loop, 4.25f, 2.5f, 0}, {eng::WrapMode::Loop, -0.5f, 10, 10},
-        {eng::WrapMode::PingPong, 1.5f, 10, 10}, {eng::WrapMode::PingPong, 2, 10, 20}, {eng::WrapMode::PingPong, 2.5f, 10, 10},
-        {eng::WrapMode::PingPong, 3, 10, 0},  {eng::WrapMode::PingPong, 4, 0, 0},    {eng::WrapMode::PingPong, 4.5f, 5, 0},
+        {eng::WrapMode::Once, -1, 0, 0},       {eng::WrapMode::Once, 0.5f, 5, 0},
+        {eng::WrapMode::Once, 1.5f, 10, 10},   {eng::WrapMode::Once, 2, 10, 20},
+        {eng::WrapMode::Once, 5, 10, 20},      {eng::WrapMode::Loop, 2.5f, 5, 0},
+        {eng::WrapMode::Loop, 2, 0, 0},        {eng::WrapMode::Loop, 4.25f, 2.5f, 0},
+        {eng::WrapMode::Loop, -0.5f, 10, 10},  {eng::WrapMode::PingPong, 1.5f, 10, 10},
+        {eng::WrapMode::PingPong, 2, 10, 20},  {eng::WrapMode::PingPong, 2.5f, 10, 10},
+        {eng::WrapMode::PingPong, 3, 10, 0},   {eng::WrapMode::PingPong, 4, 0, 0},
+        {eng::WrapMode::PingPong, 4.5f, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " at " << c.t);

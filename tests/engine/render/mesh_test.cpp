@@ -53,7 +53,8 @@ TEST(Meshes, BuiltinShapesAreUnitSizedClosedTriangleListsFacingOutwards) {
             ASSERT_LT(m->indices[t], m->vertices.size());
             ASSERT_LT(m->indices[t + 1], m->vertices.size());
             ASSERT_LT(m->indices[t + 2], m->vertices.size());
-            const auto &a = m->vertices[m->indices[t]], &b = m->vertices[m->indices[t + 1]], &c = m->vertices[m->indices[t + 2]];
+            const auto &a = m->vertices[m->indices[t]], &b = m->vertices[m->indices[t + 1]],
+                       &c = m->vertices[m->indices[t + 2]];
             const eng::Vec3 face = eng::Cross(b.position - a.position, c.position - a.position);
             ASSERT_GT(eng::Dot(face, a.normal + b.normal + c.normal), 0) << "triangle " << t / 3;
         }
@@ -66,8 +67,10 @@ TEST(Meshes, ResourcesLoadWithComputedNormalsAndBadOnesNameThePath) {
     eng::Resources::SetRoots(root.path());
     eng::Log::SetEnabled(true);
     std::filesystem::create_directories(root.path() / "Resources/Meshes");
-    std::ofstream(root.path() / "Resources/Meshes/Tri.json") << R"({"positions": [[0,0,0],[0,1,0],[1,0,0]], "indices": [0,1,2]})";
-    std::ofstream(root.path() / "Resources/Meshes/Bad.json") << R"({"positions": [[0,0,0],[0,1,0],[1,0,0]], "indices": [0,1,3]})";
+    std::ofstream(root.path() / "Resources/Meshes/Tri.json")
+        << R"({"positions": [[0,0,0],[0,1,0],[1,0,0]], "indices": [0,1,2]})";
+    std::ofstream(root.path() / "Resources/Meshes/Bad.json")
+        << R"({"positions": [[0,0,0],[0,1,0],[1,0,0]], "indices": [0,1,3]})";
 
     auto tri = eng::Meshes::Load("Meshes/Tri");
     ASSERT_NE(tri, nullptr);

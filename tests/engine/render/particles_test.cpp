@@ -174,7 +174,8 @@ TEST(Particles, SpacesShapesAndGravity) {
     Step(0.5f);
     for (int i = 0; i < world->particleCount(); ++i) {
         const eng::Particle& p = world->particles()[i];
-        EXPECT_LE(eng::Distance(p.position, {0, 5 - 0.25f * 9.81f, 0}), 1.0f + 1e-3f);  // one step: v += g dt, p += v dt
+        EXPECT_LE(eng::Distance(p.position, {0, 5 - 0.25f * 9.81f, 0}),
+                  1.0f + 1e-3f);  // one step: v += g dt, p += v dt
         EXPECT_NEAR(p.velocity.y, -0.5f * 9.81f, 1e-3f);
         EXPECT_EQ(world->WorldPosition(i), p.position);
     }

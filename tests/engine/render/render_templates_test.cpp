@@ -20,13 +20,18 @@ struct Roots {
     Roots() {
         eng::Resources::SetRoots(base.path());
         eng::Log::SetEnabled(true);
-        Write("Materials/Red.json", R"({"shader": "Lit", "color": [1, 0, 0, 1], "texture": "Textures/Dot", "emission": 0.5})");
+        Write("Materials/Red.json",
+              R"({"shader": "Lit", "color": [1, 0, 0, 1], "texture": "Textures/Dot", "emission": 0.5})");
         Write("Materials/Glow.json", R"({"shader": "Additive"})");
-        Write("Animations/Spin.json", R"({"wrapMode": "Loop", "curves": [{"property": "localEulerAngles", "keys": [[0, 0,0,0], [1, 0,360,0]]}]})");
+        Write(
+            "Animations/Spin.json",
+            R"({"wrapMode": "Loop", "curves": [{"property": "localEulerAngles", "keys": [[0, 0,0,0], [1, 0,360,0]]}]})");
         // A 4 x 2 PNG header is all a headless run reads.
-        const unsigned char png[24] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 2};
+        const unsigned char png[24] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13,
+                                       'I',  'H', 'D', 'R', 0,  0,  0,  4,  0, 0, 0, 2};
         fs::create_directories(base.path() / "Resources/Textures");
-        std::ofstream(base.path() / "Resources/Textures/Dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png), 24);
+        std::ofstream(base.path() / "Resources/Textures/Dot.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png), 24);
     }
     void Write(const std::string& rel, const std::string& text) const {
         const fs::path f = base.path() / "Resources" / rel;
@@ -112,12 +117,16 @@ TEST(RenderTemplates, BadPropertiesAndMissingResourcesAreRefusedNamingFileAndNod
     };
     const Case cases[] = {
         {R"({"type": "MeshRenderer", "material": "Blue"})", "material not found: Materials/Blue"},
-        {R"({"type": "MeshRenderer", "material": "NoTex"})", "material \"Materials/NoTex\": texture not found: Textures/Gone"},
+        {R"({"type": "MeshRenderer", "material": "NoTex"})",
+         "material \"Materials/NoTex\": texture not found: Textures/Gone"},
         {R"({"type": "MeshRenderer", "colour": [1, 1, 1, 1]})", "MeshRenderer: unknown property \"colour\""},
-        {R"({"type": "ParticleSystem", "startSpeed": [1, 2, 3]})", "property \"startSpeed\" must be a number or [min, max]"},
+        {R"({"type": "ParticleSystem", "startSpeed": [1, 2, 3]})",
+         "property \"startSpeed\" must be a number or [min, max]"},
         {R"({"type": "ParticleSystem", "shape": "Donut"})", "property \"shape\" must be"},
-        {R"({"type": "ParticleSystem", "bursts": [{"time": 0, "count": 3, "every": 1}]})", "property \"bursts\" must be"},
-        {R"({"type": "ParticleSystem", "simulationSpace": "Screen"})", "property \"simulationSpace\" is not one of the allowed names"},
+        {R"({"type": "ParticleSystem", "bursts": [{"time": 0, "count": 3, "every": 1}]})",
+         "property \"bursts\" must be"},
+        {R"({"type": "ParticleSystem", "simulationSpace": "Screen"})",
+         "property \"simulationSpace\" is not one of the allowed names"},
         {R"({"type": "ParticleSystem", "maxParticles": -1})", "property \"maxParticles\" must not be negative"},
         {R"({"type": "ParticleSystem", "emission": 3})", "ParticleSystem: unknown property \"emission\""},
         {R"({"type": "LineRenderer", "positions": [[0, 0]]})", "property \"positions\" must be [[x, y, z], ...]"},
@@ -126,7 +135,8 @@ TEST(RenderTemplates, BadPropertiesAndMissingResourcesAreRefusedNamingFileAndNod
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
-        r.Write("Prefabs/Bad.json", std::string(R"({"name": "Root", "children": [{"name": "Fx", "components": [)") + c.component + "]}]}");
+        r.Write("Prefabs/Bad.json",
+                std::string(R"({"name": "Root", "children": [{"name": "Fx", "components": [)") + c.component + "]}]}");
         eng::Assets::ClearCache();
         std::string err;
         EXPECT_EQ(eng::Assets::LoadTemplate("Prefabs/Bad", &err), nullptr);
@@ -140,7 +150,8 @@ TEST(RenderTemplates, AMissingMeshIsNamedAndStandsInAsAPlaceholder) {
     r.Write("Meshes/Broken.json", R"({"positions": [[0, 0, 0]], "indices": [0, 1]})");
     for (const char* mesh : {"Teapot", "Meshes/Gone", "Meshes/Broken"}) {
         SCOPED_TRACE(mesh);
-        r.Write("Prefabs/Odd.json", std::string(R"({"name": "Root", "components": [{"type": "MeshRenderer", "mesh": ")") + mesh + "\"}]}");
+        r.Write("Prefabs/Odd.json",
+                std::string(R"({"name": "Root", "components": [{"type": "MeshRenderer", "mesh": ")") + mesh + "\"}]}");
         eng::Assets::ClearCache();
         std::string err;
         auto t = eng::Assets::LoadTemplate("Prefabs/Odd", &err);
@@ -168,11 +179,14 @@ TEST(RenderResources, MissingOrMalformedMaterialsTexturesAndClipsNameThePath) {
         const char* error;
     };
     const Case cases[] = {
-        {[](std::string* e) { return eng::Assets::LoadMaterial("Materials/None", e) != nullptr; }, "material not found: Materials/None"},
+        {[](std::string* e) { return eng::Assets::LoadMaterial("Materials/None", e) != nullptr; },
+         "material not found: Materials/None"},
         {[](std::string* e) { return eng::Assets::LoadSharedMaterial("Materials/Odd", e) != nullptr; },
          "material \"Materials/Odd\": \"shader\" must be \"Unlit\", \"Lit\", \"Additive\" or \"Transparent\""},
-        {[](std::string* e) { return eng::Assets::LoadTexture("Textures/None", e) != nullptr; }, "texture not found: Textures/None"},
-        {[](std::string* e) { return eng::Assets::LoadAnimationClip("Animations/None", e) != nullptr; }, "animation clip not found: Animations/None"},
+        {[](std::string* e) { return eng::Assets::LoadTexture("Textures/None", e) != nullptr; },
+         "texture not found: Textures/None"},
+        {[](std::string* e) { return eng::Assets::LoadAnimationClip("Animations/None", e) != nullptr; },
+         "animation clip not found: Animations/None"},
         {[](std::string* e) { return eng::Assets::LoadAnimationClip("Animations/Bad", e) != nullptr; },
          "animation clip \"Animations/Bad\": curve 0: each key must be [time, 3 value(s)]"},
     };

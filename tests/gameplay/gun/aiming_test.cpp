@@ -75,10 +75,10 @@ TEST(Aiming, TheHitTestBoundsAreInclusive) {
         eng::Vec3 entity;
         bool struck;
     } cases[] = {
-        {{0.7f, 0, 0}, true},     {{-0.7f, 0, 0}, true},  {{0.71f, 0, 0}, false}, {{-0.71f, 0, 0}, false},
-        {{0, 0, 1}, true},        {{0, 0, 1.01f}, false},  // tip z − entity z = −1 is the nearest edge
-        {{0, 0, -1.5f}, true},    {{0, 0, -1.51f}, false}, // and 1.5 the farthest
-        {{0.7f, 50, -1.5f}, true},                         // heights are not compared
+        {{0.7f, 0, 0}, true},      {{-0.7f, 0, 0}, true},   {{0.71f, 0, 0}, false}, {{-0.71f, 0, 0}, false},
+        {{0, 0, 1}, true},         {{0, 0, 1.01f}, false},   // tip z − entity z = −1 is the nearest edge
+        {{0, 0, -1.5f}, true},     {{0, 0, -1.51f}, false},  // and 1.5 the farthest
+        {{0.7f, 50, -1.5f}, true},                           // heights are not compared
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.IsHit(tip, c.entity), c.struck) << c.entity.x << " " << c.entity.y << " " << c.entity.z;
@@ -92,8 +92,7 @@ TEST(Aiming, TheDragIsBlendedAndKeptWithinTheRangeTurningTheGun) {
         bool inside;
         float yaw;
     } cases[] = {
-        {0, 25, true, 0},        {1, 25.9f, true, -6},    {-1, 24.1f, true, 6},
-        {10, 26.8f, false, -12}, {-10, 23.2f, false, 12},
+        {0, 25, true, 0}, {1, 25.9f, true, -6}, {-1, 24.1f, true, 6}, {10, 26.8f, false, -12}, {-10, 23.2f, false, 12},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(g.gun->MoveBullet(c.offset), c.inside) << c.offset;

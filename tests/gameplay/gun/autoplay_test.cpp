@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/game_fixture.h"
 #include "libs/songserver/song_server.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -42,9 +42,10 @@ RunResult Autoplay(const TempDir& t, const std::string& args, const std::string&
     // Settings of its own, so no warning about a missing default file joins the output.
     const fs::path settings = t.path() / "settings.json";
     if (!fs::exists(settings)) std::ofstream(settings) << "{}";
-    const std::string withSettings = extra.find("--settings") == std::string::npos ? " --settings " + settings.string() : "";
-    const auto p = RunLauncher("--headless --data-dir " + (t.path() / "data").string() + " --report " + report.string() +
-                               withSettings + " --autoplay " + args + " " + extra);
+    const std::string withSettings =
+        extra.find("--settings") == std::string::npos ? " --settings " + settings.string() : "";
+    const auto p = RunLauncher("--headless --data-dir " + (t.path() / "data").string() + " --report " +
+                               report.string() + withSettings + " --autoplay " + args + " " + extra);
     r.status = p.status;
     r.out = p.out;
     std::ifstream in(report);
@@ -151,7 +152,8 @@ TEST(Autoplay, TailsArrivingAfterTheSongAreTheOnlyMissesOfThePerfectBot) {
     EXPECT_EQ(j["result"], "finished");
     EXPECT_GT(j["missesAfterSong"].get<int>(), 0);
     EXPECT_EQ(j["misses"], j["missesAfterSong"]);
-    EXPECT_EQ(j["hits"].get<int>() + j["missesAfterSong"].get<int>(), j["blocksSpawned"].get<int>() + j["tailPieces"].get<int>());
+    EXPECT_EQ(j["hits"].get<int>() + j["missesAfterSong"].get<int>(),
+              j["blocksSpawned"].get<int>() + j["tailPieces"].get<int>());
     EXPECT_EQ(j["stars"], 3);
 }
 
@@ -207,8 +209,10 @@ TEST(Autoplay, ASlowSongServerIsWaitedFor) {
     songserver::SongServer server(o);
     std::string err;
     ASSERT_TRUE(server.Start(&err)) << err;
-    std::ofstream(t.path() / "s.json") << nlohmann::json{{"songServerBaseUrl", server.baseUrl()}, {"signingKey", o.key},
-                                                         {"timeServiceUrl", server.timeUrl()}}.dump();
+    std::ofstream(t.path() / "s.json") << nlohmann::json{
+        {"songServerBaseUrl", server.baseUrl()},
+        {"signingKey", o.key},
+        {"timeServiceUrl", server.timeUrl()}}.dump();
     ExpectPerfectRun(Autoplay(t, "3001 --bot perfect", "--settings " + (t.path() / "s.json").string()));
 }
 
@@ -225,8 +229,10 @@ TEST(Autoplay, AFetchedSongPlaysAsTheCachedOneDoes) {
     songserver::SongServer server(o);
     std::string err;
     ASSERT_TRUE(server.Start(&err)) << err;
-    std::ofstream(t.path() / "s.json") << nlohmann::json{{"songServerBaseUrl", server.baseUrl()}, {"signingKey", o.key},
-                                                         {"timeServiceUrl", server.timeUrl()}}.dump();
+    std::ofstream(t.path() / "s.json") << nlohmann::json{
+        {"songServerBaseUrl", server.baseUrl()},
+        {"signingKey", o.key},
+        {"timeServiceUrl", server.timeUrl()}}.dump();
     const std::string run = "3010 --bot perfect --mode long --expert --seed 1";
     const std::string settings = "--settings " + (t.path() / "s.json").string();
     const RunResult fetched = Autoplay(t, run, settings);
@@ -268,7 +274,8 @@ TEST(Autoplay, AnUnusableWeaponRecordFallsBackAndTheRunStarts) {
         const char* what;
         const char* equip;  // equip.json
         bool emptyTable;
-    } cases[] = {{"unknown equipped weapon", R"({"equipID": 999, "equipDatas": [{"id": 999, "isGet": 1}, {"id": 2, "isGet": 1}]})", false},
+    } cases[] = {{"unknown equipped weapon",
+                  R"({"equipID": 999, "equipDatas": [{"id": 999, "isGet": 1}, {"id": 2, "isGet": 1}]})", false},
                  {"no owned weapon", R"({"equipID": 2016, "equipDatas": [{"id": 2016, "isGet": 0}]})", false},
                  {"empty weapon table", R"({"equipID": 2016, "equipDatas": [{"id": 2016, "isGet": 1}]})", true}};
     for (const auto& c : cases) {
@@ -277,7 +284,9 @@ TEST(Autoplay, AnUnusableWeaponRecordFallsBackAndTheRunStarts) {
         std::ofstream(t.path() / "data/json/equip.json") << c.equip;
         const fs::path overlay = t.path() / "overlay";
         fs::create_directories(overlay / "Resources/csv");
-        if (c.emptyTable) std::ofstream(overlay / "Resources/csv/equip_list.csv") << "id,type,quality,icon,name,describe,unlock,cost,soundName\n";
+        if (c.emptyTable)
+            std::ofstream(overlay / "Resources/csv/equip_list.csv")
+                << "id,type,quality,icon,name,describe,unlock,cost,soundName\n";
         const RunResult r = Autoplay(t, "2016 --bot perfect", "--resources-overlay " + overlay.string());
         EXPECT_EQ(r.status, 0) << c.what << r.out;
         EXPECT_EQ(r.report["result"], "finished") << c.what;
@@ -292,9 +301,10 @@ TEST(Autoplay, ABrokenBeatMapFailsTheRun) {
         const char* what;
         const char* text;
         const char* said;
-    } cases[] = {{"empty", "", "not a beat map"},
-                 {"cut short", R"({"id": 2016, "chapters": [{"bpm": 120, "periods": [{"main": "c1[J],c)", "not a beat map"},
-                 {"no tempo", R"({"id": 2016, "chapters": [{"periods": [{"main": "c1[J],C-99[J]"}]}]})", "no tempo"}};
+    } cases[] = {
+        {"empty", "", "not a beat map"},
+        {"cut short", R"({"id": 2016, "chapters": [{"bpm": 120, "periods": [{"main": "c1[J],c)", "not a beat map"},
+        {"no tempo", R"({"id": 2016, "chapters": [{"periods": [{"main": "c1[J],C-99[J]"}]}]})", "no tempo"}};
     for (const auto& c : cases) {
         TempDir t;
         ReturningPlayer(t.path() / "data");
@@ -306,7 +316,8 @@ TEST(Autoplay, ABrokenBeatMapFailsTheRun) {
         EXPECT_EQ(r.report["result"], "failed") << c.what;
         EXPECT_EQ(r.report["coinsPaid"], 0) << c.what;
         EXPECT_EQ(r.report["stars"], 0) << c.what;
-        EXPECT_NE(r.out.find(std::string("beat map Json/song/2016_all: ") + c.said), std::string::npos) << c.what << r.out;
+        EXPECT_NE(r.out.find(std::string("beat map Json/song/2016_all: ") + c.said), std::string::npos)
+            << c.what << r.out;
         std::ifstream user(t.path() / "data/json/userData.json");
         EXPECT_EQ(nlohmann::json::parse(user).value("goldCount", 0), 0) << c.what;
     }
@@ -316,11 +327,13 @@ TEST(Autoplay, AScriptHandsTheWaitingRunToTheBot) {
     TempDir t;  // a first launch: the tutorial's song is made ready by itself
     const fs::path dump = t.path() / "dump.json";
     std::ofstream(t.path() / "script.json")
-        << nlohmann::json::array({{{"wait_ms", 7000}}, {{"autoplay", true}}, {{"wait_ms", 90000}}, {{"dump", dump.string()}}})
+        << nlohmann::json::array(
+               {{{"wait_ms", 7000}}, {{"autoplay", true}}, {{"wait_ms", 90000}}, {{"dump", dump.string()}}})
                .dump();
     std::ofstream(t.path() / "settings.json") << "{}";
-    const auto p = RunLauncher("--headless --bot perfect --data-dir " + (t.path() / "data").string() + " --settings " +
-                               (t.path() / "settings.json").string() + " --script " + (t.path() / "script.json").string());
+    const auto p =
+        RunLauncher("--headless --bot perfect --data-dir " + (t.path() / "data").string() + " --settings " +
+                    (t.path() / "settings.json").string() + " --script " + (t.path() / "script.json").string());
     ASSERT_EQ(p.status, 0) << p.out;
     std::ifstream in(dump);
     const nlohmann::json d = nlohmann::json::parse(in, nullptr, false);

@@ -97,8 +97,10 @@ TEST(WeaponModels, LinesSwitchOneAtATimeAndAShownLineKeepsItsParticles) {
     const struct {
         ShowLine line;
         bool l1, l2, l3;
-    } cases[] = {{ShowLine::Line1, true, false, false}, {ShowLine::Line2, false, true, false},
-                 {ShowLine::Line3, false, false, true}, {ShowLine::None, false, false, false}};
+    } cases[] = {{ShowLine::Line1, true, false, false},
+                 {ShowLine::Line2, false, true, false},
+                 {ShowLine::Line3, false, false, true},
+                 {ShowLine::None, false, false, false}};
     for (const auto& c : cases) {
         e->ChangeLine(c.line);
         EXPECT_EQ(e->Line1->activeSelf(), c.l1);

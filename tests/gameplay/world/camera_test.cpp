@@ -21,7 +21,8 @@ struct CameraRun {
     testing_support::Game game{Options()};
     Cam& cam;
     GameState state;
-    CameraRun(GameState s = GameState::BlockRun, float bpm = 128) : cam((world_test::Boot(game), Cam::Instance())), state(s) {
+    CameraRun(GameState s = GameState::BlockRun, float bpm = 128)
+        : cam((world_test::Boot(game), Cam::Instance())), state(s) {
         if (!PlayerLogic::Instance().bullet()) PlayerLogic::Instance().Init();
         cam.SetCamerMoveScale(bpm);
     }

@@ -44,7 +44,8 @@ TEST(LineAni, PointsTrailAlongTheSpanOrTheFacingWhenFollowing) {
         a->node()->set_eulerAngles({0, 90, 0});  // facing +x
         eng::World::Get().RunUpdatables(1 / 60.0f);
         for (int i = 0; i < 5; ++i) {
-            const eng::Vec3 p = a->lineR->GetPosition(i), want = eng::Vec3{25, 1, 3} + c.expectedStep * static_cast<float>(i);
+            const eng::Vec3 p = a->lineR->GetPosition(i),
+                            want = eng::Vec3{25, 1, 3} + c.expectedStep * static_cast<float>(i);
             EXPECT_NEAR(p.x, want.x, 1e-3f) << i;
             EXPECT_NEAR(p.z, want.z, 1e-3f) << i;
         }

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/CommonComs.h"
 #include "app/Dump.h"
+#include "core/CommonComs.h"
 #include "data/CsvTables.h"
 #include "engine/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -63,7 +63,8 @@ TEST(Scenes, EverySceneAndEffectLoadsWithoutAnErrorLine) {
         EXPECT_EQ(SceneMgr::Instance().sceneMoves.size(), 1u);
         EXPECT_FALSE(SceneMgr::Instance().meshMaterials.empty());
         for (auto& [renderer, sets] : SceneMgr::Instance().meshMaterials)
-            for (int k = 1; k <= 3; ++k) EXPECT_NE(sets.GetTextureByIndex(k), nullptr) << renderer->node()->Path() << " set " << k;
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_NE(sets.GetTextureByIndex(k), nullptr) << renderer->node()->Path() << " set " << k;
         if (!SceneMgr::Instance().ISNewScene) {
             EXPECT_TRUE(SceneMgr::Instance().BGs);
             EXPECT_TRUE(SceneMgr::Instance().MediumShots);
@@ -92,7 +93,8 @@ TEST(Scenes, ASwitchFindsThePartsAndTellsTheFamily) {
         SceneType type;
         float width;
     };
-    for (const Case c : {Case{"OldScene_Dunes", SceneType::OldScene, 100}, Case{SceneMgr::TrilateralSceneName, SceneType::TrilateralScene, 40},
+    for (const Case c : {Case{"OldScene_Dunes", SceneType::OldScene, 100},
+                         Case{SceneMgr::TrilateralSceneName, SceneType::TrilateralScene, 40},
                          Case{SceneMgr::SquareSceneName, SceneType::SquareScene, 40}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SwitchTo(g, c.name));
@@ -139,7 +141,8 @@ TEST(Scenes, RequestingTheActiveSceneCompletesAtOnceAndGathersTheScrollerAgain) 
 
 TEST(Scenes, ASceneThatCannotBeHadFallsBackToTheFirstOldStyleScene) {
     testing_support::TempDir overlay;
-    WriteOverlay(overlay.path(), "Scenes/Broken.json", R"({"roots": [{"name": "ColorChange", "components": [{"type": "Nope"}]}]})");
+    WriteOverlay(overlay.path(), "Scenes/Broken.json",
+                 R"({"roots": [{"name": "ColorChange", "components": [{"type": "Nope"}]}]})");
     testing_support::Game g(Options(overlay.path()));
     world_test::Boot(g);
     EXPECT_EQ(SceneMgr::FallbackSceneName(), "OldScene_Harbor");
@@ -218,7 +221,8 @@ TEST(Scenes, RepaintCyclesTheSetsAfterTheDelayAndLeavesARendererWithoutSetsAlone
                      {"name": "pandingxian"}]})");
     // A tiny valid PNG header is all a texture needs headless.
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01", 24);
-    for (int k = 1; k <= 3; ++k) WriteOverlay(overlay.path(), "Textures/OldScene_Test/Wall_T" + std::to_string(k) + ".png", png);
+    for (int k = 1; k <= 3; ++k)
+        WriteOverlay(overlay.path(), "Textures/OldScene_Test/Wall_T" + std::to_string(k) + ".png", png);
     testing_support::Game g(Options(overlay.path()));
     world_test::Boot(g);
     ASSERT_TRUE(SwitchTo(g, "OldScene_Test"));

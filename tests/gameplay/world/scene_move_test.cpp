@@ -9,7 +9,8 @@ namespace {
 SceneMove* Corridor(int segments, float width, bool isNew = false) {
     eng::Node* root = eng::Node::Create("ScriptMove");
     for (int i = 0; i < segments; ++i)
-        eng::Node::Create("Bridge" + std::to_string(i), root)->set_localPosition({25, 1, width * static_cast<float>(i)});
+        eng::Node::Create("Bridge" + std::to_string(i), root)
+            ->set_localPosition({25, 1, width * static_cast<float>(i)});
     auto* m = root->AddComponent<SceneMove>();
     m->Width = width;
     m->ISNewScene = isNew;

@@ -30,7 +30,8 @@ inline std::vector<std::string> ErrorsSince(std::size_t from) {
     const auto& h = eng::Log::history();
     for (std::size_t i = from; i < h.size(); ++i)
         if (h[i].level == eng::LogLevel::Error && !testing_support::RemoteFetchLine(h[i].text) &&
-            !testing_support::IsAnalyticsStartLine(h[i].text)) out.push_back(h[i].text);
+            !testing_support::IsAnalyticsStartLine(h[i].text))
+            out.push_back(h[i].text);
     return out;
 }
 

@@ -22,9 +22,10 @@ pg_test::Cluster& Postgres() {
     return cluster;
 }
 
-std::string Ev(const std::string& id, const std::string& name, const std::string& install = "i1", long long time = 1798886726981) {
-    return R"({"id":")" + id + R"(","name":")" + name + R"(","install":")" + install + R"(","time":)" + std::to_string(time) +
-           R"(,"version":"1.0.0","seed":7})";
+std::string Ev(const std::string& id, const std::string& name, const std::string& install = "i1",
+               long long time = 1798886726981) {
+    return R"({"id":")" + id + R"(","name":")" + name + R"(","install":")" + install + R"(","time":)" +
+           std::to_string(time) + R"(,"version":"1.0.0","seed":7})";
 }
 
 class CollectorTest : public testing::TestWithParam<const char*> {
@@ -48,9 +49,14 @@ protected:
         c_ = std::make_unique<Collector>(std::move(store), "tok");
     }
     static void Wipe(const std::string& url) {
-        ASSERT_EQ(std::system(("psql -q '" + url + "' -c 'DROP TABLE IF EXISTS events, schema_migrations' >/dev/null 2>&1").c_str()), 0);
+        ASSERT_EQ(
+            std::system(
+                ("psql -q '" + url + "' -c 'DROP TABLE IF EXISTS events, schema_migrations' >/dev/null 2>&1").c_str()),
+            0);
     }
-    collector::Answer Post(const std::string& body, const std::string& auth = "Bearer tok") { return c_->PostEvents(body, auth); }
+    collector::Answer Post(const std::string& body, const std::string& auth = "Bearer tok") {
+        return c_->PostEvents(body, auth);
+    }
 
     testing_support::TempDir dir_;
     std::unique_ptr<Collector> c_;
@@ -98,7 +104,8 @@ TEST_P(CollectorTest, MigrationsAreVersionedAndRunOnce) {
     EXPECT_EQ(c_->store().SchemaVersion(), static_cast<int>(collector::Migrations().size()));
     Post("[" + Ev("a", "x") + "]");
     std::string error;
-    auto again = collector::OpenStore(std::string(GetParam()) == "postgresql" ? Postgres().url() : (dir_.path() / "events.db").string(), &error);
+    auto again = collector::OpenStore(
+        std::string(GetParam()) == "postgresql" ? Postgres().url() : (dir_.path() / "events.db").string(), &error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->SchemaVersion(), static_cast<int>(collector::Migrations().size()));
     EXPECT_EQ(again->Total(), 1);
@@ -120,7 +127,8 @@ TEST_P(CollectorTest, DashboardDrawsTheCountsWithEscapedNames) {
     ASSERT_EQ(page.status, 200);
     const std::string& html = page.body;
     for (const char* id : {"per-day", "per-name", "funnel", "songs", "deaths", "first-day"})
-        EXPECT_NE(html.find(std::string("<svg class=\"chart") + (std::string(id) == "per-day" || std::string(id) == "first-day" ? " line" : " bar") +
+        EXPECT_NE(html.find(std::string("<svg class=\"chart") +
+                            (std::string(id) == "per-day" || std::string(id) == "first-day" ? " line" : " bar") +
                             "\" id=\"" + id + "\""),
                   std::string::npos)
             << id;
@@ -130,7 +138,8 @@ TEST_P(CollectorTest, DashboardDrawsTheCountsWithEscapedNames) {
     EXPECT_NE(html.find("9 events stored"), std::string::npos);
     EXPECT_NE(html.find("2 runs, 50% with 3 stars"), std::string::npos);
     // The funnel: two started, one reached the third miss, one finished.
-    const std::regex funnel(R"(tutorial started</text>.*?>2 players</text>.*?third miss in the tutorial</text>.*?>1 players</text>.*?tutorial finished</text>.*?>1 players</text>)");
+    const std::regex funnel(
+        R"(tutorial started</text>.*?>2 players</text>.*?third miss in the tutorial</text>.*?>1 players</text>.*?tutorial finished</text>.*?>1 players</text>)");
     EXPECT_TRUE(std::regex_search(html, funnel));
     EXPECT_NE(html.find("2027-01-02"), std::string::npos);  // the first day on the axis
 }
@@ -159,7 +168,8 @@ TEST(CollectorServer, ServesOnLoopbackAndRefusesOversizedBodies) {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         const std::string body = "[" + Ev(id, "x") + "]";
-        const std::string head = "POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        const std::string head =
+            "POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         ASSERT_EQ(::send(s, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_EQ(::send(s, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
@@ -171,8 +181,9 @@ TEST(CollectorServer, ServesOnLoopbackAndRefusesOversizedBodies) {
     // Refused from the announced length, before any of the body is read.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    const std::string head = "POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(Collector::kMaxBodyBytes + 10) +
-                             "\r\n\r\n";
+    const std::string head =
+        "POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(Collector::kMaxBodyBytes + 10) +
+        "\r\n\r\n";
     ASSERT_EQ(::send(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
     char buf[64] = {};
     const ssize_t got = ::recv(fd, buf, sizeof buf - 1, 0);

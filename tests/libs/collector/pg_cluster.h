@@ -68,20 +68,24 @@ public:
         // initdb's output is redirected by this process, the server writes its own log.
         const std::string data = (root_ / "data").string(), log = (root_ / "initdb.log").string();
         const std::string serverLog = (root_ / "server.log").string();
-        if (!Run((bin_ / "initdb").string() + " -D " + data + " -U laneshot -A trust --no-sync -E UTF8 >" + log + " 2>&1")) {
+        if (!Run((bin_ / "initdb").string() + " -D " + data + " -U laneshot -A trust --no-sync -E UTF8 >" + log +
+                 " 2>&1")) {
             error_ = "initdb failed: " + eng::ReadFile(log).value_or("(no log)");
             return;
         }
         const std::string opts = "-p " + std::to_string(port_) + " -k " + root_.string() +
                                  " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off";
-        if (!Run((bin_ / "pg_ctl").string() + " -D " + data + " -l " + serverLog + " -w -t 60 -o \"" + opts + "\" start >/dev/null 2>&1")) {
+        if (!Run((bin_ / "pg_ctl").string() + " -D " + data + " -l " + serverLog + " -w -t 60 -o \"" + opts +
+                 "\" start >/dev/null 2>&1")) {
             error_ = "the server did not start: " + eng::ReadFile(serverLog).value_or("(no log)");
             return;
         }
         started_ = true;
     }
     ~Cluster() {
-        if (started_) Run((bin_ / "pg_ctl").string() + " -D " + (root_ / "data").string() + " -m immediate -w stop >/dev/null 2>&1");
+        if (started_)
+            Run((bin_ / "pg_ctl").string() + " -D " + (root_ / "data").string() +
+                " -m immediate -w stop >/dev/null 2>&1");
         std::error_code ec;
         if (!root_.empty()) std::filesystem::remove_all(root_, ec);
     }

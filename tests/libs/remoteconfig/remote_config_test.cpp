@@ -52,7 +52,8 @@ TEST(Rollout, AFileThatIsNotValidIsRefusedNamingWhatIsWrong) {
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
     std::string why;
-    EXPECT_TRUE(Config::Parse(R"({"ExpertMd": 0, "CoinGt": {"rollout": [[30, 1], [20.5, 2]], "else": 0}})", &why)) << why;
+    EXPECT_TRUE(Config::Parse(R"({"ExpertMd": 0, "CoinGt": {"rollout": [[30, 1], [20.5, 2]], "else": 0}})", &why))
+        << why;
 }
 
 // Each share holds its percentage of 10,000 install ids within 2 points, and a player's values
@@ -72,7 +73,8 @@ TEST(Rollout, SharesAreStablePerInstallAndHoldTheirPercentage) {
     EXPECT_NEAR(counts[0] / 100.0, 45, 2);
     // One bucket per player for every key: disjoint shares of two keys never overlap.
     const auto two = Config::Parse(R"({"ExpertMd": {"rollout": [[30, 1]], "else": 0},
-                                      "CoinGt": {"rollout": [[30, 0], [30, 1]], "else": 0}})", nullptr);
+                                      "CoinGt": {"rollout": [[30, 0], [30, 1]], "else": 0}})",
+                                   nullptr);
     ASSERT_TRUE(two);
     for (int i = 0; i < 2000; ++i) {
         const nlohmann::json v = two->ValuesFor(Id(i));
@@ -98,8 +100,8 @@ TEST(Rollout, TheBundledServerAnswersEachPlayerHisValues) {
 TEST(Rollout, TheSongServerProgramRefusesABadConfigFileAtStart) {
     testing_support::TempDir t;
     std::ofstream(t.path() / "bad.json") << R"({"CoinGt": {"rollout": [[120, 1]], "else": 0}})";
-    const std::string cmd = std::string(LANESHOT_SERVER_BIN) + " --root " + t.path().string() + " --key abcdefgh --config " +
-                            (t.path() / "bad.json").string() + " 2>&1";
+    const std::string cmd = std::string(LANESHOT_SERVER_BIN) + " --root " + t.path().string() +
+                            " --key abcdefgh --config " + (t.path() / "bad.json").string() + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;

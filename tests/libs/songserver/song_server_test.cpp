@@ -54,7 +54,8 @@ protected:
         song = testing_support::MakeMp3(20000);
         ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "2100.mp3", song));
         ASSERT_TRUE(eng::WriteFileAtomic(dir.path() / "mp3" / "reviewList" / "2100r.mp3", "preview"));
-        ASSERT_TRUE(eng::WriteFileAtomic(dir.path().parent_path() / (dir.path().filename().string() + "-secret"), "secret"));
+        ASSERT_TRUE(
+            eng::WriteFileAtomic(dir.path().parent_path() / (dir.path().filename().string() + "-secret"), "secret"));
         songserver::Options o;
         o.root = dir.path();
         o.key = kKey;
@@ -83,11 +84,11 @@ TEST_F(SongServerTest, AnswersBySignatureStampAndFile) {
     } cases[] = {
         {Signed(fresh, "/mp3/2100.mp3"), 200},
         {Signed(fresh, "/mp3/reviewList/2100r.mp3"), 200},
-        {Signed(future, "/mp3/2100.mp3"), 200},                // valid until it expires, also ahead
-        {Signed(fresh, "/mp3/2100.mp3", "otherkey"), 403},      // wrong hash
-        {Signed(old, "/mp3/2100.mp3"), 403},                    // expired
-        {Signed(fresh, "/mp3/9999.mp3"), 404},                  // missing file
-        {Signed(fresh, "/mp3/%2e%2e/%2e%2e/x"), 403},           // encoded escape
+        {Signed(future, "/mp3/2100.mp3"), 200},                     // valid until it expires, also ahead
+        {Signed(fresh, "/mp3/2100.mp3", "otherkey"), 403},          // wrong hash
+        {Signed(old, "/mp3/2100.mp3"), 403},                        // expired
+        {Signed(fresh, "/mp3/9999.mp3"), 404},                      // missing file
+        {Signed(fresh, "/mp3/%2e%2e/%2e%2e/x"), 403},               // encoded escape
         {"/2024/" + eng::net::Md5Hex("x") + "/mp3/2100.mp3", 403},  // not a stamp
         {"/mp3/2100.mp3", 403},
     };
@@ -108,8 +109,9 @@ TEST_F(SongServerTest, RefusesPathsThatLeaveTheRoot) {
     fs::create_directory_symlink(dir.path().parent_path(), dir.path() / "up", ec);
     ASSERT_FALSE(ec) << ec.message();
     // Decoded paths, as the server sees them after percent-decoding.
-    for (const std::string& rest : std::vector<std::string>{secret, "/mp3/../.." + secret, "/mp3/./2100.mp3", "/mp3//2100.mp3",
-                                   "/mp3\\..\\x", "/up/" + dir.path().filename().string() + "-secret"}) {
+    for (const std::string& rest :
+         std::vector<std::string>{secret, "/mp3/../.." + secret, "/mp3/./2100.mp3", "/mp3//2100.mp3", "/mp3\\..\\x",
+                                  "/up/" + dir.path().filename().string() + "-secret"}) {
         EXPECT_EQ(server->Check(Signed(stamp, rest), std::time(nullptr), nullptr), 403) << rest;
     }
 }
@@ -182,7 +184,9 @@ public:
     }
     ~RawClient() { ::close(fd_); }
     bool connected() const { return connected_; }
-    bool Send(std::string_view bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    bool Send(std::string_view bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // Everything until the server closes (or the receive limit passes).
     std::string ReadAll() {
         std::string out;
@@ -277,10 +281,12 @@ TEST(SongServerIntake, RangesAreAnsweredAsAsked) {
         EXPECT_EQ(a.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << c.range << "\n" << a.substr(0, 300);
         const std::string head = a.substr(0, a.find("\r\n\r\n") + 2);
         if (*c.contentRange)
-            EXPECT_NE(head.find(std::string("\r\nContent-Range: ") + c.contentRange + "\r\n"), std::string::npos) << c.range << head;
+            EXPECT_NE(head.find(std::string("\r\nContent-Range: ") + c.contentRange + "\r\n"), std::string::npos)
+                << c.range << head;
         else
             EXPECT_EQ(head.find("Content-Range"), std::string::npos) << c.range << head;
-        EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(c.length) + "\r\n"), std::string::npos) << c.range << head;
+        EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(c.length) + "\r\n"), std::string::npos)
+            << c.range << head;
         EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), file.substr(c.first, c.length)) << c.range;
     }
 }

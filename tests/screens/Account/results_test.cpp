@@ -18,8 +18,8 @@
 #include "music/AudioMgr.h"
 #include "music/AuditionMgr.h"
 #include "screens/Account/AccountsView.h"
-#include "screens/common/AdRequests.h"
 #include "screens/Grade/GradeView.h"
+#include "screens/common/AdRequests.h"
 #include "tests/screens/Account/results_fixture.h"
 
 using namespace results_test;
@@ -56,7 +56,8 @@ TEST(Results, PaysFinallyGetGoldOnce) {
     EXPECT_EQ(State(), GameState::UIGoldPlay);
 
     std::string why;
-    ASSERT_EQ(g.Script({{{"wait_ms", 100}}, {{"focus", false}}, {{"wait_ms", 200}}, {{"focus", true}}}, &why), 0) << why;
+    ASSERT_EQ(g.Script({{{"wait_ms", 100}}, {{"focus", false}}, {{"wait_ms", 200}}, {{"focus", true}}}, &why), 0)
+        << why;
     LandCoins(g);
     EXPECT_EQ(State(), GameState::Wind);
     EXPECT_EQ(Wallet(), 167);

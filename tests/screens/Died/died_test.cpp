@@ -10,13 +10,13 @@
 #include "data/UserData.h"
 #include "engine/audio/null_audio.h"
 #include "engine/render/animation.h"
-#include "engine/ui/widgets.h"
 #include "engine/time.h"
+#include "engine/ui/widgets.h"
 #include "music/AudioMgr.h"
+#include "music/ShotName.h"
 #include "screens/Account/AccountsView.h"
 #include "screens/Died/DiedView.h"
 #include "screens/GameRun/PatternView.h"
-#include "music/ShotName.h"
 #include "tests/screens/Account/results_fixture.h"
 
 using namespace results_test;
@@ -66,7 +66,8 @@ TEST(DeathDialog, CountdownWithoutInputEndsOnTheResults) {
                 digits.push_back(d->bigText());
                 auto& heard = soundOf[d->bigText()];
                 const auto fresh = static_cast<std::size_t>(null.oneShotCount() - before);
-                for (auto it = null.oneShots().end() - static_cast<std::ptrdiff_t>(std::min(fresh, null.oneShots().size()));
+                for (auto it =
+                         null.oneShots().end() - static_cast<std::ptrdiff_t>(std::min(fresh, null.oneShots().size()));
                      it != null.oneShots().end(); ++it)
                     if (*it == ShotName::cutDown1 || *it == ShotName::cutDown2) heard.push_back(*it);
             }

@@ -119,9 +119,15 @@ TEST(Settings, TwoTipsInQuickSuccessionShowTheSecondTextOnTheFirstRise) {
 
 TEST(Settings, OnlyPlainWebAddressesAreOpened) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.org/artist", true}, {"http://example.org", true},  {"", false},
-        {"https://", false},                  {"ftp://example.org", false}, {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},        {"https://a b", false},       {"xhttps://example.org", false},
+        {"https://example.org/artist", true},
+        {"http://example.org", true},
+        {"", false},
+        {"https://", false},
+        {"ftp://example.org", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://a b", false},
+        {"xhttps://example.org", false},
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(IsWebLink(url), ok) << url;
 }

@@ -26,8 +26,10 @@ public:
     }
     ~FakeClock() {
         TimeTool::SetClock(nullptr);
-        if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadTz_)
+            setenv("TZ", oldTz_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     // Local wall-clock time in the zone.
@@ -84,12 +86,12 @@ TEST(SignIn, ClaimsAcrossMonthAndYearEndsAndAroundLocalMidnightEastAndWestOfUtc)
         int now[5];
         bool can;
     } cases[] = {
-        {"UTC0", {2027, 1, 31, 20, 0}, {2027, 2, 1, 8, 0}, true},      // month end
-        {"UTC0", {2027, 12, 31, 23, 0}, {2028, 1, 1, 0, 30}, true},    // year end
-        {"JST-9", {2027, 5, 10, 0, 30}, {2027, 5, 10, 23, 50}, false}, // east: same local day
-        {"JST-9", {2027, 5, 10, 23, 50}, {2027, 5, 11, 0, 10}, true},  // east: just after local midnight
-        {"PST8", {2027, 5, 10, 16, 30}, {2027, 5, 10, 23, 59}, false}, // west: after UTC midnight, same local day
-        {"PST8", {2027, 5, 10, 23, 59}, {2027, 5, 11, 0, 1}, true},    // west: just after local midnight
+        {"UTC0", {2027, 1, 31, 20, 0}, {2027, 2, 1, 8, 0}, true},       // month end
+        {"UTC0", {2027, 12, 31, 23, 0}, {2028, 1, 1, 0, 30}, true},     // year end
+        {"JST-9", {2027, 5, 10, 0, 30}, {2027, 5, 10, 23, 50}, false},  // east: same local day
+        {"JST-9", {2027, 5, 10, 23, 50}, {2027, 5, 11, 0, 10}, true},   // east: just after local midnight
+        {"PST8", {2027, 5, 10, 16, 30}, {2027, 5, 10, 23, 59}, false},  // west: after UTC midnight, same local day
+        {"PST8", {2027, 5, 10, 23, 59}, {2027, 5, 11, 0, 1}, true},     // west: just after local midnight
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.now[1]) + "/" + std::to_string(c.now[2]));

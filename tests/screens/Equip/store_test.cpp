@@ -63,7 +63,9 @@ TEST(Store, BuyingWithExactlyThePriceEquipsItAndOneCoinShortOpensTheCoinDialog) 
             EXPECT_EQ(row->unlockType, enough ? EquipItem::UnlockType::Equip : EquipItem::UnlockType::Buy);
             EXPECT_EQ(row->MarkShown(), enough);
             EXPECT_EQ(EquipDataMgr::Instance().data().equipID, enough ? kBrass : 2016);
-            auto* dialog = EquipCoinsViewCtrl::InstanceOrNull() ? EquipCoinsViewCtrl::Instance().ViewAs<EquipCoinsView>() : nullptr;
+            auto* dialog = EquipCoinsViewCtrl::InstanceOrNull()
+                               ? EquipCoinsViewCtrl::Instance().ViewAs<EquipCoinsView>()
+                               : nullptr;
             EXPECT_EQ(dialog != nullptr && dialog->isOpen(), !enough);
             if (!enough) {
                 EXPECT_EQ(dialog->Ads->text, VideosToUnlockText(1));
@@ -82,8 +84,8 @@ TEST(Store, BuyingWithExactlyThePriceEquipsItAndOneCoinShortOpensTheCoinDialog) 
 TEST(Store, ShortfallsAskForOneVideoPer201CoinsPlusOne) {
     const std::pair<int, int> cases[] = {{1, 1}, {200, 1}, {201, 2}, {402, 3}};
     for (const auto& [short_, videos] : cases)
-        EXPECT_EQ(VideosToUnlockText(short_), "Watch <size=44><color=#ffef66>" + std::to_string(videos) +
-                                                  "</color></size> videos to unlock !")
+        EXPECT_EQ(VideosToUnlockText(short_),
+                  "Watch <size=44><color=#ffef66>" + std::to_string(videos) + "</color></size> videos to unlock !")
             << short_;
 }
 
@@ -199,9 +201,11 @@ TEST(Store, UnknownWeaponsAndScenesInTheSaveAreDroppedWithAWarning) {
     MenuOptions o;
     testing_support::TempDir t;
     o.dataDir = t.path() / "data";
-    WriteFile(o.dataDir / "json/equip.json",
-              R"({"equipID": 9999, "equipDatas": [{"id": 9999, "progress": 0, "isGet": 1}, {"id": 2, "progress": 0, "isGet": 1}]})");
-    WriteFile(o.dataDir / "json/scene.json", R"({"sceneID": 77, "sceneDatas": [{"id": 77, "progress": 0, "isGet": 1}]})");
+    WriteFile(
+        o.dataDir / "json/equip.json",
+        R"({"equipID": 9999, "equipDatas": [{"id": 9999, "progress": 0, "isGet": 1}, {"id": 2, "progress": 0, "isGet": 1}]})");
+    WriteFile(o.dataDir / "json/scene.json",
+              R"({"sceneID": 77, "sceneDatas": [{"id": 77, "progress": 0, "isGet": 1}]})");
     MenuGame m(o);
     const EquipDatas& e = EquipDataMgr::Instance().data();
     EXPECT_EQ(e.equipID, 2);  // the first owned one left

@@ -24,9 +24,9 @@ TEST(AutoplayPicker, ExpertModeThatThePickerDoesNotOffer) {
             << nlohmann::json{{"FirstLogic", 1}, {"FirstMiss", 1}, {"FirstDied", 1}, {"ExpertMd", c.expertMd}}.dump();
         std::ofstream(t.path() / "settings.json") << "{}";
         const fs::path report = t.path() / "report.json";
-        const auto r = testing_support::RunLauncher("--headless --data-dir " + (t.path() / "data").string() + " --settings " +
-                                                    (t.path() / "settings.json").string() + " --report " + report.string() +
-                                                    " --autoplay 2016 --expert");
+        const auto r = testing_support::RunLauncher("--headless --data-dir " + (t.path() / "data").string() +
+                                                    " --settings " + (t.path() / "settings.json").string() +
+                                                    " --report " + report.string() + " --autoplay 2016 --expert");
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         std::ifstream in(report);

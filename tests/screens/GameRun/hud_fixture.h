@@ -36,7 +36,8 @@ public:
         // Error lines are kept whole here; the log's own history is capped.
         eng::Log::SetSink([this](const eng::LogLine& l) {
             if (l.level == eng::LogLevel::Error && !testing_support::RemoteFetchLine(l.text) &&
-                !testing_support::IsAnalyticsStartLine(l.text)) errors.push_back(l.text);
+                !testing_support::IsAnalyticsStartLine(l.text))
+                errors.push_back(l.text);
         });
         game_->Frames(1);  // start-up phase 2
     }

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include "core/CommonComs.h"
+#include "core/DIYTool.h"
 #include "core/UIManager.h"
 #include "data/UserData.h"
 #include "engine/node.h"
@@ -14,12 +18,8 @@
 #include "gameplay/GameRunData.h"
 #include "gameplay/PlayerLogic.h"
 #include "gameplay/entities/BlockBase.h"
-#include "screens/GameRun/PatternView.h"
 #include "screens/Equip/SceneEquipView.h"
-#include "core/DIYTool.h"
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include "screens/GameRun/PatternView.h"
 #include "tests/gameplay/track_fixture.h"
 #include "tests/screens/GameRun/hud_fixture.h"
 
@@ -27,7 +27,9 @@ using hud_test::HudGame;
 
 namespace {
 
-bool Parked(const eng::RectTransform* rt) { return rt->anchoredPosition().x == -5000 && rt->anchoredPosition().y == -5000; }
+bool Parked(const eng::RectTransform* rt) {
+    return rt->anchoredPosition().x == -5000 && rt->anchoredPosition().y == -5000;
+}
 
 float Angle180(float a) { return std::remainder(a, 360.0f); }
 
@@ -44,10 +46,10 @@ TEST(GameRunScreens, TemplatesBuildWithEveryNamedNode) {
     GameRunView* v = HudGame::hud();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->_ui->parent(), CommonComs::MainUIRoot);
-    for (const char* path : {"scoreMesh", "start", "PbProgressBar", "PbProgressBar/Star",
-                             "PbProgressBar/Handle Slide Area/Handle/KX_UIEffect_Bar_001", "Pause", "PauseWind",
-                             "PauseWind/Continue", "PauseWind/END", "guide", "guide/hand", "light", "missLight", "Combo",
-                             "Combo/ValueMesh", "EquipBtn", "gold"})
+    for (const char* path :
+         {"scoreMesh", "start", "PbProgressBar", "PbProgressBar/Star",
+          "PbProgressBar/Handle Slide Area/Handle/KX_UIEffect_Bar_001", "Pause", "PauseWind", "PauseWind/Continue",
+          "PauseWind/END", "guide", "guide/hand", "light", "missLight", "Combo", "Combo/ValueMesh", "EquipBtn", "gold"})
         EXPECT_NE(v->_ui->Find(path), nullptr) << path;
     EXPECT_EQ(v->starFgs.size(), 3u);
     ASSERT_NE(v->handAni, nullptr);
@@ -60,9 +62,11 @@ TEST(GameRunScreens, TemplatesBuildWithEveryNamedNode) {
     auto* p1 = PatternViewCtrl1::Instance().ViewAs<PatternView1>();
     ASSERT_NE(p1, nullptr);
     EXPECT_EQ(p1->_ui->parent(), CommonComs::TripleUIRoot);
-    for (const eng::Node* n : {p1->Simpled, p1->simpleness, p1->Fulled, p1->Full, p1->Difficulty, p1->Difficultyed, p1->Greey})
+    for (const eng::Node* n :
+         {p1->Simpled, p1->simpleness, p1->Fulled, p1->Full, p1->Difficulty, p1->Difficultyed, p1->Greey})
         EXPECT_NE(n, nullptr);
-    for (const char* path : {"Simpled/Image", "Simpled/Text", "simpleness/Text", "Fulled/Image", "Fulled/Text", "Full/Text"})
+    for (const char* path :
+         {"Simpled/Image", "Simpled/Text", "simpleness/Text", "Fulled/Image", "Fulled/Text", "Full/Text"})
         EXPECT_NE(p1->_ui->Find(path), nullptr) << path;
 }
 
@@ -252,46 +256,46 @@ TEST(GameRunScreens, OutfitCarouselWrapsBothWaysAndSnapsFromAnyOffset) {
     const std::string accurate = "2016,1,1,equip_2016,Accurate,A steady rifle,2,0,shot_laser\n";
     const std::string pulse = "2,1,1,equip_2,Pulse Carbine,Short bursts,2,0,shot_pulse\n";
     for (const std::string& rows : {std::string(), accurate, accurate + pulse}) {
-    SCOPED_TRACE(std::count(rows.begin(), rows.end(), '\n'));
-    testing_support::TempDir overlay;
-    testing_support::GameOptions o;
-    o.settings["logEnabled"] = true;
-    if (!rows.empty()) {
-        fs::create_directories(overlay.path() / "Resources/csv");
-        std::ofstream(overlay.path() / "Resources/csv/equip_list.csv") << header << rows;
-        o.resourcesOverlay = overlay.path();
-    }
-    HudGame g(o);
-    g.Prepare();
-    ASSERT_TRUE(g.RunUntil(GameState::RunWait));
-    SceneEquipViewCtrl::Instance().OpenFrom();
-    g.game().RunMs(1500);
-    SceneEquipView* p = SceneEquipViewCtrl::Instance().view();
-    ASSERT_NE(p, nullptr);
-    const float w = SceneEquipView::ItemWidth;
-    for (const float push : {-40.0f, 97.0f, -400.0f, 1000.0f, -2500.0f, 3.5f * w}) {
-        SCOPED_TRACE(push);
-        eng::Vec2 c = p->Content->anchoredPosition();
-        for (float moved = 0; std::fabs(moved) < std::fabs(push);) {
-            const float step = std::clamp(push - moved, -w * 0.5f, w * 0.5f);
-            c = p->Content->anchoredPosition();
-            p->Content->set_anchoredPosition({c.x + step, c.y});
-            p->ScrollChangeUpdate();
-            moved += step;
+        SCOPED_TRACE(std::count(rows.begin(), rows.end(), '\n'));
+        testing_support::TempDir overlay;
+        testing_support::GameOptions o;
+        o.settings["logEnabled"] = true;
+        if (!rows.empty()) {
+            fs::create_directories(overlay.path() / "Resources/csv");
+            std::ofstream(overlay.path() / "Resources/csv/equip_list.csv") << header << rows;
+            o.resourcesOverlay = overlay.path();
         }
-        c = p->Content->anchoredPosition();
-        if (rows.empty()) {  // a full carousel wraps; a short row does not
-            EXPECT_GE(c.x, -3 * w - 0.01f);
-            EXPECT_LE(c.x, -w + 0.01f);
-        }
-        p->CheckOne();
+        HudGame g(o);
+        g.Prepare();
+        ASSERT_TRUE(g.RunUntil(GameState::RunWait));
+        SceneEquipViewCtrl::Instance().OpenFrom();
         g.game().RunMs(1500);
-        ASSERT_NE(p->BeChecked, nullptr);
-        EXPECT_FLOAT_EQ(p->BeChecked->node()->localScale().x, 1.2f);
-        EXPECT_EQ(p->lastMiddleIndex, p->BeChecked->listIndex);
-        // The centred tile really is in the middle of the view.
-        const float x = DIYTool::GetRectPosToOtherRect(p->ScrollView, p->BeChecked->rectTrans).x;
-        EXPECT_NEAR(x, p->ScrollView->rect().width * (0.5f - p->ScrollView->pivot().x), 6.0f);
-    }
+        SceneEquipView* p = SceneEquipViewCtrl::Instance().view();
+        ASSERT_NE(p, nullptr);
+        const float w = SceneEquipView::ItemWidth;
+        for (const float push : {-40.0f, 97.0f, -400.0f, 1000.0f, -2500.0f, 3.5f * w}) {
+            SCOPED_TRACE(push);
+            eng::Vec2 c = p->Content->anchoredPosition();
+            for (float moved = 0; std::fabs(moved) < std::fabs(push);) {
+                const float step = std::clamp(push - moved, -w * 0.5f, w * 0.5f);
+                c = p->Content->anchoredPosition();
+                p->Content->set_anchoredPosition({c.x + step, c.y});
+                p->ScrollChangeUpdate();
+                moved += step;
+            }
+            c = p->Content->anchoredPosition();
+            if (rows.empty()) {  // a full carousel wraps; a short row does not
+                EXPECT_GE(c.x, -3 * w - 0.01f);
+                EXPECT_LE(c.x, -w + 0.01f);
+            }
+            p->CheckOne();
+            g.game().RunMs(1500);
+            ASSERT_NE(p->BeChecked, nullptr);
+            EXPECT_FLOAT_EQ(p->BeChecked->node()->localScale().x, 1.2f);
+            EXPECT_EQ(p->lastMiddleIndex, p->BeChecked->listIndex);
+            // The centred tile really is in the middle of the view.
+            const float x = DIYTool::GetRectPosToOtherRect(p->ScrollView, p->BeChecked->rectTrans).x;
+            EXPECT_NEAR(x, p->ScrollView->rect().width * (0.5f - p->ScrollView->pivot().x), 6.0f);
+        }
     }
 }

@@ -54,7 +54,8 @@ TEST(ModePickers, OpenWithShortChosen) {
         auto* p = dynamic_cast<PatternView*>(UIManager::Instance().GetView(id));
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->isOpen());
-        EXPECT_EQ(UIManager::Instance().GetView(id == UIView::PatternView ? UIView::PatternView1 : UIView::PatternView), nullptr);
+        EXPECT_EQ(UIManager::Instance().GetView(id == UIView::PatternView ? UIView::PatternView1 : UIView::PatternView),
+                  nullptr);
         ExpectTrack(SongLenth::Short, DifficultyModel::None);
         ExpectLook(*p, PatternChoice::Short);
 

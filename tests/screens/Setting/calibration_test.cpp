@@ -40,15 +40,15 @@ struct Journey {
     explicit Journey(double offsetMs) {
         menu_test::WriteFile(t.path() / "data/json/userData.json", menu_test::Record(100).dump());
         // Today's gift already claimed: no sign-in dialog over the menu.
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-        menu_test::WriteFile(t.path() / "data/json/singIn.json", json{{"day", 3}, {"lastSingInTime", now.count()}}.dump());
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+        menu_test::WriteFile(t.path() / "data/json/singIn.json",
+                             json{{"day", 3}, {"lastSingInTime", now.count()}}.dump());
         menu_test::WriteFile(t.path() / "settings.json", json{{"audioOffsetMs", offsetMs}}.dump());
     }
     std::string at(const char* name) const { return (t.path() / name).string(); }
     // The tap on click n (4 is the first after the count-in) lagMs after it is heard.
-    void TapClick(int n, double lagMs) {
-        steps.push_back({{"tap", kPad}, {"at_ms", ClickTrack::ClickMs(n) + lagMs}});
-    }
+    void TapClick(int n, double lagMs) { steps.push_back({{"tap", kPad}, {"at_ms", ClickTrack::ClickMs(n) + lagMs}}); }
     json Dump(const char* name) const {
         std::ifstream in(at(name));
         return json::parse(in);
@@ -59,9 +59,9 @@ struct Journey {
     }
     void Run() {
         // Headless with no audio device, so the clicks run on the virtual clock the taps are timed on.
-        const auto p = testing_support::RunCommand("env -u SDL_AUDIODRIVER " + testing_support::LauncherPath().string() +
-                                                   " --headless --seed 1 --settings " + at("settings.json") + " --data-dir " +
-                                                   at("data") + " --script " + Script());
+        const auto p = testing_support::RunCommand(
+            "env -u SDL_AUDIODRIVER " + testing_support::LauncherPath().string() + " --headless --seed 1 --settings " +
+            at("settings.json") + " --data-dir " + at("data") + " --script " + Script());
         ASSERT_EQ(p.status, 0) << p.out;
     }
     std::string Script() {
@@ -95,8 +95,8 @@ TEST(Calibration, ScriptedTapsInTheDialogFindAKnownLag) {
         EXPECT_EQ(cal["phase"], "nudging") << c.name;
         EXPECT_NEAR(cal["offsetMs"].get<double>(), c.lag, 2) << c.name;
         EXPECT_EQ(cal["dialog"]["value"], OffsetText(cal["offsetMs"])) << c.name;
-        EXPECT_EQ(cal["dialog"]["result"],
-                  "Taps say " + OffsetText(cal["offsetMs"]) + " (" + std::to_string(cal["trusted"].get<int>()) + " of 16 steady)")
+        EXPECT_EQ(cal["dialog"]["result"], "Taps say " + OffsetText(cal["offsetMs"]) + " (" +
+                                               std::to_string(cal["trusted"].get<int>()) + " of 16 steady)")
             << c.name;
         EXPECT_GT(cal["dialog"]["blocks"].get<int>(), 0) << c.name;
     }
@@ -121,7 +121,10 @@ TEST(Calibration, TooFewTapsKeepTheOldValue) {
 // back key closes the dialog, which saves the value and shows it on the settings' row.
 TEST(Calibration, TheNudgeButtonsSetTheValueSavedOnClosing) {
     Journey j(20);
-    j.steps = json::array({{{"wait_ms", 800}}, {{"tap", "MainView:Top/Setting"}}, {{"wait_ms", 1000}}, {{"tap", kRow}},
+    j.steps = json::array({{{"wait_ms", 800}},
+                           {{"tap", "MainView:Top/Setting"}},
+                           {{"wait_ms", 1000}},
+                           {{"tap", kRow}},
                            {{"wait_ms", 400}},  // the dialog pops in
                            {{"tap", "CalibrationView:panel/bg/Skip"}},
                            {{"wait_for", {{"calibration", "nudging"}}}, {"timeout_ms", 5000}}});
@@ -159,7 +162,8 @@ TEST(Calibration, TheBackKeyClosesTheDialogThenTheSettingsAndTheirTip) {
     m.Frames(2);
     EXPECT_FALSE(CalibrationViewCtrl::HasInstance());
     EXPECT_TRUE(SettingViewCtrl::Instance().view()->isOpen());
-    EXPECT_FALSE(TipsViewViewCtrl::HasInstance() && TipsViewViewCtrl::Instance().view()->isOpen()) << "saved without a word";
+    EXPECT_FALSE(TipsViewViewCtrl::HasInstance() && TipsViewViewCtrl::Instance().view()->isOpen())
+        << "saved without a word";
     Notice::Tip("Network link failure");
     m.Frames(2);
     ASSERT_TRUE(TipsViewViewCtrl::Instance().view()->isOpen());

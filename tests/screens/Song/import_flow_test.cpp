@@ -138,7 +138,8 @@ TEST_F(ImportFlow, ADroppedFileIsImportedThenPlayed) {
 
     eng::Input::QueueFileDrop(GeneratedSong(3002).string());
     g.Frames(1);
-    ASSERT_EQ(ImportViewCtrl::Instance().phase(), ImportViewCtrl::Phase::Imported) << ImportViewCtrl::Instance().message();
+    ASSERT_EQ(ImportViewCtrl::Instance().phase(), ImportViewCtrl::Phase::Imported)
+        << ImportViewCtrl::Instance().message();
     const int id = ImportViewCtrl::Instance().songId();
     EXPECT_TRUE(UserSongs::IsUserSong(id));
     ASSERT_EQ(g.view().songsData.size(), before + 1);

@@ -70,7 +70,9 @@ struct Journey {
     json DumpStep(const std::string& name) { return {{"dump", (t.path() / (name + ".dump.json")).string()}}; }
 };
 
-json WaitScreen(const std::string& screen, int ms) { return {{"wait_for", {{"screen", screen}, {"open", true}}}, {"timeout_ms", ms}}; }
+json WaitScreen(const std::string& screen, int ms) {
+    return {{"wait_for", {{"screen", screen}, {"open", true}}}, {"timeout_ms", ms}};
+}
 json WaitState(const std::string& state, int ms) { return {{"wait_for", {{"state", state}}}, {"timeout_ms", ms}}; }
 json Tap(const std::string& path) { return {{"tap", path}}; }
 json WaitMs(int ms) { return {{"wait_ms", ms}}; }
@@ -115,8 +117,11 @@ TEST(Journey, FirstStartToResultsBuyDeclineTheReviveAndRestart) {
 
     // 1. First start: the tutorial run instead of the menu; the bot plays it, its results pay,
     // collecting them opens the menu. Then two perfect runs of the owned song.
-    json first = {WaitState("RunWait", 30000), j.DumpStep("ready"), {{"autoplay", true}},
-                  WaitScreen("AccountsView", 120000), j.DumpStep("tutorialResults")};
+    json first = {WaitState("RunWait", 30000),
+                  j.DumpStep("ready"),
+                  {{"autoplay", true}},
+                  WaitScreen("AccountsView", 120000),
+                  j.DumpStep("tutorialResults")};
     BackFromResults(first, false);
     // Leaving the tutorial's results offers the day's gift: the player claims it.
     first.push_back(WaitScreen("SingInView", 5000));
@@ -141,7 +146,7 @@ TEST(Journey, FirstStartToResultsBuyDeclineTheReviveAndRestart) {
     const int tutorialPay = tutorialResults["results"]["coinsPaid"];
     EXPECT_GT(tutorialPay, 0);
     EXPECT_EQ(tutorialResults["stars"], 3);
-    EXPECT_EQ(tutorialResults["results"]["stars"], 0);   // the tutorial earns no stars
+    EXPECT_EQ(tutorialResults["results"]["stars"], 0);    // the tutorial earns no stars
     EXPECT_FALSE(tutorialResults["results"]["restart"]);  // nor a restart
     EXPECT_EQ(tutorialResults["coins"], tutorialPay);
     EXPECT_TRUE(Open(menu, "MainView"));

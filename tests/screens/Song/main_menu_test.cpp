@@ -152,7 +152,8 @@ TEST(MainMenu, TabsSwapTheSongListAndScrollingCrossFadesTheBackground) {
     ASSERT_GT(h, 0);
     EXPECT_EQ(CommonComs::MainImage1->sprite->name, "bg0");
     EXPECT_EQ(CommonComs::MainImage2->sprite->name, "bg1");
-    for (const auto& [y, first] : std::vector<std::pair<float, float>>{{0, 1}, {h / 2, 0.5f}, {h, 0}, {1.5f * h, 0.5f}, {2 * h, 1}}) {
+    for (const auto& [y, first] :
+         std::vector<std::pair<float, float>>{{0, 1}, {h / 2, 0.5f}, {h, 0}, {1.5f * h, 0.5f}, {2 * h, 1}}) {
         m.view().ScrollChange({0, y});
         EXPECT_NEAR(CommonComs::MainImage1->color.a, first, 1e-4) << y;
         EXPECT_NEAR(CommonComs::MainImage2->color.a, 1 - first, 1e-4) << y;

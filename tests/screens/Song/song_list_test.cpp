@@ -293,8 +293,10 @@ TEST(SongList, ASongThatCannotBeFetchedLeavesTheListUsableAndTheCoinsAsTheyWere)
         return true;
     })) << why;
     ASSERT_TRUE(m.Tap(m.Row(2016) + "/PlayBtn"));
-    EXPECT_TRUE(m.Until([&] { return GameLogic::Instance().State() == GameState::GameReady ||
-                                      GameLogic::Instance().State() == GameState::RunWait; }));
+    EXPECT_TRUE(m.Until([&] {
+        return GameLogic::Instance().State() == GameState::GameReady ||
+               GameLogic::Instance().State() == GameState::RunWait;
+    }));
 }
 
 TEST(SongList, EveryPartOfARowLiesInItsRectAndTheRowsStackInsideTheList) {

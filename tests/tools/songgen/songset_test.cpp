@@ -3,10 +3,10 @@
 // cannot honour.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "beatmap_read.hpp"
@@ -65,7 +65,8 @@ TEST(SongSet, EverySongHasMusicPreviewAndAPlayableBeatMap) {
         ASSERT_TRUE(fs::exists(songPath(s)));
         EXPECT_GT(fs::file_size(songPath(s)), 500000u);
         EXPECT_TRUE(fs::exists(kOut + "/songserver/mp3/reviewList/" + std::to_string(s.id) + "r.mp3"));
-        const auto map = songcheck::readBeatMap(kOut + "/assets/Resources/Json/song/" + std::to_string(s.id) + "_all.json");
+        const auto map =
+            songcheck::readBeatMap(kOut + "/assets/Resources/Json/song/" + std::to_string(s.id) + "_all.json");
         EXPECT_FLOAT_EQ(map.bpm, static_cast<float>(s.bpm));
         const auto notes = map.noteTimes();
         ASSERT_FALSE(notes.empty());
@@ -96,9 +97,9 @@ TEST(SongSet, MenuMusicAndSoundsExist) {
 }
 
 struct BadRow {
-    const char* table;     // file whose row of the same id is replaced
+    const char* table;  // file whose row of the same id is replaced
     const char* row;
-    const char* message;   // part of the expected error
+    const char* message;  // part of the expected error
 };
 
 class Refusal : public ::testing::TestWithParam<BadRow> {};
@@ -118,9 +119,9 @@ TEST_P(Refusal, NamesTheRow) {
             out << line << '\n';
         }
     }
-    const GeneratorRun r = runGenerator("--song-list " + (dir / "song_list.csv").string() + " --difficulty " +
-                                        (dir / "difficulty.csv").string() + " --out " + (dir / "out").string() +
-                                        " --quiet");
+    const GeneratorRun r =
+        runGenerator("--song-list " + (dir / "song_list.csv").string() + " --difficulty " +
+                     (dir / "difficulty.csv").string() + " --out " + (dir / "out").string() + " --quiet");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(std::string(GetParam().table) + " line "), std::string::npos) << r.output;

@@ -11,14 +11,16 @@ namespace art {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-SpriteDef& Catalogue::Add(const std::string& atlas, const std::string& name, int w, int h, std::function<void(Canvas&)> paint) {
+SpriteDef& Catalogue::Add(const std::string& atlas, const std::string& name, int w, int h,
+                          std::function<void(Canvas&)> paint) {
     return AddSliced(atlas, name, w, h, [paint = std::move(paint)](Canvas& c) {
         if (paint) paint(c);
         return 0;
     });
 }
 
-SpriteDef& Catalogue::AddSliced(const std::string& atlas, const std::string& name, int w, int h, std::function<int(Canvas&)> paint) {
+SpriteDef& Catalogue::AddSliced(const std::string& atlas, const std::string& name, int w, int h,
+                                std::function<int(Canvas&)> paint) {
     const std::string key = atlas + ":" + name;
     SpriteDef d;
     d.atlas = atlas;
@@ -35,7 +37,9 @@ SpriteDef& Catalogue::AddSliced(const std::string& atlas, const std::string& nam
     return sprites_.back();
 }
 
-bool Catalogue::Has(const std::string& atlas, const std::string& name) const { return index_.count(atlas + ":" + name) != 0; }
+bool Catalogue::Has(const std::string& atlas, const std::string& name) const {
+    return index_.count(atlas + ":" + name) != 0;
+}
 
 SpriteDef* Catalogue::Find(const std::string& atlas, const std::string& name) {
     auto it = index_.find(atlas + ":" + name);
@@ -127,7 +131,7 @@ std::vector<SpriteUse> ScanTemplates(const fs::path& prefabs, std::string* why) 
 
 namespace {
 
-constexpr int kPad = 2;        // repeated edge pixels around every sprite
+constexpr int kPad = 2;  // repeated edge pixels around every sprite
 constexpr int kMaxWidth = 2048;
 
 struct Placed {
@@ -174,7 +178,8 @@ bool WriteAtlases(const Catalogue& c, const fs::path& resources, std::string* wh
                 widest = std::max(widest, d.w + kPad * 2);
                 area += static_cast<long long>(d.w + kPad * 2) * (d.h + kPad * 2);
             }
-        std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) { return a.def->h > b.def->h; });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Placed& a, const Placed& b) { return a.def->h > b.def->h; });
         // Roughly square, never narrower than the widest sprite.
         int width = 64;
         while (width < widest || static_cast<long long>(width) * width < area * 5 / 4) width *= 2;
@@ -189,7 +194,8 @@ bool WriteAtlases(const Catalogue& c, const fs::path& resources, std::string* wh
             // The picture, then its edge pixels repeated outwards into the padding.
             for (int y = -kPad; y < p.def->h + kPad; ++y)
                 for (int x = -kPad; x < p.def->w + kPad; ++x)
-                    sheet.Premul(p.x + x, p.y + y) = pic.Premul(std::clamp(x, 0, p.def->w - 1), std::clamp(y, 0, p.def->h - 1));
+                    sheet.Premul(p.x + x, p.y + y) =
+                        pic.Premul(std::clamp(x, 0, p.def->w - 1), std::clamp(y, 0, p.def->h - 1));
             json rect = json::array({p.x, p.y, p.def->w, p.def->h});
             if (border > 0)
                 for (int i = 0; i < 4; ++i) rect.push_back(border);

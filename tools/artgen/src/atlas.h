@@ -25,7 +25,8 @@ public:
     // A sprite; a later definition of the same name replaces the earlier one.
     SpriteDef& Add(const std::string& atlas, const std::string& name, int w, int h, std::function<void(Canvas&)> paint);
     // A sprite whose painter says how wide its nine-slice border is.
-    SpriteDef& AddSliced(const std::string& atlas, const std::string& name, int w, int h, std::function<int(Canvas&)> paint);
+    SpriteDef& AddSliced(const std::string& atlas, const std::string& name, int w, int h,
+                         std::function<int(Canvas&)> paint);
     bool Has(const std::string& atlas, const std::string& name) const;
     SpriteDef* Find(const std::string& atlas, const std::string& name);
     const std::vector<SpriteDef>& sprites() const { return sprites_; }

@@ -24,9 +24,12 @@ int main(int argc, char** argv) {
     const char* usage = "usage: laneshot-artgen --source RESOURCES_DIR --out RESOURCES_DIR | --icons DIR\n";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--source" && i + 1 < argc) source = argv[++i];
-        else if (a == "--out" && i + 1 < argc) out = argv[++i];
-        else if (a == "--icons" && i + 1 < argc) icons = argv[++i];
+        if (a == "--source" && i + 1 < argc)
+            source = argv[++i];
+        else if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--icons" && i + 1 < argc)
+            icons = argv[++i];
         else {
             std::fputs(usage, stderr);
             return 2;
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
     art::ShutdownText();
     SDL_Quit();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("laneshot-artgen: %zu sprites in %zu atlases, %d scene textures, %d meshes, %d other textures in %.1f s\n",
-                sprites.sprites().size(), sprites.atlases().size(), world.sceneTextures, world.meshes, world.textures, s);
+    std::printf(
+        "laneshot-artgen: %zu sprites in %zu atlases, %d scene textures, %d meshes, %d other textures in %.1f s\n",
+        sprites.sprites().size(), sprites.atlases().size(), world.sceneTextures, world.meshes, world.textures, s);
     return 0;
 }

@@ -48,7 +48,8 @@ void StripedSun(Canvas& c, V2 o, float r, Rgba top, Rgba bottom) {
 // The floor grid in perspective below the horizon line y0, vanishing at (vx, y0).
 void Grid(Canvas& c, float y0, float vx, Rgba col, int lines = 14, float spread = 2.2f) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
-    c.Fill(RoundRect({w / 2, (y0 + h) / 2}, {w, (h - y0) / 2}, 0), Linear({0, y0}, {0, h}, WithAlpha(kInk, 0.9f), WithAlpha(kNight, 0.95f)));
+    c.Fill(RoundRect({w / 2, (y0 + h) / 2}, {w, (h - y0) / 2}, 0),
+           Linear({0, y0}, {0, h}, WithAlpha(kInk, 0.9f), WithAlpha(kNight, 0.95f)));
     const float lw = std::max(1.0f, w / 300);
     for (int i = -lines; i <= lines; ++i) {
         const V2 a{vx, y0}, b{vx + i * w * spread / lines, h * 1.05f};
@@ -74,14 +75,36 @@ void Skyline(Canvas& c, Rng& r, float base, float maxH, Rgba col, float windowsL
         const float cell = std::max(3.0f, bw / 5);
         for (float wy = base - bh + cell; wy < base - cell; wy += cell * 1.4f)
             for (float wx = x + cell * 0.7f; wx < x + bw - cell * 0.7f; wx += cell * 1.2f)
-                if (r.Uniform() < windowsLit) c.Fill(RoundRect({wx, wy}, {cell * 0.3f, cell * 0.35f}, 0), WithAlpha(Lighter(col, 0.4f), 0.85f));
+                if (r.Uniform() < windowsLit)
+                    c.Fill(RoundRect({wx, wy}, {cell * 0.3f, cell * 0.35f}, 0), WithAlpha(Lighter(col, 0.4f), 0.85f));
         x += bw + r.Uniform(0, w * 0.02f);
     }
 }
 
 // ---- covers ----
 
-enum class Motif { SunGrid, MoonRoad, Waves, Comets, Trees, Circuit, Skyline, Orbit, Lightning, Crystals, Flames, Rain, Speed, Robot, Sundial, Bars, Heart, Ferry, Lighthouse, Arcade };
+enum class Motif {
+    SunGrid,
+    MoonRoad,
+    Waves,
+    Comets,
+    Trees,
+    Circuit,
+    Skyline,
+    Orbit,
+    Lightning,
+    Crystals,
+    Flames,
+    Rain,
+    Speed,
+    Robot,
+    Sundial,
+    Bars,
+    Heart,
+    Ferry,
+    Lighthouse,
+    Arcade
+};
 
 struct CoverPlan {
     Motif motif;
@@ -92,14 +115,18 @@ struct CoverPlan {
 // picked from their id.
 const std::map<int, CoverPlan>& Plans() {
     static const std::map<int, CoverPlan> p{
-        {2015, {Motif::SunGrid, 0.08f, 0.9f}},   {2016, {Motif::Waves, 0.52f, 0.85f}},     {2002, {Motif::Comets, 0.62f, 0.12f}},
-        {2023, {Motif::Trees, 0.38f, 0.55f}},    {2037, {Motif::Circuit, 0.9f, 0.52f}},    {2059, {Motif::Skyline, 0.07f, 0.6f}},
-        {3001, {Motif::Arcade, 0.8f, 0.5f}},     {3002, {Motif::Sundial, 0.11f, 0.75f}},   {3003, {Motif::Bars, 0.85f, 0.7f}},
-        {3004, {Motif::Orbit, 0.68f, 0.52f}},    {3005, {Motif::Lightning, 0.3f, 0.15f}},  {3006, {Motif::Crystals, 0.5f, 0.8f}},
-        {3007, {Motif::Skyline, 0.95f, 0.55f}},  {3008, {Motif::Flames, 0.04f, 0.12f}},    {3009, {Motif::Heart, 0.92f, 0.6f}},
-        {3010, {Motif::Crystals, 0.56f, 0.62f}}, {3011, {Motif::SunGrid, 0.12f, 0.02f}},   {3012, {Motif::Rain, 0.45f, 0.8f}},
-        {3013, {Motif::Flames, 0.98f, 0.08f}},   {3014, {Motif::Ferry, 0.6f, 0.14f}},      {3015, {Motif::Speed, 0.42f, 0.75f}},
-        {3016, {Motif::MoonRoad, 0.72f, 0.9f}},  {3017, {Motif::Speed, 0.6f, 0.55f}},      {3018, {Motif::Robot, 0.5f, 0.12f}},
+        {2015, {Motif::SunGrid, 0.08f, 0.9f}},    {2016, {Motif::Waves, 0.52f, 0.85f}},
+        {2002, {Motif::Comets, 0.62f, 0.12f}},    {2023, {Motif::Trees, 0.38f, 0.55f}},
+        {2037, {Motif::Circuit, 0.9f, 0.52f}},    {2059, {Motif::Skyline, 0.07f, 0.6f}},
+        {3001, {Motif::Arcade, 0.8f, 0.5f}},      {3002, {Motif::Sundial, 0.11f, 0.75f}},
+        {3003, {Motif::Bars, 0.85f, 0.7f}},       {3004, {Motif::Orbit, 0.68f, 0.52f}},
+        {3005, {Motif::Lightning, 0.3f, 0.15f}},  {3006, {Motif::Crystals, 0.5f, 0.8f}},
+        {3007, {Motif::Skyline, 0.95f, 0.55f}},   {3008, {Motif::Flames, 0.04f, 0.12f}},
+        {3009, {Motif::Heart, 0.92f, 0.6f}},      {3010, {Motif::Crystals, 0.56f, 0.62f}},
+        {3011, {Motif::SunGrid, 0.12f, 0.02f}},   {3012, {Motif::Rain, 0.45f, 0.8f}},
+        {3013, {Motif::Flames, 0.98f, 0.08f}},    {3014, {Motif::Ferry, 0.6f, 0.14f}},
+        {3015, {Motif::Speed, 0.42f, 0.75f}},     {3016, {Motif::MoonRoad, 0.72f, 0.9f}},
+        {3017, {Motif::Speed, 0.6f, 0.55f}},      {3018, {Motif::Robot, 0.5f, 0.12f}},
         {3019, {Motif::Lighthouse, 0.58f, 0.1f}}, {3020, {Motif::MoonRoad, 0.86f, 0.52f}},
     };
     return p;
@@ -121,11 +148,14 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
             Stars(c, r, 30, h * 0.55f);
             const V2 moon{w * 0.68f, h * 0.28f};
             c.Glow(Circle(moon, w * 0.13f), kWhite, w * 0.05f, 0.6f);
-            c.Fill(Subtract(Circle(moon, w * 0.13f), Circle(moon + V2(w * 0.06f, -w * 0.03f), w * 0.11f)), Hex(0xf4f0ff));
+            c.Fill(Subtract(Circle(moon, w * 0.13f), Circle(moon + V2(w * 0.06f, -w * 0.03f), w * 0.11f)),
+                   Hex(0xf4f0ff));
             Grid(c, h * 0.6f, o.x, a, 8, 1.5f);
             // The road in the middle of the grid.
-            c.Fill(Polygon({{o.x - 2, h * 0.6f}, {o.x + 2, h * 0.6f}, {o.x + w * 0.3f, h}, {o.x - w * 0.3f, h}}), WithAlpha(kInk, 0.9f));
-            c.Neon(Polygon({{o.x - 2, h * 0.6f}, {o.x + 2, h * 0.6f}, {o.x + w * 0.3f, h}, {o.x - w * 0.3f, h}}), b, 2, 4);
+            c.Fill(Polygon({{o.x - 2, h * 0.6f}, {o.x + 2, h * 0.6f}, {o.x + w * 0.3f, h}, {o.x - w * 0.3f, h}}),
+                   WithAlpha(kInk, 0.9f));
+            c.Neon(Polygon({{o.x - 2, h * 0.6f}, {o.x + 2, h * 0.6f}, {o.x + w * 0.3f, h}, {o.x - w * 0.3f, h}}), b, 2,
+                   4);
             for (int i = 0; i < 4; ++i) {
                 const float t0 = 0.1f + i * 0.22f, t1 = t0 + 0.1f;
                 const float y0 = h * 0.6f + (h * 0.4f) * t0 * t0, y1 = h * 0.6f + (h * 0.4f) * t1 * t1;
@@ -141,7 +171,10 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
             for (int i = 0; i < 6; ++i) {
                 const float y = h * (0.48f + i * 0.09f), amp = h * (0.03f + 0.008f * i), ph = i * 1.3f;
                 const Rgba col = Mix(a, b, i / 5.0f);
-                const Shape wave{[=](V2 p) { return std::abs(p.y - (y + amp * std::sin(p.x / w * kPi * 4 + ph))) - 1.6f - i * 0.25f; },
+                const Shape wave{[=](V2 p) {
+                                     return std::abs(p.y - (y + amp * std::sin(p.x / w * kPi * 4 + ph))) - 1.6f -
+                                            i * 0.25f;
+                                 },
                                  {0, y - amp - 4, w, y + amp + 4}};
                 c.Fill({[=](V2 p) { return (y + amp * std::sin(p.x / w * kPi * 4 + ph)) - p.y; }, {0, y - amp, w, h}},
                        WithAlpha(Hsv(h1 + 0.05f * i, 0.8f, 0.12f), 0.9f));
@@ -171,12 +204,17 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
             c.Fill(Circle(moon, w * 0.08f), Hex(0xeef4ff));
             c.Fill(RoundRect({o.x, h * 0.9f}, {w, h * 0.12f}, 0), Hsv(h1, 0.6f, 0.1f));
             for (int i = 0; i < 4; ++i) {
-                const float x = w * (0.15f + i * 0.24f), y = h * (0.6f + 0.06f * (i % 2)), rr = w * (0.11f + 0.03f * (i % 2));
+                const float x = w * (0.15f + i * 0.24f), y = h * (0.6f + 0.06f * (i % 2)),
+                            rr = w * (0.11f + 0.03f * (i % 2));
                 c.Fill(Capsule({x, y}, {x, h * 0.85f}, w * 0.018f), Hsv(h1, 0.4f, 0.25f));
-                const Shape crown = Union(Circle({x, y - rr * 0.4f}, rr), Union(Circle({x - rr * 0.7f, y + rr * 0.1f}, rr * 0.7f), Circle({x + rr * 0.7f, y + rr * 0.1f}, rr * 0.7f)));
+                const Shape crown =
+                    Union(Circle({x, y - rr * 0.4f}, rr), Union(Circle({x - rr * 0.7f, y + rr * 0.1f}, rr * 0.7f),
+                                                                Circle({x + rr * 0.7f, y + rr * 0.1f}, rr * 0.7f)));
                 c.Fill(crown, WithAlpha(Hsv(h1, 0.7f, 0.2f), 0.95f));
                 c.Neon(crown, Mix(a, b, i / 3.0f), 2, 5);
-                for (int k = 0; k < 4; ++k) c.Fill(Circle({x + r.Uniform(-rr, rr) * 0.7f, y + r.Uniform(-rr, rr) * 0.5f}, 2.2f), Lighter(b, 0.5f));
+                for (int k = 0; k < 4; ++k)
+                    c.Fill(Circle({x + r.Uniform(-rr, rr) * 0.7f, y + r.Uniform(-rr, rr) * 0.5f}, 2.2f),
+                           Lighter(b, 0.5f));
             }
             break;
         }
@@ -218,8 +256,10 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
                                  return std::abs(V2(q.x / 1.8f, q.y / 0.4f).Length() - pr) * 0.5f - 1.8f;
                              },
                              {pc.x - pr * 2, pc.y - pr, pc.x + pr * 2, pc.y + pr}};
-            c.Glow(Intersect(ring, {[pc](V2 p) { return pc.y - p.y + (p.x - pc.x) * 0.32f; }, {0, 0, w, h}}), b, 4, 0.7f);
-            c.Fill(Intersect(ring, {[pc](V2 p) { return pc.y - p.y + (p.x - pc.x) * 0.32f; }, {0, 0, w, h}}), Lighter(b, 0.4f));
+            c.Glow(Intersect(ring, {[pc](V2 p) { return pc.y - p.y + (p.x - pc.x) * 0.32f; }, {0, 0, w, h}}), b, 4,
+                   0.7f);
+            c.Fill(Intersect(ring, {[pc](V2 p) { return pc.y - p.y + (p.x - pc.x) * 0.32f; }, {0, 0, w, h}}),
+                   Lighter(b, 0.4f));
             c.Fill(Circle(pc + Polar(-30, pr * 1.8f), 5), Lighter(b, 0.6f));
             break;
         }
@@ -245,9 +285,15 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
         case Motif::Crystals:
             c.Flood(Linear({0, 0}, {0, h}, Hsv(h1, 0.8f, 0.1f), Hsv(h2, 0.7f, 0.3f)));
             for (int i = 0; i < 7; ++i) {
-                const float x = w * (0.08f + 0.14f * i), hh = h * r.Uniform(0.3f, 0.7f), ww = w * r.Uniform(0.05f, 0.1f);
-                const Shape cr = Polygon({{x - ww, h}, {x - ww * 0.7f, h - hh * 0.8f}, {x, h - hh}, {x + ww * 0.7f, h - hh * 0.8f}, {x + ww, h}});
-                c.Fill(cr, Linear({x, h - hh}, {x, h}, WithAlpha(Lighter(Mix(a, b, i / 6.0f), 0.3f), 0.55f), WithAlpha(kInk, 0.8f)));
+                const float x = w * (0.08f + 0.14f * i), hh = h * r.Uniform(0.3f, 0.7f),
+                            ww = w * r.Uniform(0.05f, 0.1f);
+                const Shape cr = Polygon({{x - ww, h},
+                                          {x - ww * 0.7f, h - hh * 0.8f},
+                                          {x, h - hh},
+                                          {x + ww * 0.7f, h - hh * 0.8f},
+                                          {x + ww, h}});
+                c.Fill(cr, Linear({x, h - hh}, {x, h}, WithAlpha(Lighter(Mix(a, b, i / 6.0f), 0.3f), 0.55f),
+                                  WithAlpha(kInk, 0.8f)));
                 c.Neon(cr, Mix(a, b, i / 6.0f), 1.8f, 4);
                 c.Fill(Capsule({x, h - hh}, {x, h}, 0.8f), WithAlpha(kWhite, 0.4f));
             }
@@ -267,7 +313,8 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
                 c.Glow(flame, a, 6, 0.6f);
                 c.Fill(flame, Linear({x, h - fh}, {x, h}, Lighter(b, 0.5f), a));
             }
-            for (int i = 0; i < 25; ++i) c.Fill(Circle({r.Uniform(0, w), r.Uniform(0, h * 0.6f)}, r.Uniform(0.8f, 2)), Lighter(b, 0.4f));
+            for (int i = 0; i < 25; ++i)
+                c.Fill(Circle({r.Uniform(0, w), r.Uniform(0, h * 0.6f)}, r.Uniform(0.8f, 2)), Lighter(b, 0.4f));
             break;
         case Motif::Rain:
             c.Flood(Linear({0, 0}, {0, h}, Hsv(h1, 0.6f, 0.08f), Hsv(h2, 0.6f, 0.2f)));
@@ -285,13 +332,16 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
         case Motif::Speed:
             c.Flood(Linear({0, 0}, {w, h}, Hsv(h1, 0.8f, 0.15f), Hsv(h2, 0.8f, 0.06f)));
             for (int i = 0; i < 22; ++i) {
-                const float y = r.Uniform(0, h), x0 = r.Uniform(-w * 0.2f, w * 0.6f), len = r.Uniform(w * 0.2f, w * 0.6f);
+                const float y = r.Uniform(0, h), x0 = r.Uniform(-w * 0.2f, w * 0.6f),
+                            len = r.Uniform(w * 0.2f, w * 0.6f);
                 const Rgba col = i % 3 ? a : b;
-                c.Fill(Capsule({x0, y}, {x0 + len, y}, r.Uniform(0.8f, 2.2f)), Linear({x0, y}, {x0 + len, y}, WithAlpha(col, 0), Lighter(col, 0.4f)));
+                c.Fill(Capsule({x0, y}, {x0 + len, y}, r.Uniform(0.8f, 2.2f)),
+                       Linear({x0, y}, {x0 + len, y}, WithAlpha(col, 0), Lighter(col, 0.4f)));
             }
             for (int i = 0; i < 3; ++i) {
                 const float x = w * (0.42f + 0.16f * i);
-                const Shape chev = Union(Capsule({x, h * 0.3f}, {x + w * 0.12f, o.y}, 4), Capsule({x + w * 0.12f, o.y}, {x, h * 0.7f}, 4));
+                const Shape chev = Union(Capsule({x, h * 0.3f}, {x + w * 0.12f, o.y}, 4),
+                                         Capsule({x + w * 0.12f, o.y}, {x, h * 0.7f}, 4));
                 c.Glow(chev, b, 6, 0.6f);
                 c.Fill(chev, Lighter(b, 0.5f * (i + 1) / 3));
             }
@@ -311,7 +361,9 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
             c.Fill(Capsule(o + V2(0, -h * 0.16f), o + V2(0, -h * 0.28f), 1.8f), a);
             c.Glow(Circle(o + V2(0, -h * 0.3f), 4), b, 5, 0.8f);
             c.Fill(Circle(o + V2(0, -h * 0.3f), 4), Lighter(b, 0.6f));
-            for (int i = 0; i < 3; ++i) c.Text("z", o + V2(w * (0.3f + 0.06f * i), -h * (0.2f + 0.08f * i)), 10.0f + 3 * i, Lighter(b, 0.5f), 2);
+            for (int i = 0; i < 3; ++i)
+                c.Text("z", o + V2(w * (0.3f + 0.06f * i), -h * (0.2f + 0.08f * i)), 10.0f + 3 * i, Lighter(b, 0.5f),
+                       2);
             break;
         }
         case Motif::Sundial: {
@@ -321,7 +373,8 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
             c.Fill(Circle(dc, dr), WithAlpha(kNight, 0.9f));
             c.Neon(Circle(dc, dr), a, 2.5f, 6);
             for (int i = 0; i < 12; ++i)
-                c.Fill(Capsule(dc + Polar(i * 30.0f, dr * 0.8f), dc + Polar(i * 30.0f, dr * 0.92f), 1.4f), Lighter(a, 0.3f));
+                c.Fill(Capsule(dc + Polar(i * 30.0f, dr * 0.8f), dc + Polar(i * 30.0f, dr * 0.92f), 1.4f),
+                       Lighter(a, 0.3f));
             c.Fill(Polygon({dc, dc + Polar(-130, dr * 0.85f), dc + Polar(-120, dr * 0.85f)}), WithAlpha(b, 0.85f));
             c.Glow(Capsule(dc, dc + Polar(-60, dr * 0.6f), 2), a, 4, 0.6f);
             c.Fill(Capsule(dc, dc + Polar(-60, dr * 0.6f), 2), Lighter(a, 0.6f));
@@ -332,20 +385,24 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
         case Motif::Bars:
             c.Flood(Linear({0, 0}, {0, h}, Hsv(h1, 0.7f, 0.1f), Hsv(h1, 0.7f, 0.2f)));
             for (int i = 0; i < 9; ++i) {
-                const float x = w * (0.1f + i * 0.1f), bh = h * (0.15f + 0.6f * Fract(std::sin(i * 12.9898f + h1 * 78.2f) * 43758.5f));
+                const float x = w * (0.1f + i * 0.1f),
+                            bh = h * (0.15f + 0.6f * Fract(std::sin(i * 12.9898f + h1 * 78.2f) * 43758.5f));
                 for (float y = h * 0.9f; y > h * 0.9f - bh; y -= 7) {
                     const float t = (h * 0.9f - y) / (h * 0.7f);
                     c.Fill(RoundRect({x, y}, {w * 0.036f, 2.4f}, 1), Mix(b, a, t));
                 }
             }
-            for (int i = 0; i < 60; ++i) c.Fill(RoundRect({r.Uniform(0, w), r.Uniform(0, h)}, {r.Uniform(1, 5), 0.6f}, 0), WithAlpha(kWhite, 0.3f));
+            for (int i = 0; i < 60; ++i)
+                c.Fill(RoundRect({r.Uniform(0, w), r.Uniform(0, h)}, {r.Uniform(1, 5), 0.6f}, 0),
+                       WithAlpha(kWhite, 0.3f));
             break;
         case Motif::Heart: {
             Sky(c, h1 + 0.6f, 1.0f, 0.25f);
             Stars(c, r, 40, h);
             const float hr = w * 0.13f;
-            const Shape heart = Union({Circle(o + V2(-hr * 0.85f, -hr * 0.3f), hr), Circle(o + V2(hr * 0.85f, -hr * 0.3f), hr),
-                                       Polygon({o + V2(-hr * 1.8f, -hr * 0.05f), o + V2(hr * 1.8f, -hr * 0.05f), o + V2(0, hr * 2.0f)})});
+            const Shape heart = Union(
+                {Circle(o + V2(-hr * 0.85f, -hr * 0.3f), hr), Circle(o + V2(hr * 0.85f, -hr * 0.3f), hr),
+                 Polygon({o + V2(-hr * 1.8f, -hr * 0.05f), o + V2(hr * 1.8f, -hr * 0.05f), o + V2(0, hr * 2.0f)})});
             c.Fill(heart, WithAlpha(Darker(a, 0.5f), 0.8f));
             c.Neon(heart, a, 2.5f, 7);
             c.Fill(Arc(o, w * 0.4f, 2, 200, 340), WithAlpha(b, 0.8f));
@@ -356,41 +413,51 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
         case Motif::Ferry: {
             Sky(c, h1, 0.6f, 0.3f);
             Stars(c, r, 40, h * 0.55f);
-            c.Fill(RoundRect({o.x, h * 0.8f}, {w, h * 0.2f}, 0), Linear({0, h * 0.6f}, {0, h}, Hsv(h1, 0.8f, 0.2f), Hsv(h1, 0.8f, 0.05f)));
+            c.Fill(RoundRect({o.x, h * 0.8f}, {w, h * 0.2f}, 0),
+                   Linear({0, h * 0.6f}, {0, h}, Hsv(h1, 0.8f, 0.2f), Hsv(h1, 0.8f, 0.05f)));
             for (int i = 0; i < 5; ++i) {
                 const float y = h * (0.66f + 0.07f * i);
                 c.Fill(Capsule({w * 0.2f, y}, {w * 0.8f, y}, 0.8f), WithAlpha(b, 0.4f - i * 0.06f));
             }
-            const Shape hull = Polygon({{w * 0.22f, h * 0.58f}, {w * 0.78f, h * 0.58f}, {w * 0.7f, h * 0.66f}, {w * 0.3f, h * 0.66f}});
+            const Shape hull =
+                Polygon({{w * 0.22f, h * 0.58f}, {w * 0.78f, h * 0.58f}, {w * 0.7f, h * 0.66f}, {w * 0.3f, h * 0.66f}});
             c.Fill(hull, kNight);
             c.Neon(hull, b, 2, 5);
             const Shape cabin = RoundRect({w * 0.48f, h * 0.53f}, {w * 0.16f, h * 0.05f}, 3);
             c.Fill(cabin, kNight);
             c.Neon(cabin, a, 1.6f, 4);
-            for (int i = 0; i < 4; ++i) c.Fill(RoundRect({w * (0.37f + 0.07f * i), h * 0.53f}, {3, 3}, 1), Lighter(b, 0.5f));
+            for (int i = 0; i < 4; ++i)
+                c.Fill(RoundRect({w * (0.37f + 0.07f * i), h * 0.53f}, {3, 3}, 1), Lighter(b, 0.5f));
             break;
         }
         case Motif::Lighthouse: {
             Sky(c, h1, 0.7f, 0.3f);
             Stars(c, r, 25, h * 0.5f);
             const V2 top{w * 0.35f, h * 0.3f};
-            c.Fill(Polygon({top, top + V2(w * 0.7f, -h * 0.18f), top + V2(w * 0.7f, h * 0.12f)}), Linear(top, top + V2(w * 0.7f, 0), WithAlpha(b, 0.6f), WithAlpha(b, 0)));
-            const Shape tower = Polygon({{w * 0.3f, h * 0.34f}, {w * 0.4f, h * 0.34f}, {w * 0.45f, h * 0.82f}, {w * 0.25f, h * 0.82f}});
+            c.Fill(Polygon({top, top + V2(w * 0.7f, -h * 0.18f), top + V2(w * 0.7f, h * 0.12f)}),
+                   Linear(top, top + V2(w * 0.7f, 0), WithAlpha(b, 0.6f), WithAlpha(b, 0)));
+            const Shape tower =
+                Polygon({{w * 0.3f, h * 0.34f}, {w * 0.4f, h * 0.34f}, {w * 0.45f, h * 0.82f}, {w * 0.25f, h * 0.82f}});
             c.Fill(tower, kNight);
             c.Neon(tower, a, 1.8f, 5);
             c.Glow(Circle(top, 6), b, 8, 0.9f);
             c.Fill(Circle(top, 5), Lighter(b, 0.7f));
             c.Fill(RoundRect({o.x, h * 0.9f}, {w, h * 0.1f}, 0), Hsv(h1, 0.8f, 0.08f));
-            for (int i = 0; i < 4; ++i) c.Fill(Capsule({w * (0.5f + 0.1f * i), h * (0.86f + 0.03f * i)}, {w * (0.6f + 0.1f * i), h * (0.86f + 0.03f * i)}, 1), WithAlpha(b, 0.6f));
+            for (int i = 0; i < 4; ++i)
+                c.Fill(Capsule({w * (0.5f + 0.1f * i), h * (0.86f + 0.03f * i)},
+                               {w * (0.6f + 0.1f * i), h * (0.86f + 0.03f * i)}, 1),
+                       WithAlpha(b, 0.6f));
             break;
         }
         case Motif::Arcade:
             c.Flood(Linear({0, 0}, {0, h}, Hsv(h1, 0.8f, 0.08f), Hsv(h1, 0.8f, 0.25f)));
             for (int y = 0; y < 6; ++y)
                 for (int x = 0; x < 8; ++x) {
-                    static const char* kInvader[] = {"..X..X..", "...XX...", "..XXXX..", ".XX.XX.X", "XXXXXXXX", "X.X..X.X"};
+                    static const char* kInvader[] = {"..X..X..", "...XX...", "..XXXX..",
+                                                     ".XX.XX.X", "XXXXXXXX", "X.X..X.X"};
                     if (kInvader[y][x] != 'X') continue;
-                    const Shape px = RoundRect(o + V2((x - 3.5f) * w * 0.07f, (y - 3.0f) * w * 0.07f - h * 0.08f), {w * 0.032f, w * 0.032f}, 1);
+                    const Shape px = RoundRect(o + V2((x - 3.5f) * w * 0.07f, (y - 3.0f) * w * 0.07f - h * 0.08f),
+                                               {w * 0.032f, w * 0.032f}, 1);
                     c.Glow(px, a, 4, 0.4f);
                     c.Fill(px, Lighter(a, 0.3f));
                 }
@@ -404,10 +471,14 @@ void PaintMotif(Canvas& c, Motif m, float h1, float h2, Rng& r) {
 SceneTheme ThemeOf(const std::string& scene) {
     using K = SceneTheme::Kind;
     static const std::map<std::string, SceneTheme> themes{
-        {"OldScene_Harbor", {K::Harbor, 0.58f}},   {"OldScene_Dunes", {K::Dunes, 0.07f}},
-        {"OldScene_Neon", {K::Neon, 0.86f}},       {"OldScene_Glacier", {K::Glacier, 0.52f}},
-        {"OldScene_Orchard", {K::Orchard, 0.30f}}, {"KX_Scene_OutSpace_003", {K::Space, 0.62f}},
-        {"KX_Scene_OutSpace_004", {K::SpaceSquare, 0.75f}}, {"RandomScene", {K::Random, 0.8f}},
+        {"OldScene_Harbor", {K::Harbor, 0.58f}},
+        {"OldScene_Dunes", {K::Dunes, 0.07f}},
+        {"OldScene_Neon", {K::Neon, 0.86f}},
+        {"OldScene_Glacier", {K::Glacier, 0.52f}},
+        {"OldScene_Orchard", {K::Orchard, 0.30f}},
+        {"KX_Scene_OutSpace_003", {K::Space, 0.62f}},
+        {"KX_Scene_OutSpace_004", {K::SpaceSquare, 0.75f}},
+        {"RandomScene", {K::Random, 0.8f}},
     };
     if (auto it = themes.find(scene); it != themes.end()) return it->second;
     // A scene added later: a hue of its own from its name.
@@ -452,7 +523,9 @@ void MenuBackground(Canvas& c, int which) {
         Stars(c, r, 160, h * 0.45f);
         StripedSun(c, {w / 2, h * 0.5f}, w * 0.3f, Hex(0xffe070), Hex(0xff2a8a));
         std::vector<V2> ridge{{0, h * 0.58f}};
-        for (int i = 0; i <= 12; ++i) ridge.push_back({w * i / 12.0f, h * (0.5f + 0.06f * std::abs(std::sin(i * 1.7f))) + (i % 2 ? -h * 0.03f : 0)});
+        for (int i = 0; i <= 12; ++i)
+            ridge.push_back(
+                {w * i / 12.0f, h * (0.5f + 0.06f * std::abs(std::sin(i * 1.7f))) + (i % 2 ? -h * 0.03f : 0)});
         ridge.push_back({w, h * 0.58f});
         const Shape mountains = Polygon(ridge);
         c.Fill(mountains, Linear({0, h * 0.45f}, {0, h * 0.58f}, Hex(0x1a0b3a), Hex(0x0a0520)));
@@ -500,11 +573,13 @@ void ScenePicture(Canvas& c, const SceneTheme& t) {
     if (t.kind == K::Space || t.kind == K::SpaceSquare) {
         Stars(c, r, 90, h);
         c.Glow(Circle({w * 0.78f, h * 0.26f}, h * 0.14f), b, 8, 0.5f);
-        c.Fill(Circle({w * 0.78f, h * 0.26f}, h * 0.14f), Linear({w * 0.7f, h * 0.1f}, {w * 0.86f, h * 0.4f}, Lighter(b, 0.3f), Darker(b, 0.6f)));
+        c.Fill(Circle({w * 0.78f, h * 0.26f}, h * 0.14f),
+               Linear({w * 0.7f, h * 0.1f}, {w * 0.86f, h * 0.4f}, Lighter(b, 0.3f), Darker(b, 0.6f)));
         for (int i = 0; i < 5; ++i) {
             const float s = h * (0.08f + 0.18f * i / 4.0f);
             const V2 p{w / 2, horizon - s * 0.2f};
-            const Shape frame = t.kind == K::Space ? RegularPolygon(p, s * 1.5f, 3, -90) : RoundRect(p, {s * 1.5f, s * 1.1f}, 2);
+            const Shape frame =
+                t.kind == K::Space ? RegularPolygon(p, s * 1.5f, 3, -90) : RoundRect(p, {s * 1.5f, s * 1.1f}, 2);
             c.Neon(frame, Mix(a, b, i / 4.0f), 1.2f + i * 0.4f, 4);
         }
     } else {
@@ -524,7 +599,8 @@ void ScenePicture(Canvas& c, const SceneTheme& t) {
                 StripedSun(c, {w * 0.7f, horizon - 2}, h * 0.2f, Hex(0xffe6a0), Hex(0xff6a20));
                 for (int i = 0; i < 3; ++i) {
                     const float y = horizon + h * 0.04f * i;
-                    const Shape dune{[=](V2 p) { return (y - h * 0.06f * std::sin(p.x / w * 6 + i * 2.0f)) - p.y; }, {0, y - h * 0.1f, w, h}};
+                    const Shape dune{[=](V2 p) { return (y - h * 0.06f * std::sin(p.x / w * 6 + i * 2.0f)) - p.y; },
+                                     {0, y - h * 0.1f, w, h}};
                     c.Fill(dune, Hsv(t.hue + 0.02f * i, 0.8f, 0.25f - 0.06f * i));
                 }
                 break;
@@ -532,7 +608,8 @@ void ScenePicture(Canvas& c, const SceneTheme& t) {
             case K::Glacier:
                 for (int i = 0; i < 9; ++i) {
                     const float x = w * (0.05f + 0.11f * i), sh = h * r.Uniform(0.12f, 0.35f);
-                    const Shape spike = Polygon({{x - w * 0.05f, horizon}, {x, horizon - sh}, {x + w * 0.05f, horizon}});
+                    const Shape spike =
+                        Polygon({{x - w * 0.05f, horizon}, {x, horizon - sh}, {x + w * 0.05f, horizon}});
                     c.Fill(spike, WithAlpha(Hsv(t.hue, 0.4f, 0.5f), 0.7f));
                     c.Neon(spike, Lighter(a, 0.3f), 1.2f, 3);
                 }
@@ -594,16 +671,21 @@ void WeaponIcon(Canvas& c, const std::string& weapon, float hue) {
         Part(RoundRect(P(-0.12f, 0.1f), {s * 0.025f, s * 0.06f}, s * 0.01f), body);
     } else if (weapon == "Pulse Carbine") {
         Part(RoundRect(P(-0.1f, 0), {s * 0.26f, s * 0.08f}, s * 0.04f), body);
-        for (int i = 0; i < 3; ++i) Glowing(RoundRect(P(-0.04f + 0.1f * i, 0), {s * 0.018f, s * 0.1f}, s * 0.01f), trim);
+        for (int i = 0; i < 3; ++i)
+            Glowing(RoundRect(P(-0.04f + 0.1f * i, 0), {s * 0.018f, s * 0.1f}, s * 0.01f), trim);
         Part(RoundRect(P(0.26f, 0), {s * 0.12f, s * 0.03f}, s * 0.015f), Hsv(0.6f, 0.1f, 0.7f));
         Part(RoundRect(P(-0.22f, 0.13f), {s * 0.03f, s * 0.08f}, s * 0.015f), body);
         Glowing(Circle(P(-0.3f, -0.02f), s * 0.03f), trim);
     } else if (weapon == "Brass Blaster") {
         const Rgba brass = Hex(0xc8902a);
-        Part(Polygon({P(-0.42f, 0.02f), P(-0.12f, -0.08f), P(-0.12f, 0.08f), P(-0.36f, 0.18f)}), Hsv(0.08f, 0.5f, 0.35f));
+        Part(Polygon({P(-0.42f, 0.02f), P(-0.12f, -0.08f), P(-0.12f, 0.08f), P(-0.36f, 0.18f)}),
+             Hsv(0.08f, 0.5f, 0.35f));
         Part(Circle(P(-0.02f, 0), s * 0.12f), brass);
-        Part(Polygon({P(0.08f, -0.05f), P(0.38f, -0.1f), P(0.42f, -0.14f), P(0.42f, 0.14f), P(0.38f, 0.1f), P(0.08f, 0.05f)}), brass);
-        for (int i = 0; i < 6; ++i) c.Fill(Circle(P(-0.02f, 0) + Polar(i * 60.0f, s * 0.07f), s * 0.018f), Hsv(0.08f, 0.6f, 0.2f));
+        Part(Polygon({P(0.08f, -0.05f), P(0.38f, -0.1f), P(0.42f, -0.14f), P(0.42f, 0.14f), P(0.38f, 0.1f),
+                      P(0.08f, 0.05f)}),
+             brass);
+        for (int i = 0; i < 6; ++i)
+            c.Fill(Circle(P(-0.02f, 0) + Polar(i * 60.0f, s * 0.07f), s * 0.018f), Hsv(0.08f, 0.6f, 0.2f));
         Glowing(Ring(P(0.42f, 0), s * 0.12f, s * 0.012f), trim);
     } else if (weapon == "Plasma Fork") {
         Part(RoundRect(P(-0.2f, 0), {s * 0.18f, s * 0.06f}, s * 0.03f), body);
@@ -614,7 +696,8 @@ void WeaponIcon(Canvas& c, const std::string& weapon, float hue) {
         c.Fill(Capsule(P(0.36f, -0.12f), P(0.36f, 0.12f), s * 0.008f), Lighter(trim, 0.6f));
     } else if (weapon == "Jingle Bell") {
         Part(RoundRect(P(-0.24f, 0), {s * 0.16f, s * 0.05f}, s * 0.025f), Hsv(0.0f, 0.6f, 0.45f));
-        const Shape bell = Union(Polygon({P(-0.02f, -0.08f), P(0.24f, -0.16f), P(0.3f, -0.2f), P(0.3f, 0.2f), P(0.24f, 0.16f), P(-0.02f, 0.08f)}),
+        const Shape bell = Union(Polygon({P(-0.02f, -0.08f), P(0.24f, -0.16f), P(0.3f, -0.2f), P(0.3f, 0.2f),
+                                          P(0.24f, 0.16f), P(-0.02f, 0.08f)}),
                                  Circle(P(-0.02f, 0), s * 0.08f));
         Part(bell, Hex(0xe8b830));
         Glowing(Circle(P(0.34f, 0), s * 0.04f), trim);
@@ -628,13 +711,15 @@ void WeaponIcon(Canvas& c, const std::string& weapon, float hue) {
         Glowing(RoundRect(P(-0.3f, 0.02f), {s * 0.05f, s * 0.03f}, s * 0.01f), trim);
     } else if (weapon == "Scatter Storm") {
         Part(RoundRect(P(-0.22f, 0.02f), {s * 0.16f, s * 0.08f}, s * 0.04f), body);
-        for (int i = -2; i <= 2; ++i) Part(Capsule(P(-0.04f, 0), P(0.34f, 0.07f * i), s * 0.02f), Hsv(0.6f, 0.1f, 0.6f));
+        for (int i = -2; i <= 2; ++i)
+            Part(Capsule(P(-0.04f, 0), P(0.34f, 0.07f * i), s * 0.02f), Hsv(0.6f, 0.1f, 0.6f));
         for (int i = -2; i <= 2; ++i) Glowing(Circle(P(0.35f, 0.07f * i), s * 0.02f), trim);
         Part(RoundRect(P(-0.2f, -0.12f), {s * 0.08f, s * 0.04f}, s * 0.02f), Hsv(0.1f, 0.5f, 0.4f));
     } else if (weapon == "Arc Weaver") {
         Part(RoundRect(P(-0.24f, 0), {s * 0.14f, s * 0.06f}, s * 0.03f), body);
         for (int i = 0; i < 4; ++i) Glowing(Ring(P(-0.02f + 0.09f * i, 0), s * (0.07f - 0.008f * i), s * 0.014f), trim);
-        const Shape bolt = Polygon({P(0.28f, -0.14f), P(0.36f, -0.02f), P(0.31f, -0.01f), P(0.4f, 0.14f), P(0.3f, 0.02f), P(0.35f, 0.01f)});
+        const Shape bolt = Polygon(
+            {P(0.28f, -0.14f), P(0.36f, -0.02f), P(0.31f, -0.01f), P(0.4f, 0.14f), P(0.3f, 0.02f), P(0.35f, 0.01f)});
         Glowing(bolt, Hsv(hue + 0.1f, 0.5f, 1));
     } else {
         IconGun(c, trim, s);

@@ -43,7 +43,9 @@ Rgba WithAlpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
 Rgba Lighter(Rgba c, float t) { return Mix(c, {1, 1, 1, c.a}, t); }
 Rgba Darker(Rgba c, float t) { return Mix(c, {0, 0, 0, c.a}, t); }
 
-Box Box::Join(Box a, Box b) { return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)}; }
+Box Box::Join(Box a, Box b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
 
 // ---- shapes ----
 
@@ -80,7 +82,7 @@ Shape Polygon(std::vector<V2> v) {
                     const V2 e = v[j] - v[i], w = p - v[i];
                     const V2 q = w - e * Clamp01(Dot(w, e) / std::max(1e-9f, Dot(e, e)));
                     d = std::min(d, Dot(q, q));
-                    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+                    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
                 }
                 return s * std::sqrt(d);
@@ -140,8 +142,8 @@ Shape Subtract(Shape a, Shape b) {
 }
 
 Shape Intersect(Shape a, Shape b) {
-    const Box bb{std::max(a.bounds.x0, b.bounds.x0), std::max(a.bounds.y0, b.bounds.y0), std::min(a.bounds.x1, b.bounds.x1),
-                 std::min(a.bounds.y1, b.bounds.y1)};
+    const Box bb{std::max(a.bounds.x0, b.bounds.x0), std::max(a.bounds.y0, b.bounds.y0),
+                 std::min(a.bounds.x1, b.bounds.x1), std::min(a.bounds.y1, b.bounds.y1)};
     return {[a = std::move(a), b = std::move(b)](V2 p) { return std::max(a(p), b(p)); }, bb};
 }
 
@@ -199,8 +201,10 @@ void Canvas::Over(int x, int y, Rgba c, float coverage) {
 
 void Canvas::Fill(const Shape& s, const Paint& p, float opacity) {
     const Box b = s.bounds.Grow(1.5f);
-    const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))), x1 = std::min(w_, static_cast<int>(std::ceil(b.x1)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(b.y0))), y1 = std::min(h_, static_cast<int>(std::ceil(b.y1)));
+    const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))),
+              x1 = std::min(w_, static_cast<int>(std::ceil(b.x1)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(b.y0))),
+              y1 = std::min(h_, static_cast<int>(std::ceil(b.y1)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const V2 q{x + 0.5f, y + 0.5f};
@@ -216,8 +220,10 @@ void Canvas::Flood(const Paint& p) {
 
 void Canvas::Glow(const Shape& s, Rgba c, float radius, float strength) {
     const Box b = s.bounds.Grow(radius * 4);
-    const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))), x1 = std::min(w_, static_cast<int>(std::ceil(b.x1)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(b.y0))), y1 = std::min(h_, static_cast<int>(std::ceil(b.y1)));
+    const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))),
+              x1 = std::min(w_, static_cast<int>(std::ceil(b.x1)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(b.y0))),
+              y1 = std::min(h_, static_cast<int>(std::ceil(b.y1)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const float d = std::max(0.0f, s({x + 0.5f, y + 0.5f}));
@@ -279,7 +285,8 @@ void Canvas::Blur(int radius) {
         for (int l = 0; l < lines; ++l) {
             auto at = [&](int i) -> Rgba& {
                 i = std::clamp(i, 0, n - 1);
-                return horizontal ? px_[static_cast<std::size_t>(l) * w_ + i] : px_[static_cast<std::size_t>(i) * w_ + l];
+                return horizontal ? px_[static_cast<std::size_t>(l) * w_ + i]
+                                  : px_[static_cast<std::size_t>(i) * w_ + l];
             };
             Rgba sum{0, 0, 0, 0};
             for (int i = -radius; i <= radius; ++i) {
@@ -288,7 +295,8 @@ void Canvas::Blur(int radius) {
             }
             const float k = 1.0f / (2 * radius + 1);
             for (int i = 0; i < n; ++i) {
-                Rgba& o = horizontal ? tmp[static_cast<std::size_t>(l) * w_ + i] : tmp[static_cast<std::size_t>(i) * w_ + l];
+                Rgba& o =
+                    horizontal ? tmp[static_cast<std::size_t>(l) * w_ + i] : tmp[static_cast<std::size_t>(i) * w_ + l];
                 o = {sum.r * k, sum.g * k, sum.b * k, sum.a * k};
                 const Rgba& add = at(i + radius + 1);
                 const Rgba& sub = at(i - radius);

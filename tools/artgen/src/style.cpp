@@ -53,7 +53,8 @@ int Button(Canvas& c, Rgba accent, bool dim, float radius) {
         c.Glow(Outline(body, 3), accent, 6, 0.6f);
         c.Fill(body, Linear({0, m}, {0, c.height() - m}, WithAlpha(Mix(accent, kInk, 0.25f), 0.97f),
                             WithAlpha(Mix(accent, kInk, 0.62f), 0.97f)));
-        const Shape sheen = Intersect(body, RoundRect({ctr.x, m + half.y * 0.45f}, {half.x - 4, half.y * 0.45f}, radius * 0.8f));
+        const Shape sheen =
+            Intersect(body, RoundRect({ctr.x, m + half.y * 0.45f}, {half.x - 4, half.y * 0.45f}, radius * 0.8f));
         c.Fill(sheen, Linear({0, m}, {0, m + half.y}, WithAlpha(kWhite, 0.22f), WithAlpha(kWhite, 0.02f)));
         c.Fill(Outline(body, 3), Lighter(accent, 0.35f));
         c.Fill(Outline(Offset(body, -1.2f), 1), WithAlpha(kWhite, 0.55f));
@@ -93,7 +94,10 @@ int Row(Canvas& c, Rgba accent, float glowAlpha) {
 void IconPlay(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.09f;
-    Glyph(c, Offset(Polygon({o + V2(-s * 0.22f, -s * 0.3f), o + V2(s * 0.32f, 0), o + V2(-s * 0.22f, s * 0.3f)}), s * 0.04f), col, w);
+    Glyph(
+        c,
+        Offset(Polygon({o + V2(-s * 0.22f, -s * 0.3f), o + V2(s * 0.32f, 0), o + V2(-s * 0.22f, s * 0.3f)}), s * 0.04f),
+        col, w);
 }
 
 void IconStop(Canvas& c, Rgba col, float s) {
@@ -104,8 +108,9 @@ void IconStop(Canvas& c, Rgba col, float s) {
 void IconPause(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.16f;
-    Tube(c, Union(Line(o + V2(-s * 0.15f, -s * 0.24f), o + V2(-s * 0.15f, s * 0.24f), w),
-                  Line(o + V2(s * 0.15f, -s * 0.24f), o + V2(s * 0.15f, s * 0.24f), w)),
+    Tube(c,
+         Union(Line(o + V2(-s * 0.15f, -s * 0.24f), o + V2(-s * 0.15f, s * 0.24f), w),
+               Line(o + V2(s * 0.15f, -s * 0.24f), o + V2(s * 0.15f, s * 0.24f), w)),
          col, w);
 }
 
@@ -121,7 +126,8 @@ void IconClose(Canvas& c, Rgba col, float s) {
 void IconGear(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     std::vector<Shape> parts{Circle(o, s * 0.3f)};
-    for (int i = 0; i < 8; ++i) parts.push_back(Rotated(RoundRect(o + V2(s * 0.33f, 0), {s * 0.09f, s * 0.075f}, s * 0.02f), o, i * 45.0f));
+    for (int i = 0; i < 8; ++i)
+        parts.push_back(Rotated(RoundRect(o + V2(s * 0.33f, 0), {s * 0.09f, s * 0.075f}, s * 0.02f), o, i * 45.0f));
     Glyph(c, Subtract(Union(std::move(parts)), Circle(o, s * 0.12f)), col, s * 0.07f);
 }
 
@@ -131,7 +137,9 @@ void IconGift(Canvas& c, Rgba col, float s) {
     Glyph(c, RoundRect(o + V2(0, s * 0.1f), {s * 0.28f, s * 0.2f}, s * 0.03f), col, w);
     Glyph(c, RoundRect(o + V2(0, -s * 0.14f), {s * 0.33f, s * 0.07f}, s * 0.03f), col, w);
     Tube(c, Line(o + V2(0, -s * 0.2f), o + V2(0, s * 0.3f), w), kGold, w);
-    Tube(c, Union(Ring(o + V2(-s * 0.1f, -s * 0.28f), s * 0.08f, w * 0.8f), Ring(o + V2(s * 0.1f, -s * 0.28f), s * 0.08f, w * 0.8f)),
+    Tube(c,
+         Union(Ring(o + V2(-s * 0.1f, -s * 0.28f), s * 0.08f, w * 0.8f),
+               Ring(o + V2(s * 0.1f, -s * 0.28f), s * 0.08f, w * 0.8f)),
          kGold, w * 0.8f);
 }
 
@@ -140,24 +148,28 @@ void IconCalendar(Canvas& c, Rgba col, float s) {
     const float w = s * 0.07f;
     Glyph(c, RoundRect(o, {s * 0.32f, s * 0.3f}, s * 0.06f), col, w);
     Tube(c, Line(o + V2(-s * 0.3f, -s * 0.12f), o + V2(s * 0.3f, -s * 0.12f), w * 0.8f), col, w * 0.8f);
-    Tube(c, Union(Line(o + V2(-s * 0.15f, -s * 0.38f), o + V2(-s * 0.15f, -s * 0.24f), w),
-                  Line(o + V2(s * 0.15f, -s * 0.38f), o + V2(s * 0.15f, -s * 0.24f), w)),
+    Tube(c,
+         Union(Line(o + V2(-s * 0.15f, -s * 0.38f), o + V2(-s * 0.15f, -s * 0.24f), w),
+               Line(o + V2(s * 0.15f, -s * 0.38f), o + V2(s * 0.15f, -s * 0.24f), w)),
          Lighter(col, 0.3f), w);
     // A tick on the day.
-    Tube(c, Union(Line(o + V2(-s * 0.13f, s * 0.08f), o + V2(-s * 0.03f, s * 0.18f), w),
-                  Line(o + V2(-s * 0.03f, s * 0.18f), o + V2(s * 0.15f, -s * 0.01f), w)),
+    Tube(c,
+         Union(Line(o + V2(-s * 0.13f, s * 0.08f), o + V2(-s * 0.03f, s * 0.18f), w),
+               Line(o + V2(-s * 0.03f, s * 0.18f), o + V2(s * 0.15f, -s * 0.01f), w)),
          kGold, w);
 }
 
 void IconNote(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.08f;
-    const Shape heads = Union(Rotated(RoundRect(o + V2(-s * 0.17f, s * 0.22f), {s * 0.11f, s * 0.08f}, s * 0.08f), o + V2(-s * 0.17f, s * 0.22f), -20),
-                              Rotated(RoundRect(o + V2(s * 0.2f, s * 0.14f), {s * 0.11f, s * 0.08f}, s * 0.08f), o + V2(s * 0.2f, s * 0.14f), -20));
+    const Shape heads = Union(Rotated(RoundRect(o + V2(-s * 0.17f, s * 0.22f), {s * 0.11f, s * 0.08f}, s * 0.08f),
+                                      o + V2(-s * 0.17f, s * 0.22f), -20),
+                              Rotated(RoundRect(o + V2(s * 0.2f, s * 0.14f), {s * 0.11f, s * 0.08f}, s * 0.08f),
+                                      o + V2(s * 0.2f, s * 0.14f), -20));
     const Shape stems = Union(Line(o + V2(-s * 0.08f, s * 0.2f), o + V2(-s * 0.08f, -s * 0.28f), w),
                               Line(o + V2(s * 0.29f, s * 0.12f), o + V2(s * 0.29f, -s * 0.36f), w));
-    const Shape beam = Polygon({o + V2(-s * 0.12f, -s * 0.3f), o + V2(s * 0.33f, -s * 0.4f), o + V2(s * 0.33f, -s * 0.28f),
-                                o + V2(-s * 0.12f, -s * 0.18f)});
+    const Shape beam = Polygon({o + V2(-s * 0.12f, -s * 0.3f), o + V2(s * 0.33f, -s * 0.4f),
+                                o + V2(s * 0.33f, -s * 0.28f), o + V2(-s * 0.12f, -s * 0.18f)});
     Glyph(c, Union({heads, stems, beam}), col, w * 0.7f);
 }
 
@@ -165,9 +177,9 @@ void IconGun(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.06f;
     auto P = [&](float x, float y) { return o + V2(s * x, s * y); };
-    const Shape body = Polygon({P(-0.4f, -0.12f), P(0.2f, -0.12f), P(0.26f, -0.18f), P(0.42f, -0.18f), P(0.42f, -0.02f),
-                                P(0.1f, 0.0f), P(0.02f, 0.06f), P(-0.06f, 0.32f), P(-0.24f, 0.32f), P(-0.16f, 0.04f),
-                                P(-0.4f, 0.04f)});
+    const Shape body =
+        Polygon({P(-0.4f, -0.12f), P(0.2f, -0.12f), P(0.26f, -0.18f), P(0.42f, -0.18f), P(0.42f, -0.02f), P(0.1f, 0.0f),
+                 P(0.02f, 0.06f), P(-0.06f, 0.32f), P(-0.24f, 0.32f), P(-0.16f, 0.04f), P(-0.4f, 0.04f)});
     Glyph(c, body, col, w);
     Tube(c, Line(P(-0.3f, -0.04f), P(0.12f, -0.04f), w * 0.8f), kGold, w * 0.8f);
 }
@@ -176,8 +188,9 @@ void IconLock(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre() + V2(0, s * 0.08f);
     const float w = s * 0.08f;
     Tube(c, Arc(o + V2(0, -s * 0.12f), s * 0.16f, w, 180, 360), col, w);
-    Tube(c, Union(Line(o + V2(-s * 0.16f, -s * 0.12f), o + V2(-s * 0.16f, -s * 0.02f), w),
-                  Line(o + V2(s * 0.16f, -s * 0.12f), o + V2(s * 0.16f, -s * 0.02f), w)),
+    Tube(c,
+         Union(Line(o + V2(-s * 0.16f, -s * 0.12f), o + V2(-s * 0.16f, -s * 0.02f), w),
+               Line(o + V2(s * 0.16f, -s * 0.12f), o + V2(s * 0.16f, -s * 0.02f), w)),
          col, w);
     Glyph(c, RoundRect(o + V2(0, s * 0.12f), {s * 0.26f, s * 0.18f}, s * 0.05f), col, w);
     c.Fill(Circle(o + V2(0, s * 0.1f), s * 0.05f), Lighter(col, 0.6f));
@@ -187,23 +200,29 @@ void IconVideo(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.07f;
     Glyph(c, RoundRect(o + V2(-s * 0.08f, 0), {s * 0.26f, s * 0.2f}, s * 0.06f), col, w);
-    Glyph(c, Polygon({o + V2(s * 0.2f, -s * 0.04f), o + V2(s * 0.4f, -s * 0.16f), o + V2(s * 0.4f, s * 0.16f), o + V2(s * 0.2f, s * 0.04f)}),
+    Glyph(c,
+          Polygon({o + V2(s * 0.2f, -s * 0.04f), o + V2(s * 0.4f, -s * 0.16f), o + V2(s * 0.4f, s * 0.16f),
+                   o + V2(s * 0.2f, s * 0.04f)}),
           col, w);
-    c.Fill(Offset(Polygon({o + V2(-s * 0.14f, -s * 0.09f), o + V2(0.02f * s, 0), o + V2(-s * 0.14f, s * 0.09f)}), 1), Lighter(col, 0.7f));
+    c.Fill(Offset(Polygon({o + V2(-s * 0.14f, -s * 0.09f), o + V2(0.02f * s, 0), o + V2(-s * 0.14f, s * 0.09f)}), 1),
+           Lighter(col, 0.7f));
 }
 
 void IconTick(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.12f;
-    Tube(c, Union(Line(o + V2(-s * 0.26f, 0), o + V2(-s * 0.06f, s * 0.2f), w), Line(o + V2(-s * 0.06f, s * 0.2f), o + V2(s * 0.3f, -s * 0.2f), w)),
+    Tube(c,
+         Union(Line(o + V2(-s * 0.26f, 0), o + V2(-s * 0.06f, s * 0.2f), w),
+               Line(o + V2(-s * 0.06f, s * 0.2f), o + V2(s * 0.3f, -s * 0.2f), w)),
          col, w);
 }
 
 void IconArrow(Canvas& c, Rgba col, float s, bool left) {
     const V2 o = c.centre();
     const float w = s * 0.12f, k = left ? 1.0f : -1.0f;
-    Tube(c, Union(Line(o + V2(k * s * 0.12f, -s * 0.26f), o + V2(-k * s * 0.12f, 0), w),
-                  Line(o + V2(-k * s * 0.12f, 0), o + V2(k * s * 0.12f, s * 0.26f), w)),
+    Tube(c,
+         Union(Line(o + V2(k * s * 0.12f, -s * 0.26f), o + V2(-k * s * 0.12f, 0), w),
+               Line(o + V2(-k * s * 0.12f, 0), o + V2(k * s * 0.12f, s * 0.26f), w)),
          col, w);
 }
 
@@ -212,14 +231,18 @@ void IconRestart(Canvas& c, Rgba col, float s) {
     const float w = s * 0.1f;
     Tube(c, Arc(o, s * 0.26f, w, -60, 220), col, w);
     const V2 tip = o + Polar(-60, s * 0.26f);
-    c.Fill(Polygon({tip + V2(-s * 0.16f, -s * 0.02f), tip + V2(s * 0.1f, -s * 0.12f), tip + V2(s * 0.04f, s * 0.14f)}), Lighter(col, 0.3f));
+    c.Fill(Polygon({tip + V2(-s * 0.16f, -s * 0.02f), tip + V2(s * 0.1f, -s * 0.12f), tip + V2(s * 0.04f, s * 0.14f)}),
+           Lighter(col, 0.3f));
 }
 
 void IconNext(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.07f;
-    Glyph(c, Union(Offset(Polygon({o + V2(-s * 0.34f, -s * 0.24f), o + V2(0.0f, 0), o + V2(-s * 0.34f, s * 0.24f)}), s * 0.03f),
-                   Offset(Polygon({o + V2(-s * 0.02f, -s * 0.24f), o + V2(s * 0.32f, 0), o + V2(-s * 0.02f, s * 0.24f)}), s * 0.03f)),
+    Glyph(c,
+          Union(Offset(Polygon({o + V2(-s * 0.34f, -s * 0.24f), o + V2(0.0f, 0), o + V2(-s * 0.34f, s * 0.24f)}),
+                       s * 0.03f),
+                Offset(Polygon({o + V2(-s * 0.02f, -s * 0.24f), o + V2(s * 0.32f, 0), o + V2(-s * 0.02f, s * 0.24f)}),
+                       s * 0.03f)),
           col, w);
 }
 
@@ -240,8 +263,9 @@ void IconWheel(Canvas& c, Rgba col, float s) {
 void IconSound(Canvas& c, Rgba col, float s, bool on) {
     const V2 o = c.centre() + V2(-s * 0.08f, 0);
     const float w = s * 0.07f;
-    Glyph(c, Polygon({o + V2(-s * 0.24f, -s * 0.1f), o + V2(-s * 0.1f, -s * 0.1f), o + V2(s * 0.06f, -s * 0.26f),
-                      o + V2(s * 0.06f, s * 0.26f), o + V2(-s * 0.1f, s * 0.1f), o + V2(-s * 0.24f, s * 0.1f)}),
+    Glyph(c,
+          Polygon({o + V2(-s * 0.24f, -s * 0.1f), o + V2(-s * 0.1f, -s * 0.1f), o + V2(s * 0.06f, -s * 0.26f),
+                   o + V2(s * 0.06f, s * 0.26f), o + V2(-s * 0.1f, s * 0.1f), o + V2(-s * 0.24f, s * 0.1f)}),
           col, w);
     if (on) {
         Tube(c, Arc(o + V2(s * 0.06f, 0), s * 0.16f, w, -45, 45), col, w);
@@ -259,9 +283,10 @@ void IconVibrate(Canvas& c, Rgba col, float s) {
     Glyph(c, RoundRect(o, {s * 0.14f, s * 0.26f}, s * 0.05f), col, w);
     for (float k : {-1.0f, 1.0f}) {
         const V2 b = o + V2(k * s * 0.26f, 0);
-        Tube(c, Union(Line(b + V2(0, -s * 0.18f), b + V2(k * s * 0.06f, -s * 0.06f), w * 0.8f),
-                      Union(Line(b + V2(k * s * 0.06f, -s * 0.06f), b + V2(0, s * 0.06f), w * 0.8f),
-                            Line(b + V2(0, s * 0.06f), b + V2(k * s * 0.06f, s * 0.18f), w * 0.8f))),
+        Tube(c,
+             Union(Line(b + V2(0, -s * 0.18f), b + V2(k * s * 0.06f, -s * 0.06f), w * 0.8f),
+                   Union(Line(b + V2(k * s * 0.06f, -s * 0.06f), b + V2(0, s * 0.06f), w * 0.8f),
+                         Line(b + V2(0, s * 0.06f), b + V2(k * s * 0.06f, s * 0.18f), w * 0.8f))),
              col, w * 0.8f);
     }
 }
@@ -270,8 +295,10 @@ void IconHanger(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     const float w = s * 0.075f;
     Tube(c, Arc(o + V2(0, -s * 0.2f), s * 0.08f, w, 180, 400), col, w);
-    Tube(c, Union({Line(o + V2(0, -s * 0.1f), o + V2(-s * 0.36f, s * 0.16f), w), Line(o + V2(0, -s * 0.1f), o + V2(s * 0.36f, s * 0.16f), w),
-                   Line(o + V2(-s * 0.36f, s * 0.16f), o + V2(s * 0.36f, s * 0.16f), w)}),
+    Tube(c,
+         Union({Line(o + V2(0, -s * 0.1f), o + V2(-s * 0.36f, s * 0.16f), w),
+                Line(o + V2(0, -s * 0.1f), o + V2(s * 0.36f, s * 0.16f), w),
+                Line(o + V2(-s * 0.36f, s * 0.16f), o + V2(s * 0.36f, s * 0.16f), w)}),
          col, w);
     c.Fill(Star(o + V2(s * 0.22f, s * 0.3f), s * 0.1f, s * 0.04f, 4, 0), kGold);
 }
@@ -288,14 +315,18 @@ void IconBomb(Canvas& c, Rgba col, float s) {
 void IconCrown(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     auto P = [&](float x, float y) { return o + V2(s * x, s * y); };
-    Glyph(c, Polygon({P(-0.34f, 0.22f), P(-0.38f, -0.16f), P(-0.16f, 0.02f), P(0, -0.3f), P(0.16f, 0.02f), P(0.38f, -0.16f), P(0.34f, 0.22f)}),
+    Glyph(c,
+          Polygon({P(-0.34f, 0.22f), P(-0.38f, -0.16f), P(-0.16f, 0.02f), P(0, -0.3f), P(0.16f, 0.02f),
+                   P(0.38f, -0.16f), P(0.34f, 0.22f)}),
           col, s * 0.07f);
 }
 
 void IconHome(Canvas& c, Rgba col, float s) {
     const V2 o = c.centre();
     auto P = [&](float x, float y) { return o + V2(s * x, s * y); };
-    Glyph(c, Polygon({P(-0.3f, 0.3f), P(-0.3f, -0.02f), P(-0.38f, -0.02f), P(0, -0.34f), P(0.38f, -0.02f), P(0.3f, -0.02f), P(0.3f, 0.3f)}),
+    Glyph(c,
+          Polygon({P(-0.3f, 0.3f), P(-0.3f, -0.02f), P(-0.38f, -0.02f), P(0, -0.34f), P(0.38f, -0.02f), P(0.3f, -0.02f),
+                   P(0.3f, 0.3f)}),
           col, s * 0.07f);
 }
 
@@ -305,7 +336,8 @@ void Coin(Canvas& c) {
     c.Glow(Circle(o, r * 0.92f), kGold, r * 0.12f, 0.5f);
     c.Fill(Circle(o, r * 0.92f), Linear(o + V2(-r, -r), o + V2(r, r), Hex(0xfff0a0), Hex(0xe08a10)));
     c.Fill(Ring(o, r * 0.72f, r * 0.08f), WithAlpha(Hex(0xa85a00), 0.8f));
-    c.Fill(Star(o, r * 0.46f, r * 0.2f, 5), Linear(o + V2(0, -r * 0.5f), o + V2(0, r * 0.5f), Hex(0xfff6c8), Hex(0xf0a020)));
+    c.Fill(Star(o, r * 0.46f, r * 0.2f, 5),
+           Linear(o + V2(0, -r * 0.5f), o + V2(0, r * 0.5f), Hex(0xfff6c8), Hex(0xf0a020)));
     c.Fill(Outline(Star(o, r * 0.46f, r * 0.2f, 5), r * 0.05f), WithAlpha(Hex(0xa85a00), 0.7f));
     c.Fill(Outline(Circle(o, r * 0.92f), r * 0.07f), Hex(0xfff4b0));
     // A highlight on the upper left.
@@ -336,10 +368,9 @@ void Hand(Canvas& c) {
     const float f = s * 0.075f;  // finger half width
     const Shape hand = Union({
         RoundRect(P(0.02f, 0.12f), {s * 0.2f, s * 0.18f}, s * 0.09f),  // palm
-        Capsule(P(-0.1f, 0.0f), P(-0.1f, -0.38f), f),                   // index, pointing up
-        Capsule(P(0.03f, -0.02f), P(0.03f, -0.1f), f),                  // folded fingers
-        Capsule(P(0.14f, 0.0f), P(0.14f, -0.07f), f * 0.95f),
-        Capsule(P(0.23f, 0.04f), P(0.23f, -0.02f), f * 0.85f),
+        Capsule(P(-0.1f, 0.0f), P(-0.1f, -0.38f), f),                  // index, pointing up
+        Capsule(P(0.03f, -0.02f), P(0.03f, -0.1f), f),                 // folded fingers
+        Capsule(P(0.14f, 0.0f), P(0.14f, -0.07f), f * 0.95f), Capsule(P(0.23f, 0.04f), P(0.23f, -0.02f), f * 0.85f),
         Capsule(P(-0.16f, 0.18f), P(-0.3f, 0.04f), f * 0.9f),  // thumb
     });
     // The touch ring under the fingertip.

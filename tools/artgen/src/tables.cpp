@@ -13,9 +13,12 @@ std::vector<std::string> SplitLine(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char ch = line[i];
         if (quoted) {
-            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') out.back() += '"', ++i;
-            else if (ch == '"') quoted = false;
-            else out.back() += ch;
+            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                out.back() += '"', ++i;
+            else if (ch == '"')
+                quoted = false;
+            else
+                out.back() += ch;
         } else if (ch == '"') {
             quoted = true;
         } else if (ch == ',') {

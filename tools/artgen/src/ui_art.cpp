@@ -21,7 +21,8 @@ struct Quality {
     Rgba colour;
     int stars;
 };
-const Quality kQualities[] = {{"excellent", kLime, 1}, {"cherished", kCyan, 2}, {"Epic", kViolet, 3}, {"Legendary", kGold, 4}};
+const Quality kQualities[] = {
+    {"excellent", kLime, 1}, {"cherished", kCyan, 2}, {"Epic", kViolet, 3}, {"Legendary", kGold, 4}};
 
 Painter SolidFill(Rgba c) {
     return [c](Canvas& k) { k.Flood(Solid(c)); };
@@ -87,7 +88,8 @@ void CrackedGlass(Canvas& k) {
     for (int ring = 1; ring <= 3; ++ring) {
         const float rad = 40.0f * ring + r.Uniform(-6, 6);
         std::vector<V2> pts;
-        for (int i = 0; i <= 13; ++i) pts.push_back(hit + Polar(i * 360.0f / 13 + r.Uniform(-8, 8), rad + r.Uniform(-10, 10)));
+        for (int i = 0; i <= 13; ++i)
+            pts.push_back(hit + Polar(i * 360.0f / 13 + r.Uniform(-8, 8), rad + r.Uniform(-10, 10)));
         for (std::size_t i = 1; i < pts.size(); ++i) k.Fill(Capsule(pts[i - 1], pts[i], 1.1f), WithAlpha(line, 0.7f));
     }
     k.Glow(Circle(hit, 10), kWhite, 12, 0.6f);
@@ -134,7 +136,8 @@ void Tab(Canvas& k, bool lit) {
     const Shape s = RoundRect(k.centre(), {k.width() / 2.0f - m, k.height() / 2.0f - m}, 18);
     if (lit) {
         k.Glow(Outline(s, 3), kCyan, 6, 0.6f);
-        k.Fill(s, Linear({0, m}, {0, static_cast<float>(k.height())}, WithAlpha(Mix(kCyan, kInk, 0.55f), 0.95f), WithAlpha(Mix(kCyan, kInk, 0.85f), 0.95f)));
+        k.Fill(s, Linear({0, m}, {0, static_cast<float>(k.height())}, WithAlpha(Mix(kCyan, kInk, 0.55f), 0.95f),
+                         WithAlpha(Mix(kCyan, kInk, 0.85f), 0.95f)));
         k.Fill(Outline(s, 3), Lighter(kCyan, 0.4f));
     } else {
         k.Fill(s, WithAlpha(kInk, 0.85f));
@@ -169,7 +172,8 @@ void SelectFrame(Canvas& k, Rgba c) {
     for (float sx : {m + 2, w - m - 2})
         for (float sy : {m + 2, h - m - 2}) {
             const float dx = sx < w / 2 ? l : -l, dy = sy < h / 2 ? l : -l;
-            k.Fill(Union(Capsule({sx, sy}, {sx + dx, sy}, 2.5f), Capsule({sx, sy}, {sx, sy + dy}, 2.5f)), Lighter(c, 0.6f));
+            k.Fill(Union(Capsule({sx, sy}, {sx + dx, sy}, 2.5f), Capsule({sx, sy}, {sx, sy + dy}, 2.5f)),
+                   Lighter(c, 0.6f));
         }
 }
 
@@ -177,7 +181,8 @@ void SelectFrame(Canvas& k, Rgba c) {
 void QualityFrame(Canvas& k, const Quality& q) {
     Panel(k, q.colour, 16, 0.95f);
     const V2 o = k.centre();
-    k.Fill(Circle(o, k.width() * 0.36f), Radial(o, k.width() * 0.36f, WithAlpha(q.colour, 0.22f), WithAlpha(q.colour, 0)));
+    k.Fill(Circle(o, k.width() * 0.36f),
+           Radial(o, k.width() * 0.36f, WithAlpha(q.colour, 0.22f), WithAlpha(q.colour, 0)));
     for (int i = 0; i < q.stars; ++i) {
         const V2 p{k.width() - 16.0f - i * 13.0f, k.height() - 16.0f};
         k.Fill(Star(p, 6, 2.6f, 5), Lighter(q.colour, 0.3f));
@@ -214,7 +219,8 @@ void DayCell(Canvas& k, bool today) {
     const V2 o = k.centre() + V2(0, k.height() * 0.06f);
     Canvas coin(static_cast<int>(k.width() * 0.5f), static_cast<int>(k.width() * 0.5f));
     Coin(coin);
-    k.Draw(coin, static_cast<int>(o.x - coin.width() / 2.0f), static_cast<int>(o.y - coin.height() / 2.0f), today ? 1.0f : 0.75f);
+    k.Draw(coin, static_cast<int>(o.x - coin.width() / 2.0f), static_cast<int>(o.y - coin.height() / 2.0f),
+           today ? 1.0f : 0.75f);
 }
 
 // Stars in a row (the rate prompt).
@@ -236,10 +242,13 @@ Painter ByName(const std::string& name, std::string* kind) {
     for (unsigned char ch : n) hsh = (hsh ^ ch) * 16777619u;
     const Rgba accent = Hsv((hsh % 1000) / 1000.0f, 0.75f, 1);
     if (has("white") || has("mask") || has("grey") || has("gray")) return *kind = "white", SolidFill(kWhite);
-    if (has("star") && (has("bg") || has("empty") || has("off"))) return *kind = "empty star", [](Canvas& k) { StarEmpty(k); };
+    if (has("star") && (has("bg") || has("empty") || has("off")))
+        return *kind = "empty star", [](Canvas& k) { StarEmpty(k); };
     if (has("star")) return *kind = "star", [](Canvas& k) { StarFilled(k, kGold); };
     if (has("coin") || has("gold")) return *kind = "coin", [](Canvas& k) { Coin(k); };
-    if (has("close") || n == "x") return *kind = "close", [](Canvas& k) { IconClose(k, kCyan, static_cast<float>(std::min(k.width(), k.height()))); };
+    if (has("close") || n == "x")
+        return *kind = "close",
+               [](Canvas& k) { IconClose(k, kCyan, static_cast<float>(std::min(k.width(), k.height()))); };
     if (has("play")) return *kind = "play", Plate(kCyan, IconPlay);
     if (has("stop")) return *kind = "stop", Plate(kCyan, IconStop);
     if (has("pause")) return *kind = "pause", Plate(kCyan, IconPause);
@@ -261,7 +270,8 @@ const std::set<std::string> kSoft{"light", "bar_glow"};
 
 }  // namespace
 
-void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>& uses, std::vector<std::string>* notes) {
+void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>& uses,
+                    std::vector<std::string>* notes) {
     auto add = [&](const std::string& atlas, const std::string& name, int w, int h, Painter p) -> SpriteDef& {
         return c.Add(atlas, name, w, h, std::move(p));
     };
@@ -282,8 +292,10 @@ void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>&
         add(atlas, playing ? "stop" : "play", 60, 60, [playing](Canvas& k) {
             const V2 o = k.centre();
             k.Fill(Circle(o, k.width() * 0.46f), WithAlpha(kInk, 0.7f));
-            if (playing) IconStop(k, kWhite, k.width() * 0.8f);
-            else IconPlay(k, kWhite, k.width() * 0.8f);
+            if (playing)
+                IconStop(k, kWhite, k.width() * 0.8f);
+            else
+                IconPlay(k, kWhite, k.width() * 0.8f);
         });
     };
 
@@ -292,7 +304,8 @@ void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>&
     add("Common", "white", 16, 16, SolidFill(kWhite));
     add("Common", "x", 72, 72, [](Canvas& k) { IconClose(k, kCyan, 72); });
     button("Common", "button3", 150, 72, kCyan);
-    for (const Quality& q : kQualities) add("Common", std::string("x") + q.name, 160, 160, [q](Canvas& k) { SelectFrame(k, q.colour); });
+    for (const Quality& q : kQualities)
+        add("Common", std::string("x") + q.name, 160, 160, [q](Canvas& k) { SelectFrame(k, q.colour); });
     for (const CsvRow& s : t.scenes) {
         const SceneTheme theme = ThemeOf(s.at("scene"));
         add("Common", s.at("sceneTitle"), 360, 160, [theme](Canvas& k) { ScenePicture(k, theme); });
@@ -329,7 +342,8 @@ void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>&
     add("Common", "back", 72, 72, Plate(kCyan, [](Canvas& k, Rgba col, float s) { IconArrow(k, col, s, true); }));
     add("Common", "home", 72, 72, Plate(kCyan, IconHome));
     add("Common", "sound_on", 96, 96, Plate(kCyan, [](Canvas& k, Rgba col, float s) { IconSound(k, col, s, true); }));
-    add("Common", "sound_off", 96, 96, Plate(Hex(0x8a88aa), [](Canvas& k, Rgba col, float s) { IconSound(k, col, s, false); }));
+    add("Common", "sound_off", 96, 96,
+        Plate(Hex(0x8a88aa), [](Canvas& k, Rgba col, float s) { IconSound(k, col, s, false); }));
     add("Common", "vibrate", 96, 96, Plate(kMagenta, IconVibrate));
     add("Common", "frame", 160, 160, [](Canvas& k) { SelectFrame(k, kCyan); });
 
@@ -499,7 +513,8 @@ void BuildUiSprites(Catalogue& c, const Tables& t, const std::vector<SpriteUse>&
             const int w = kFlat.count(u.name) || u.w < 4 ? 64 : static_cast<int>(std::ceil(std::min(u.w, 720.0f)));
             const int h = kFlat.count(u.name) || u.h < 4 ? 64 : static_cast<int>(std::ceil(std::min(u.h, 1560.0f)));
             c.Add(u.atlas, u.name, kind == "white" ? 16 : w, kind == "white" ? 16 : h, std::move(p));
-            notes->push_back("no art of its own for Atlas/" + u.atlas + ":" + u.name + " (" + u.where + "): drew a " + kind);
+            notes->push_back("no art of its own for Atlas/" + u.atlas + ":" + u.name + " (" + u.where + "): drew a " +
+                             kind);
             continue;
         }
         // Painted at the size it is drawn at, so it stays sharp; flat fills stay small.

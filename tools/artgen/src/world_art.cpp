@@ -112,9 +112,11 @@ void SkyOf(Canvas& c, const SceneTheme& t, float hue) {
         case K::Neon:
         case K::Dunes: {
             Shape disc = Circle(sun, w * 0.2f);
-            for (int i = 0; i < 5; ++i) disc = Subtract(disc, RoundRect({sun.x, sun.y + w * (0.03f + 0.035f * i)}, {w, 0.8f + 0.6f * i}, 0));
+            for (int i = 0; i < 5; ++i)
+                disc = Subtract(disc, RoundRect({sun.x, sun.y + w * (0.03f + 0.035f * i)}, {w, 0.8f + 0.6f * i}, 0));
             c.Glow(Circle(sun, w * 0.2f), Hsv(hue + 0.08f, 0.7f, 1), w * 0.05f, 0.5f);
-            c.Fill(disc, Linear(sun + V2(0, -w * 0.2f), sun + V2(0, w * 0.2f), Hsv(hue + 0.15f, 0.5f, 1), Hsv(hue - 0.03f, 0.85f, 1)));
+            c.Fill(disc, Linear(sun + V2(0, -w * 0.2f), sun + V2(0, w * 0.2f), Hsv(hue + 0.15f, 0.5f, 1),
+                                Hsv(hue - 0.03f, 0.85f, 1)));
             break;
         }
         case K::Harbor:
@@ -127,7 +129,9 @@ void SkyOf(Canvas& c, const SceneTheme& t, float hue) {
         case K::Glacier:
             for (int i = 0; i < 3; ++i) {
                 const float y0 = h * (0.3f + 0.1f * i);
-                const Shape band{[=](V2 p) { return std::abs(p.y - (y0 + h * 0.05f * std::sin(p.x / w * 7 + i))) - 3.0f - i; }, {0, y0 - h * 0.1f, w, y0 + h * 0.1f}};
+                const Shape band{
+                    [=](V2 p) { return std::abs(p.y - (y0 + h * 0.05f * std::sin(p.x / w * 7 + i))) - 3.0f - i; },
+                    {0, y0 - h * 0.1f, w, y0 + h * 0.1f}};
                 c.Glow(band, Hsv(hue + 0.12f * i, 0.6f, 1), 8, 0.35f);
             }
             break;
@@ -140,7 +144,7 @@ void SkyOf(Canvas& c, const SceneTheme& t, float hue) {
             const V2 planet{w * 0.72f, h * 0.42f};
             c.Glow(Circle(planet, w * 0.1f), Hsv(hue + 0.3f, 0.6f, 1), w * 0.03f, 0.5f);
             c.Fill(Circle(planet, w * 0.1f), Linear(planet + V2(-w * 0.1f, -w * 0.1f), planet + V2(w * 0.1f, w * 0.1f),
-                                                   Hsv(hue + 0.3f, 0.4f, 1), Hsv(hue + 0.3f, 0.8f, 0.3f)));
+                                                    Hsv(hue + 0.3f, 0.4f, 1), Hsv(hue + 0.3f, 0.8f, 0.3f)));
             break;
         }
     }
@@ -153,7 +157,9 @@ void VoidOf(Canvas& c, float hue) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
     Rng r(static_cast<std::uint64_t>(hue * 1013) + 5);
     c.Flood(Radial({w / 2, h / 2}, w * 0.7f, Hsv(hue, 0.8f, 0.14f), Hsv(hue, 0.8f, 0.04f)));
-    for (int i = 0; i < 120; ++i) c.Fill(Circle({r.Uniform(0, w), r.Uniform(0, h)}, r.Uniform(0.4f, 1.1f)), WithAlpha(kWhite, r.Uniform(0.2f, 0.8f)));
+    for (int i = 0; i < 120; ++i)
+        c.Fill(Circle({r.Uniform(0, w), r.Uniform(0, h)}, r.Uniform(0.4f, 1.1f)),
+               WithAlpha(kWhite, r.Uniform(0.2f, 0.8f)));
 }
 
 // What stands beside the road, by the scene's kind.
@@ -169,12 +175,15 @@ void DecoOf(Canvas& c, const SceneTheme& t, float hue, bool far) {
             // Lit windows.
             for (float y = 4; y < h - 4; y += 8)
                 for (float x = 4; x < w - 4; x += 8)
-                    if (r.Uniform() < (far ? 0.35f : 0.5f)) c.Fill(RoundRect({x + 2, y + 2}, {2, 2.5f}, 0.5f), WithAlpha(Lighter(lit, 0.3f), 0.9f));
+                    if (r.Uniform() < (far ? 0.35f : 0.5f))
+                        c.Fill(RoundRect({x + 2, y + 2}, {2, 2.5f}, 0.5f), WithAlpha(Lighter(lit, 0.3f), 0.9f));
             break;
         case K::Dunes:
             for (int i = 0; i < 6; ++i) {
                 const float y = h * (i + 0.5f) / 6;
-                const Shape ripple{[=](V2 p) { return std::abs(p.y - (y + 3 * std::sin(p.x / w * 2 * kPi * 2 + i))) - 1.2f; }, {0, y - 5, w, y + 5}};
+                const Shape ripple{
+                    [=](V2 p) { return std::abs(p.y - (y + 3 * std::sin(p.x / w * 2 * kPi * 2 + i))) - 1.2f; },
+                    {0, y - 5, w, y + 5}};
                 c.Fill(ripple, WithAlpha(lit, 0.45f));
             }
             break;
@@ -186,7 +195,9 @@ void DecoOf(Canvas& c, const SceneTheme& t, float hue, bool far) {
             c.Flood(Linear({0, 0}, {0, h}, WithAlpha(kWhite, 0.25f), WithAlpha(kWhite, 0)));
             break;
         case K::Orchard:
-            for (int i = 0; i < 40; ++i) c.Fill(Circle({r.Uniform(0, w), r.Uniform(0, h)}, r.Uniform(1, 3)), WithAlpha(Lighter(lit, 0.3f), r.Uniform(0.3f, 0.9f)));
+            for (int i = 0; i < 40; ++i)
+                c.Fill(Circle({r.Uniform(0, w), r.Uniform(0, h)}, r.Uniform(1, 3)),
+                       WithAlpha(Lighter(lit, 0.3f), r.Uniform(0.3f, 0.9f)));
             break;
         default: break;
     }
@@ -325,7 +336,8 @@ void MineShell(Canvas& c) {
         const float t = std::abs(p.y / h - 0.5f) * 2;
         return Mix(Hex(0x3a3a48), Hex(0x121218), t);
     });
-    for (int i = 0; i < 8; ++i) c.Fill(RoundRect({w * i / 8.0f, h / 2}, {0.8f, h / 2}, 0), WithAlpha(Hex(0x000000), 0.5f));
+    for (int i = 0; i < 8; ++i)
+        c.Fill(RoundRect({w * i / 8.0f, h / 2}, {0.8f, h / 2}, 0), WithAlpha(Hex(0x000000), 0.5f));
     c.Glow(RoundRect({w / 2, h / 2}, {w, h * 0.04f}, 0), kRed, h * 0.03f, 0.8f);
     c.Fill(RoundRect({w / 2, h / 2}, {w, h * 0.035f}, 0), Lighter(kRed, 0.3f));
     for (int i = 0; i < 8; ++i) {
@@ -357,7 +369,8 @@ void SkullShell(Canvas& c) {
     }
     const Shape nose = Polygon({{w * 0.75f, h * 0.45f}, {w * 0.765f, h * 0.4f}, {w * 0.735f, h * 0.4f}});
     c.Fill(nose, Hex(0x140818));
-    for (int i = -3; i <= 3; ++i) c.Fill(RoundRect({w * 0.75f + i * w * 0.012f, h * 0.33f}, {w * 0.004f, h * 0.03f}, 0), Hex(0x2a2030));
+    for (int i = -3; i <= 3; ++i)
+        c.Fill(RoundRect({w * 0.75f + i * w * 0.012f, h * 0.33f}, {w * 0.004f, h * 0.03f}, 0), Hex(0x2a2030));
 }
 
 // Coins' faces (cylinder caps show the picture within the circle of radius 0.5).
@@ -401,7 +414,8 @@ void RingPic(Canvas& c) {
 void Shard(Canvas& c) {
     const V2 o = c.centre();
     const float r = c.width() * 0.5f;
-    const Shape s = Polygon({o + V2(0, -r * 0.85f), o + V2(r * 0.45f, -r * 0.1f), o + V2(r * 0.1f, r * 0.85f), o + V2(-r * 0.4f, r * 0.2f)});
+    const Shape s = Polygon({o + V2(0, -r * 0.85f), o + V2(r * 0.45f, -r * 0.1f), o + V2(r * 0.1f, r * 0.85f),
+                             o + V2(-r * 0.4f, r * 0.2f)});
     c.Glow(s, kWhite, r * 0.1f, 0.7f);
     c.Fill(s, WithAlpha(kWhite, 0.85f));
     c.Fill(Outline(s, r * 0.06f), kWhite);
@@ -445,7 +459,8 @@ bool WriteWorldArt(const fs::path& source, const fs::path& out, WorldArtCounts* 
         for (int k = 0; k < 3; ++k) {
             Canvas c(size, size);
             SceneTexture(c, role, theme, theme.hue + kSetTurns[k]);
-            if (!Save(c, out / "Textures" / scene / (renderer + "_T" + std::to_string(k + 1) + ".png"), why)) return false;
+            if (!Save(c, out / "Textures" / scene / (renderer + "_T" + std::to_string(k + 1) + ".png"), why))
+                return false;
             ++counts->sceneTextures;
         }
     }
@@ -456,9 +471,15 @@ bool WriteWorldArt(const fs::path& source, const fs::path& out, WorldArtCounts* 
         void (*paint)(Canvas&);
     };
     static const Pic pics[] = {
-        {"Blocks/Rim", 64, 4, RimTexture},    {"Blocks/MineShell", 128, 64, MineShell}, {"Blocks/SkullShell", 256, 128, SkullShell},
-        {"Blocks/CoinFace", 64, 64, CoinFace}, {"Equips/Hull", 64, 64, Hull},          {"FX/Spark", 64, 64, Spark},
-        {"FX/Ring", 64, 64, RingPic},          {"FX/Shard", 32, 32, Shard},           {"FX/Star", 64, 64, StarPic},
+        {"Blocks/Rim", 64, 4, RimTexture},
+        {"Blocks/MineShell", 128, 64, MineShell},
+        {"Blocks/SkullShell", 256, 128, SkullShell},
+        {"Blocks/CoinFace", 64, 64, CoinFace},
+        {"Equips/Hull", 64, 64, Hull},
+        {"FX/Spark", 64, 64, Spark},
+        {"FX/Ring", 64, 64, RingPic},
+        {"FX/Shard", 32, 32, Shard},
+        {"FX/Star", 64, 64, StarPic},
         {"FX/Smoke", 64, 64, Smoke},
     };
     for (const Pic& p : pics) {
@@ -474,7 +495,8 @@ bool WriteWorldArt(const fs::path& source, const fs::path& out, WorldArtCounts* 
     cube.Prism({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}, 1);
     prism.Prism({{-0.5f, -0.4f}, {0.5f, -0.4f}, {0, 0.47f}}, 1);
     diamond.Prism({{0, -0.6f}, {0.6f, 0}, {0, 0.6f}, {-0.6f, 0}}, 0.7f);
-    const std::pair<const char*, const RimMesh*> meshes[] = {{"Blocks/Cube", &cube}, {"Blocks/Prism", &prism}, {"Blocks/Diamond", &diamond}};
+    const std::pair<const char*, const RimMesh*> meshes[] = {
+        {"Blocks/Cube", &cube}, {"Blocks/Prism", &prism}, {"Blocks/Diamond", &diamond}};
     for (const auto& [name, m] : meshes) {
         if (!SaveMesh(*m, out / "Meshes" / (std::string(name) + ".json"), why)) return false;
         ++counts->meshes;

@@ -30,17 +30,17 @@ struct BeatMap {
 
 inline int letterUnits(char c) {
     switch (c) {
-    case 'Q': return 512;
-    case 'G': return 256;
-    case 'H': return 128;
-    case 'I': return 64;
-    case 'J': return 32;
-    case 'K': return 16;
-    case 'L': return 8;
-    case 'M': return 4;
-    case 'N': return 2;
-    case 'O': return 1;
-    default: return 0;
+        case 'Q': return 512;
+        case 'G': return 256;
+        case 'H': return 128;
+        case 'I': return 64;
+        case 'J': return 32;
+        case 'K': return 16;
+        case 'L': return 8;
+        case 'M': return 4;
+        case 'N': return 2;
+        case 'O': return 1;
+        default: return 0;
     }
 }
 

@@ -19,11 +19,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis.hpp"
+#include "beatmap_read.hpp"
 #include "loudness.hpp"
 #include "master.hpp"
 #include "tables.hpp"
-#include "analysis.hpp"
-#include "beatmap_read.hpp"
 
 namespace {
 
@@ -45,8 +45,8 @@ constexpr int kMinForms = 5;
 constexpr double kMinTempoDensityRank = 0.6;
 // Two songs count as near-identical when both their chroma and their
 // average spectrum agree this closely.
-constexpr double kSameChroma = 0.95;    // correlation of the chroma profiles
-constexpr double kSameSpectrumDb = 1.0; // RMS difference of the third-octave profile
+constexpr double kSameChroma = 0.95;     // correlation of the chroma profiles
+constexpr double kSameSpectrumDb = 1.0;  // RMS difference of the third-octave profile
 
 struct Figures {
     songgen::SongSetup setup;
@@ -116,13 +116,13 @@ void measure(Figures& f, const std::string& out, double bias) {
     f.steady = times.size() > 1 ? static_cast<double>(common) / static_cast<double>(times.size() - 1) : 1.0;
 
     // The music as a player hears it.
-    const std::string mp3 =
-        out + (f.setup.packed ? "/assets/StreamingAssets/mp3/" : "/songserver/mp3/") + sid + ".mp3";
+    const std::string mp3 = out + (f.setup.packed ? "/assets/StreamingAssets/mp3/" : "/songserver/mp3/") + sid + ".mp3";
     long rate = 0;
     const songgen::Bus audio = songgen::decodeMp3(mp3, &rate);
     if (rate != songgen::kRate) throw std::runtime_error(mp3 + ": sample rate " + std::to_string(rate));
     f.song = songgen::measureLoudness(audio);
-    f.preview = songgen::measureLoudness(songgen::decodeMp3(out + "/songserver/mp3/reviewList/" + sid + "r.mp3"), false);
+    f.preview =
+        songgen::measureLoudness(songgen::decodeMp3(out + "/songserver/mp3/reviewList/" + sid + "r.mp3"), false);
     const auto ms50 = static_cast<std::size_t>(0.05 * rate);
     f.startDb = rmsDb(audio, 0, ms50);
     f.endDb = rmsDb(audio, audio.size() - std::min(audio.size(), ms50), audio.size());
@@ -157,7 +157,8 @@ void measure(Figures& f, const std::string& out, double bias) {
         for (std::size_t i = 0; i < 12; ++i) f.chroma[i] += c[i], total += c[i];
     for (auto& c : f.chroma) c /= std::max(total, 1e-12);
     f.spectrum = spectra.spectrum;
-    const double avg = std::accumulate(f.spectrum.begin(), f.spectrum.end(), 0.0) / static_cast<double>(f.spectrum.size());
+    const double avg =
+        std::accumulate(f.spectrum.begin(), f.spectrum.end(), 0.0) / static_cast<double>(f.spectrum.size());
     for (auto& v : f.spectrum) v -= avg;
 
     // Sections, where the generator says they lie, measured in the audio.
@@ -263,7 +264,8 @@ double spearman(const std::vector<double>& a, const std::vector<double>& b) {
     };
     const auto ra = ranks(a), rb = ranks(b);
     const double n = static_cast<double>(a.size());
-    const double ma = std::accumulate(ra.begin(), ra.end(), 0.0) / n, mb = std::accumulate(rb.begin(), rb.end(), 0.0) / n;
+    const double ma = std::accumulate(ra.begin(), ra.end(), 0.0) / n,
+                 mb = std::accumulate(rb.begin(), rb.end(), 0.0) / n;
     double num = 0, da = 0, db = 0;
     for (std::size_t i = 0; i < ra.size(); ++i) {
         num += (ra[i] - ma) * (rb[i] - mb);
@@ -305,10 +307,14 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
-        } else if (a == "--song-list") songList = next();
-        else if (a == "--difficulty") difficulty = next();
-        else if (a == "--out") out = next();
-        else if (a == "--verbose") verbose = true;
+        } else if (a == "--song-list")
+            songList = next();
+        else if (a == "--difficulty")
+            difficulty = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--verbose")
+            verbose = true;
         else if (a == "--only") {
             std::stringstream ss(next());
             for (std::string id; std::getline(ss, id, ',');) only.insert(std::stoi(id));
@@ -351,8 +357,12 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
 
     std::printf("detector latency on the reference signal: %+.2f ms (subtracted)\n", bias * 1000);
-    std::printf("   id  level     form           bpm  felt  notes  mean  peak   gap 16th steady   LUFS  LRA   dBTP  prev  start    end  drop-verse  dense drop-break  onset med/max  long held\n");
-    std::printf("                                                   n/s   n/s    ms          %%                     LU    dBFS   dBFS       dB      x         dB          ms\n");
+    std::printf(
+        "   id  level     form           bpm  felt  notes  mean  peak   gap 16th steady   LUFS  LRA   dBTP  prev  "
+        "start    end  drop-verse  dense drop-break  onset med/max  long held\n");
+    std::printf(
+        "                                                   n/s   n/s    ms          %%                     LU    dBFS "
+        "  dBFS       dB      x         dB          ms\n");
     bool failed = false;
     std::vector<std::string> problems;
     std::vector<double> dist, control, tempo, density;
@@ -362,16 +372,20 @@ int main(int argc, char** argv) {
             problems.push_back(std::to_string(f.setup.id) + ": " + f.error);
             continue;
         }
-        std::printf("%5d  %-8s  %-13s %4.0f  %4.0f  %5zu  %4.2f  %4.1f  %4.0f  %3d   %4.0f  %6.1f %4.1f  %5.2f %+5.1f  %5.0f  %5.0f  %10s  %5s %10s  %5.1f / %5.1f  %4zu %4zu\n",
-                    f.setup.id, songgen::levelName(f.setup.level), f.form.c_str(), f.bpm, f.felt, f.notes, f.mean,
-                    f.peak, f.minGap * 1000, f.sixteenths, f.steady * 100, f.song.integrated, f.song.range,
-                    std::max(f.song.truePeak, f.preview.truePeak), f.preview.integrated - f.song.integrated, f.startDb,
-                    std::max(f.endDb, -99.0), fixed(f.dropOverVerse, "%+.1f").c_str(),
-                    fixed(f.dropOverVerseDensity, "%.2f").c_str(), fixed(f.dropOverBreak, "%+.1f").c_str(), f.onsetMedian, f.onsetMax, f.longNotes, f.longHeld);
+        std::printf(
+            "%5d  %-8s  %-13s %4.0f  %4.0f  %5zu  %4.2f  %4.1f  %4.0f  %3d   %4.0f  %6.1f %4.1f  %5.2f %+5.1f  %5.0f  "
+            "%5.0f  %10s  %5s %10s  %5.1f / %5.1f  %4zu %4zu\n",
+            f.setup.id, songgen::levelName(f.setup.level), f.form.c_str(), f.bpm, f.felt, f.notes, f.mean, f.peak,
+            f.minGap * 1000, f.sixteenths, f.steady * 100, f.song.integrated, f.song.range,
+            std::max(f.song.truePeak, f.preview.truePeak), f.preview.integrated - f.song.integrated, f.startDb,
+            std::max(f.endDb, -99.0), fixed(f.dropOverVerse, "%+.1f").c_str(),
+            fixed(f.dropOverVerseDensity, "%.2f").c_str(), fixed(f.dropOverBreak, "%+.1f").c_str(), f.onsetMedian,
+            f.onsetMax, f.longNotes, f.longHeld);
         for (const auto& b : f.broken) problems.push_back(std::to_string(f.setup.id) + ": " + b);
         if (verbose) {
             for (std::size_t i = 0; i < f.distances.size(); ++i)
-                if (f.distances[i] > kMaxOnsetMs) std::printf("        note %zu is %.1f ms from an onset\n", i, f.distances[i]);
+                if (f.distances[i] > kMaxOnsetMs)
+                    std::printf("        note %zu is %.1f ms from an onset\n", i, f.distances[i]);
         }
         dist.insert(dist.end(), f.distances.begin(), f.distances.end());
         control.insert(control.end(), f.control.begin(), f.control.end());
@@ -392,8 +406,10 @@ int main(int argc, char** argv) {
         if (f.setup.tutorial) tutorial = &f;
     }
     const int rest = static_cast<int>(all.size()) - levels[Level::Tutorial];
-    std::printf("\nlevels: %d tutorial, %d easy, %d normal, %d hard (of %d beyond the tutorial: at least a third, a third, a quarter)\n",
-                levels[Level::Tutorial], levels[Level::Easy], levels[Level::Normal], levels[Level::Hard], rest);
+    std::printf(
+        "\nlevels: %d tutorial, %d easy, %d normal, %d hard (of %d beyond the tutorial: at least a third, a third, a "
+        "quarter)\n",
+        levels[Level::Tutorial], levels[Level::Easy], levels[Level::Normal], levels[Level::Hard], rest);
     if (only.empty()) {
         if (3 * levels[Level::Easy] < rest || 3 * levels[Level::Normal] < rest || 4 * levels[Level::Hard] < rest)
             problems.push_back("set: the levels do not make the curve");
@@ -405,7 +421,8 @@ int main(int argc, char** argv) {
     std::printf(" )\n");
     const double rho = spearman(tempo, density);
     std::printf("rank correlation of tempo and mean density: %.2f\n", rho);
-    if (only.empty() && rho < kMinTempoDensityRank) problems.push_back("set: harder songs are not among the faster tempos");
+    if (only.empty() && rho < kMinTempoDensityRank)
+        problems.push_back("set: harder songs are not among the faster tempos");
     if (tutorial) {
         const Figures* gentler = nullptr;
         const Figures* steadier = nullptr;
@@ -414,11 +431,14 @@ int main(int argc, char** argv) {
             if (f.peak <= tutorial->peak) gentler = &f;
             if (f.steady >= tutorial->steady) steadier = &f;
         }
-        std::printf("tutorial: peak %.1f notes/s, smallest gap %.2f beats, steadiness %.0f %%, %zu notes before %.1f s\n",
-                    tutorial->peak, tutorial->minGap * tutorial->bpm / 60.0, tutorial->steady * 100, tutorial->earlyNotes,
-                    songgen::kTutorialSeconds);
-        if (gentler) problems.push_back("set: " + std::to_string(gentler->setup.id) + " peaks no higher than the tutorial");
-        if (steadier) problems.push_back("set: " + std::to_string(steadier->setup.id) + " is as steady as the tutorial");
+        std::printf(
+            "tutorial: peak %.1f notes/s, smallest gap %.2f beats, steadiness %.0f %%, %zu notes before %.1f s\n",
+            tutorial->peak, tutorial->minGap * tutorial->bpm / 60.0, tutorial->steady * 100, tutorial->earlyNotes,
+            songgen::kTutorialSeconds);
+        if (gentler)
+            problems.push_back("set: " + std::to_string(gentler->setup.id) + " peaks no higher than the tutorial");
+        if (steadier)
+            problems.push_back("set: " + std::to_string(steadier->setup.id) + " is as steady as the tutorial");
     }
     // Closest pairs by chroma (correlation of the centred 12-bin profile,
     // so that the key and the chords count, not the noise every song has)
@@ -450,15 +470,17 @@ int main(int argc, char** argv) {
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.d < y.d; });
     for (std::size_t k = 0; k < std::min<std::size_t>(3, pairs.size()); ++k) {
         const Pair& p = pairs[k];
-        std::printf("%s %d and %d: chroma correlation %.3f, spectra %.2f dB apart (near-identical: >= %.2f and <= %.1f dB)\n",
-                    k == 0 ? "closest pair:" : "next:        ", p.a, p.b, p.corr, p.spec, kSameChroma, kSameSpectrumDb);
+        std::printf(
+            "%s %d and %d: chroma correlation %.3f, spectra %.2f dB apart (near-identical: >= %.2f and <= %.1f dB)\n",
+            k == 0 ? "closest pair:" : "next:        ", p.a, p.b, p.corr, p.spec, kSameChroma, kSameSpectrumDb);
         if (p.d < 1)
             problems.push_back("set: " + std::to_string(p.a) + " and " + std::to_string(p.b) + " are near-identical");
     }
     std::printf("control, notes moved by a third of a beat: median %.1f ms\n", songcheck::percentile(control, 0.5));
-    std::printf("all songs: %zu notes, onset distance median %.1f ms, 95th percentile %.1f ms, max %.1f ms (limit %.0f ms)\n",
-                dist.size(), songcheck::percentile(dist, 0.5), songcheck::percentile(dist, 0.95),
-                songcheck::percentile(dist, 1.0), kMaxOnsetMs);
+    std::printf(
+        "all songs: %zu notes, onset distance median %.1f ms, 95th percentile %.1f ms, max %.1f ms (limit %.0f ms)\n",
+        dist.size(), songcheck::percentile(dist, 0.5), songcheck::percentile(dist, 0.95),
+        songcheck::percentile(dist, 1.0), kMaxOnsetMs);
     for (const auto& p : problems) std::printf("BROKEN %s\n", p.c_str());
     failed = !problems.empty() || dist.empty();
     std::printf("%s\n", failed ? "songcheck: rules broken" : "songcheck: every rule holds");

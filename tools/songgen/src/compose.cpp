@@ -17,7 +17,8 @@ const char* sectionName(Section s) {
 }
 
 const char* formName(Form f) {
-    static const char* names[] = {"club", "verse-chorus", "arc", "rondo", "slow-fast", "stop-start", "tutorial", "menu"};
+    static const char* names[] = {"club",      "verse-chorus", "arc",      "rondo",
+                                  "slow-fast", "stop-start",   "tutorial", "menu"};
     return names[static_cast<int>(f)];
 }
 
@@ -39,7 +40,6 @@ const std::vector<std::vector<int>> kProgressions[4] = {
 };
 
 int mod(int a, int m) { return ((a % m) + m) % m; }
-
 
 class Composer {
 public:
@@ -120,8 +120,10 @@ std::vector<int> Composer::voicing(int degree, bool seventh) {
             v.push_back(n);
             prev = n;
         }
-        while (v.front() < 55) for (auto& n : v) n += 12;
-        while (v.front() > 66) for (auto& n : v) n -= 12;
+        while (v.front() < 55)
+            for (auto& n : v) n += 12;
+        while (v.front() > 66)
+            for (auto& n : v) n -= 12;
         long cost = 0;
         if (!lastVoicing_.empty())
             for (std::size_t k = 0; k < v.size(); ++k)
@@ -190,36 +192,36 @@ void Composer::mainGroove(const SectionPlan& s, int bar, int barInSection) {
 
     std::vector<int> kick, snr, ghost;
     switch (c_.drums) {
-    case DrumStyle::FourFloor:
-        kick = {0, 4, 8, 12};
-        snr = {4, 12};
-        break;
-    case DrumStyle::Breakbeat:
-        kick = (bar % 2) ? std::vector<int>{0, 6, 10} : std::vector<int>{0, 3, 10};
-        snr = {4, 12};
-        ghost = {7, 15};
-        break;
-    case DrumStyle::Pop:
-        kick = (bar % 2) ? std::vector<int>{0, 8, 10} : std::vector<int>{0, 7, 8};
-        snr = {4, 12};
-        break;
-    case DrumStyle::TwoStep:
-        // Fast breaks: kick on one and the "and" of three, snare on two and four.
-        kick = (bar % 2) ? std::vector<int>{0, 10} : std::vector<int>{0, 6, 10};
-        snr = {4, 12};
-        ghost = {14};
-        break;
-    case DrumStyle::Shuffle:
-        // Off-beat eighths are swung by add().
-        kick = (bar % 2) ? std::vector<int>{0, 8, 10} : std::vector<int>{0, 6, 8};
-        snr = {4, 12};
-        ghost = {14};
-        break;
-    case DrumStyle::Dembow:
-        kick = {0, 4, 8, 12};
-        snr = {4, 12};
-        ghost = {3, 6, 11, 14};
-        break;
+        case DrumStyle::FourFloor:
+            kick = {0, 4, 8, 12};
+            snr = {4, 12};
+            break;
+        case DrumStyle::Breakbeat:
+            kick = (bar % 2) ? std::vector<int>{0, 6, 10} : std::vector<int>{0, 3, 10};
+            snr = {4, 12};
+            ghost = {7, 15};
+            break;
+        case DrumStyle::Pop:
+            kick = (bar % 2) ? std::vector<int>{0, 8, 10} : std::vector<int>{0, 7, 8};
+            snr = {4, 12};
+            break;
+        case DrumStyle::TwoStep:
+            // Fast breaks: kick on one and the "and" of three, snare on two and four.
+            kick = (bar % 2) ? std::vector<int>{0, 10} : std::vector<int>{0, 6, 10};
+            snr = {4, 12};
+            ghost = {14};
+            break;
+        case DrumStyle::Shuffle:
+            // Off-beat eighths are swung by add().
+            kick = (bar % 2) ? std::vector<int>{0, 8, 10} : std::vector<int>{0, 6, 8};
+            snr = {4, 12};
+            ghost = {14};
+            break;
+        case DrumStyle::Dembow:
+            kick = {0, 4, 8, 12};
+            snr = {4, 12};
+            ghost = {3, 6, 11, 14};
+            break;
     }
     if (s.kind == Section::Outro) {
         const int left = s.bars - barInSection;
@@ -244,8 +246,10 @@ void Composer::mainGroove(const SectionPlan& s, int bar, int barInSection) {
         for (int slot = fill; slot < 16; ++slot) {
             if (!sixteenths() && slot % 2) continue;
             const float v = static_cast<float>(0.55 + 0.1 * (slot - fill) + 0.2 * e);
-            if (c_.toms) add(Inst::Tom, at(slot), 0, 60 - 4 * (slot - fill), v);
-            else add(snare, at(slot), 0, 0, v);
+            if (c_.toms)
+                add(Inst::Tom, at(slot), 0, 60 - 4 * (slot - fill), v);
+            else
+                add(snare, at(slot), 0, 0, v);
         }
     }
     const bool hats16 = drop && c_.busy >= 0.6 && sixteenths();
@@ -270,8 +274,7 @@ void Composer::mainGroove(const SectionPlan& s, int bar, int barInSection) {
         for (int slot = 0; slot < 16; slot += sixteenths() ? 1 : 2)
             add(Inst::Shaker, at(slot), 0, 0, slot % 4 == 2 ? 0.4f : 0.22f);
     if (c_.rim && c_.drums != DrumStyle::Dembow && s.kind == Section::Verse) add(Inst::Rim, at(14), 0, 0, 0.5f);
-    if (barInSection == 0 && (drop || s.kind == Section::Verse))
-        add(Inst::Crash, base, 0, 0, drop ? 0.8f : 0.45f);
+    if (barInSection == 0 && (drop || s.kind == Section::Verse)) add(Inst::Crash, base, 0, 0, drop ? 0.8f : 0.45f);
 }
 
 void Composer::buildUp(const SectionPlan& s, int bar, int barInSection) {
@@ -317,25 +320,19 @@ void Composer::bass(const SectionPlan& s, int bar, int degree) {
     const bool calm = s.energy < 0.55 || s.kind == Section::Outro || s.kind == Section::Bridge;
     int pattern = calm ? 4 : c_.bassPattern;
     switch (pattern) {
-    case 0:
-        for (int slot = 0; slot < 16; slot += 2) pat.push_back({slot, 2, root});
-        break;
-    case 1:
-        pat = {{2, 2, root}, {6, 2, root}, {10, 2, root}, {14, 2, root + 12}};
-        break;
-    case 2:
-        pat = {{0, 3, root}, {3, 3, root}, {6, 2, root + 12}, {8, 3, root}, {11, 3, root}, {14, 2, fifth}};
-        break;
-    case 3:
-        pat = {{0, 6, root}, {6, 2, root}, {8, 6, root}, {14, 2, fifth}};
-        break;
-    case 5:
-        // Walking: root, fifth, octave, a step below the next root.
-        pat = {{0, 4, root}, {4, 4, fifth}, {8, 4, root + 12}, {12, 4, root + 10}};
-        break;
-    default:
-        pat = {{0, 7, root}, {8, 5, root}, {14, 2, fifth}};
-        break;
+        case 0:
+            for (int slot = 0; slot < 16; slot += 2) pat.push_back({slot, 2, root});
+            break;
+        case 1: pat = {{2, 2, root}, {6, 2, root}, {10, 2, root}, {14, 2, root + 12}}; break;
+        case 2:
+            pat = {{0, 3, root}, {3, 3, root}, {6, 2, root + 12}, {8, 3, root}, {11, 3, root}, {14, 2, fifth}};
+            break;
+        case 3: pat = {{0, 6, root}, {6, 2, root}, {8, 6, root}, {14, 2, fifth}}; break;
+        case 5:
+            // Walking: root, fifth, octave, a step below the next root.
+            pat = {{0, 4, root}, {4, 4, fifth}, {8, 4, root + 12}, {12, 4, root + 10}};
+            break;
+        default: pat = {{0, 7, root}, {8, 5, root}, {14, 2, fifth}}; break;
     }
     for (const auto& b : pat) {
         if (!sixteenths() && b.slot % 2) continue;
@@ -366,8 +363,8 @@ void Composer::harmony(const SectionPlan& s, int bar, int degree, int barInSecti
     }
     // Pads alone carry a pluck arpeggio in drops, and busy songs keep a soft
     // one moving through their breaks.
-    const bool arpOverPad = (c_.chords == ChordStyle::Pad && s.kind == Section::Drop) ||
-                            (s.kind == Section::Break && c_.busy >= 0.45);
+    const bool arpOverPad =
+        (c_.chords == ChordStyle::Pad && s.kind == Section::Drop) || (s.kind == Section::Break && c_.busy >= 0.45);
     const bool introArp = s.kind == Section::Intro && c_.busy >= 0.75 && barInSection >= s.bars / 2;
     if (introArp) {
         // Busy songs start moving before the drums come in.
@@ -397,66 +394,68 @@ void Composer::harmony(const SectionPlan& s, int bar, int degree, int barInSecti
     if (driveLine) {
         const int step = (c_.busy >= 0.75 && sixteenths()) ? 1 : 2;
         for (int slot = 0, i = 0; slot < 16; slot += step, ++i)
-            add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step, v[static_cast<std::size_t>(i) % v.size()] + 12,
+            add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step,
+                v[static_cast<std::size_t>(i) % v.size()] + 12,
                 static_cast<float>((slot % 4 == 0 ? 0.7 : 0.6) * (0.7 + 0.3 * s.energy)));
     }
     switch (c_.chords) {
-    case ChordStyle::Stab: {
-        static const int rhythmA[] = {0, 3, 6, 10, 12};
-        static const int rhythmB[] = {2, 6, 10, 14};
-        static const int rhythmC[] = {0, 2, 6, 8, 10, 14};
-        const float vel = static_cast<float>(0.55 + 0.45 * s.energy);
-        const int* r = rhythmA;
-        int count = 5;
-        if (c_.drums == DrumStyle::FourFloor || c_.drums == DrumStyle::Shuffle) r = rhythmB, count = 4;
-        if (drop && c_.busy >= 0.8) r = rhythmC, count = 6;
-        for (int k = 0; k < count; ++k) {
-            if (!sixteenths() && r[k] % 2) continue;
-            for (int n : v) add(Inst::Stab, base + r[k] * kUnitsPer16th, kUnitsPer16th + 4, n, vel);
+        case ChordStyle::Stab: {
+            static const int rhythmA[] = {0, 3, 6, 10, 12};
+            static const int rhythmB[] = {2, 6, 10, 14};
+            static const int rhythmC[] = {0, 2, 6, 8, 10, 14};
+            const float vel = static_cast<float>(0.55 + 0.45 * s.energy);
+            const int* r = rhythmA;
+            int count = 5;
+            if (c_.drums == DrumStyle::FourFloor || c_.drums == DrumStyle::Shuffle) r = rhythmB, count = 4;
+            if (drop && c_.busy >= 0.8) r = rhythmC, count = 6;
+            for (int k = 0; k < count; ++k) {
+                if (!sixteenths() && r[k] % 2) continue;
+                for (int n : v) add(Inst::Stab, base + r[k] * kUnitsPer16th, kUnitsPer16th + 4, n, vel);
+            }
+            break;
         }
-        break;
-    }
-    case ChordStyle::Keys: {
-        // Comping: a chord on one, pushes before three and on four.
-        static const int slots[] = {0, 6, 10, 12};
-        static const int lens[] = {6, 4, 2, 4};
-        const float vel = static_cast<float>(0.5 + 0.4 * s.energy);
-        for (int k = 0; k < 4; ++k) {
-            if (!drop && (k == 2)) continue;
-            for (int n : v) add(Inst::Keys, base + slots[k] * kUnitsPer16th, lens[k] * kUnitsPer16th, n, vel);
+        case ChordStyle::Keys: {
+            // Comping: a chord on one, pushes before three and on four.
+            static const int slots[] = {0, 6, 10, 12};
+            static const int lens[] = {6, 4, 2, 4};
+            const float vel = static_cast<float>(0.5 + 0.4 * s.energy);
+            for (int k = 0; k < 4; ++k) {
+                if (!drop && (k == 2)) continue;
+                for (int n : v) add(Inst::Keys, base + slots[k] * kUnitsPer16th, lens[k] * kUnitsPer16th, n, vel);
+            }
+            break;
         }
-        break;
-    }
-    case ChordStyle::Strum: {
-        // Down, down-up, up-down strums; each string a few ms after the last.
-        static const int slots[] = {0, 4, 6, 10, 12, 14};
-        const float vel = static_cast<float>(0.5 + 0.45 * s.energy);
-        for (int k = 0; k < 6; ++k) {
-            if (!drop && (k == 2 || k == 5)) continue;
-            const int len = (k + 1 < 6 ? slots[k + 1] : 16) - slots[k];
-            for (int n : v) add(Inst::Strum, base + slots[k] * kUnitsPer16th, len * kUnitsPer16th, n,
-                                vel * (slots[k] % 4 ? 0.75f : 1.0f));
+        case ChordStyle::Strum: {
+            // Down, down-up, up-down strums; each string a few ms after the last.
+            static const int slots[] = {0, 4, 6, 10, 12, 14};
+            const float vel = static_cast<float>(0.5 + 0.45 * s.energy);
+            for (int k = 0; k < 6; ++k) {
+                if (!drop && (k == 2 || k == 5)) continue;
+                const int len = (k + 1 < 6 ? slots[k + 1] : 16) - slots[k];
+                for (int n : v)
+                    add(Inst::Strum, base + slots[k] * kUnitsPer16th, len * kUnitsPer16th, n,
+                        vel * (slots[k] % 4 ? 0.75f : 1.0f));
+            }
+            break;
         }
-        break;
-    }
-    case ChordStyle::Pad:
-    case ChordStyle::Arp: {
-        // Arpeggio over the chord, up and down.
-        std::vector<int> notes = v;
-        notes.push_back(v.front() + 12);
-        int step = s.kind == Section::Break ? 2 : (c_.busy >= 0.6 || drop ? 1 : 2);
-        if (!sixteenths()) step = 2;
-        const float vel = static_cast<float>(s.kind == Section::Break ? 0.6 : 0.5 + 0.3 * s.energy);
-        const int n = static_cast<int>(notes.size());
-        for (int slot = 0, i = 0; slot < 16; slot += step, ++i) {
-            const int cycle = 2 * n - 2;
-            int k = i % cycle;
-            if (k >= n) k = cycle - k;
-            add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step,
-                notes[static_cast<std::size_t>(k)] + 12, vel);
+        case ChordStyle::Pad:
+        case ChordStyle::Arp: {
+            // Arpeggio over the chord, up and down.
+            std::vector<int> notes = v;
+            notes.push_back(v.front() + 12);
+            int step = s.kind == Section::Break ? 2 : (c_.busy >= 0.6 || drop ? 1 : 2);
+            if (!sixteenths()) step = 2;
+            const float vel = static_cast<float>(s.kind == Section::Break ? 0.6 : 0.5 + 0.3 * s.energy);
+            const int n = static_cast<int>(notes.size());
+            for (int slot = 0, i = 0; slot < 16; slot += step, ++i) {
+                const int cycle = 2 * n - 2;
+                int k = i % cycle;
+                if (k >= n) k = cycle - k;
+                add(Inst::Pluck, base + slot * kUnitsPer16th, kUnitsPer16th * step,
+                    notes[static_cast<std::size_t>(k)] + 12, vel);
+            }
+            break;
         }
-        break;
-    }
     }
 }
 
@@ -494,8 +493,7 @@ std::vector<Composer::MNote> Composer::answer(const std::vector<MNote>& m) {
 }
 
 void Composer::melody(const SectionPlan& s) {
-    if (s.kind != Section::Drop && s.kind != Section::Verse && s.kind != Section::Break &&
-        s.kind != Section::Bridge)
+    if (s.kind != Section::Drop && s.kind != Section::Verse && s.kind != Section::Break && s.kind != Section::Bridge)
         return;
     const int octave = c_.leadOctave;
     const float vel = s.kind == Section::Drop ? 0.95f : s.kind == Section::Verse ? 0.72f : 0.7f;
@@ -507,8 +505,8 @@ void Composer::melody(const SectionPlan& s) {
             const int holdBeats = rng_.between(2, 3);
             add(Inst::Lead, bar * kUnitsPerBar, holdBeats * kUnitsPerBeat, degreePitch(deg, octave), vel);
             if (holdBeats == 2 && rng_.chance(0.6))
-                add(Inst::Lead, bar * kUnitsPerBar + 3 * kUnitsPerBeat, kUnitsPerBeat - 4,
-                    degreePitch(deg - 1, octave), vel * 0.9f);
+                add(Inst::Lead, bar * kUnitsPerBar + 3 * kUnitsPerBeat, kUnitsPerBeat - 4, degreePitch(deg - 1, octave),
+                    vel * 0.9f);
         }
         return;
     }
@@ -589,28 +587,27 @@ struct FormPart {
 std::vector<FormPart> formParts(Form f) {
     using S = Section;
     switch (f) {
-    case Form::Club:
-        return {{S::Intro, 1, 0.3},  {S::Build, 1, 0.65}, {S::Drop, 2.5, 1.0}, {S::Break, 1.2, 0.25},
-                {S::Build, 1, 0.7}, {S::Drop, 2.5, 1.0}, {S::Outro, 1, 0.35}};
-    case Form::VerseChorus:
-        return {{S::Intro, 1, 0.3},   {S::Verse, 2, 0.5},    {S::Drop, 1.5, 0.95}, {S::Verse, 2, 0.55},
-                {S::Drop, 1.5, 0.95}, {S::Bridge, 1.2, 0.45}, {S::Drop, 2, 1.0},   {S::Outro, 1, 0.3}};
-    case Form::Arc:
-        return {{S::Intro, 1.2, 0.25}, {S::Verse, 1.5, 0.4}, {S::Verse, 1.5, 0.55}, {S::Build, 1, 0.7},
-                {S::Drop, 3, 1.0},     {S::Break, 1.2, 0.3}, {S::Outro, 1.2, 0.3}};
-    case Form::Rondo:
-        return {{S::Intro, 1, 0.3},  {S::Drop, 1.5, 0.9},  {S::Verse, 1.5, 0.5}, {S::Drop, 1.5, 0.95},
-                {S::Break, 1.2, 0.3}, {S::Build, 1, 0.7}, {S::Drop, 2, 1.0},    {S::Outro, 1, 0.3}};
-    case Form::SlowFast:
-        return {{S::Intro, 1, 0.25}, {S::Verse, 2.5, 0.45}, {S::Break, 1, 0.3}, {S::Verse, 1.5, 0.55},
-                {S::Build, 1, 0.75}, {S::Drop, 3.5, 1.0},   {S::Outro, 1, 0.35}};
-    case Form::StopStart:
-        return {{S::Intro, 1, 0.3},  {S::Drop, 1.5, 0.9},   {S::Break, 1, 0.25}, {S::Drop, 1.5, 0.95},
-                {S::Break, 1, 0.25}, {S::Bridge, 1.2, 0.45}, {S::Build, 1, 0.7}, {S::Drop, 2, 1.0},
-                {S::Outro, 1, 0.3}};
-    case Form::Tutorial:
-    case Form::Menu:
-        break;
+        case Form::Club:
+            return {{S::Intro, 1, 0.3}, {S::Build, 1, 0.65}, {S::Drop, 2.5, 1.0}, {S::Break, 1.2, 0.25},
+                    {S::Build, 1, 0.7}, {S::Drop, 2.5, 1.0}, {S::Outro, 1, 0.35}};
+        case Form::VerseChorus:
+            return {{S::Intro, 1, 0.3},   {S::Verse, 2, 0.5},     {S::Drop, 1.5, 0.95}, {S::Verse, 2, 0.55},
+                    {S::Drop, 1.5, 0.95}, {S::Bridge, 1.2, 0.45}, {S::Drop, 2, 1.0},    {S::Outro, 1, 0.3}};
+        case Form::Arc:
+            return {{S::Intro, 1.2, 0.25}, {S::Verse, 1.5, 0.4}, {S::Verse, 1.5, 0.55}, {S::Build, 1, 0.7},
+                    {S::Drop, 3, 1.0},     {S::Break, 1.2, 0.3}, {S::Outro, 1.2, 0.3}};
+        case Form::Rondo:
+            return {{S::Intro, 1, 0.3},   {S::Drop, 1.5, 0.9}, {S::Verse, 1.5, 0.5}, {S::Drop, 1.5, 0.95},
+                    {S::Break, 1.2, 0.3}, {S::Build, 1, 0.7},  {S::Drop, 2, 1.0},    {S::Outro, 1, 0.3}};
+        case Form::SlowFast:
+            return {{S::Intro, 1, 0.25}, {S::Verse, 2.5, 0.45}, {S::Break, 1, 0.3}, {S::Verse, 1.5, 0.55},
+                    {S::Build, 1, 0.75}, {S::Drop, 3.5, 1.0},   {S::Outro, 1, 0.35}};
+        case Form::StopStart:
+            return {{S::Intro, 1, 0.3},   {S::Drop, 1.5, 0.9}, {S::Break, 1, 0.25},
+                    {S::Drop, 1.5, 0.95}, {S::Break, 1, 0.25}, {S::Bridge, 1.2, 0.45},
+                    {S::Build, 1, 0.7},   {S::Drop, 2, 1.0},   {S::Outro, 1, 0.3}};
+        case Form::Tutorial:
+        case Form::Menu: break;
     }
     return {};
 }
@@ -626,9 +623,9 @@ std::vector<SectionPlan> layoutSections(Form form, int targetBars, int phrase) {
         seq = {{Section::Intro, 4, 0.25}, {Section::Verse, 8, 0.4}, {Section::Drop, 8, 0.55}, {Section::Break, 4, 0.3}};
     } else if (form == Form::Tutorial) {
         // A one-bar intro, then a steady beat: notes start on bar 1.
-        seq = {{Section::Intro, 1, 0.3},  {Section::Verse, 8, 0.5},  {Section::Drop, 8, 0.85},
-               {Section::Verse, 8, 0.5},  {Section::Drop, 8, 0.85}, {Section::Bridge, 4, 0.4},
-               {Section::Drop, 8, 0.9},   {Section::Outro, 4, 0.35}};
+        seq = {{Section::Intro, 1, 0.3}, {Section::Verse, 8, 0.5}, {Section::Drop, 8, 0.85},
+               {Section::Verse, 8, 0.5}, {Section::Drop, 8, 0.85}, {Section::Bridge, 4, 0.4},
+               {Section::Drop, 8, 0.9},  {Section::Outro, 4, 0.35}};
         int total = 0;
         for (auto& s : seq) total += s.bars;
         for (auto it = seq.rbegin(); it != seq.rend() && total > targetBars; ++it)
@@ -666,8 +663,8 @@ std::vector<SectionPlan> layoutSections(Form form, int targetBars, int phrase) {
 struct Candidate {
     int unit = 0;
     double salience = 0;
-    int hold = 0;   // units a lead note is held from here
-    int pitch = -1; // lead pitch for the lane hint
+    int hold = 0;    // units a lead note is held from here
+    int pitch = -1;  // lead pitch for the lane hint
     bool kick = false;
 };
 
@@ -676,23 +673,23 @@ std::vector<Candidate> candidates(const SongPlan& p) {
     for (const auto& e : p.events) {
         double w = 0;
         switch (e.inst) {
-        case Inst::Kick: w = 1.0; break;
-        case Inst::Snare: w = e.vel < 0.3f ? 0.0 : 1.0; break;
-        case Inst::Clap: w = 0.95; break;
-        case Inst::Rim: w = 0.5; break;
-        case Inst::Tom: w = 0.8; break;
-        case Inst::Crash: w = 0.3; break;
-        case Inst::Lead: w = e.vel < 0.5f ? 0.0 : 0.9; break;
-        case Inst::Stab: w = 0.22; break;  // per chord note
-        case Inst::Keys: w = 0.2; break;
-        case Inst::Strum: w = 0.2; break;
-        case Inst::Pluck: w = 0.6; break;
-        case Inst::Bass: w = 0.3; break;
-        case Inst::HatOpen: w = 0.2; break;
-        case Inst::HatClosed: w = 0.05; break;
-        case Inst::Shaker:
-        case Inst::Pad:
-        case Inst::Riser: w = 0.0; break;
+            case Inst::Kick: w = 1.0; break;
+            case Inst::Snare: w = e.vel < 0.3f ? 0.0 : 1.0; break;
+            case Inst::Clap: w = 0.95; break;
+            case Inst::Rim: w = 0.5; break;
+            case Inst::Tom: w = 0.8; break;
+            case Inst::Crash: w = 0.3; break;
+            case Inst::Lead: w = e.vel < 0.5f ? 0.0 : 0.9; break;
+            case Inst::Stab: w = 0.22; break;  // per chord note
+            case Inst::Keys: w = 0.2; break;
+            case Inst::Strum: w = 0.2; break;
+            case Inst::Pluck: w = 0.6; break;
+            case Inst::Bass: w = 0.3; break;
+            case Inst::HatOpen: w = 0.2; break;
+            case Inst::HatClosed: w = 0.05; break;
+            case Inst::Shaker:
+            case Inst::Pad:
+            case Inst::Riser: w = 0.0; break;
         }
         if (w <= 0) continue;
         auto& c = at[e.unit];
@@ -873,9 +870,9 @@ void chooseCharacter(SongPlan& p, Rng& rng) {
     c.scale = r < 4 ? 0 : r < 8 ? 1 : r < 10 ? 2 : 3;
     const auto& progs = kProgressions[c.scale];
     c.progression = progs[static_cast<std::size_t>(rng.between(0, static_cast<int>(progs.size()) - 1))];
-    c.dropProgression =
-        rng.chance(0.5) ? c.progression
-                        : progs[static_cast<std::size_t>(rng.between(0, static_cast<int>(progs.size()) - 1))];
+    c.dropProgression = rng.chance(0.5)
+                            ? c.progression
+                            : progs[static_cast<std::size_t>(rng.between(0, static_cast<int>(progs.size()) - 1))];
     // Hard songs keep to the forms with the most drive.
     static const Form driving[] = {Form::Club, Form::VerseChorus, Form::Rondo, Form::StopStart};
     c.form = level == Level::Hard ? driving[rng.between(0, 3)] : static_cast<Form>(rng.between(0, 5));
@@ -890,12 +887,12 @@ void chooseCharacter(SongPlan& p, Rng& rng) {
     if (bpm >= 150)
         c.drums = rng.chance(0.6) ? DrumStyle::TwoStep : DrumStyle::Breakbeat;
     else if (bpm >= 118) {
-        const DrumStyle styles[] = {DrumStyle::FourFloor, DrumStyle::FourFloor, DrumStyle::Breakbeat,
-                                    DrumStyle::Pop, DrumStyle::Dembow};
+        const DrumStyle styles[] = {DrumStyle::FourFloor, DrumStyle::FourFloor, DrumStyle::Breakbeat, DrumStyle::Pop,
+                                    DrumStyle::Dembow};
         c.drums = styles[rng.between(0, 4)];
     } else {
-        const DrumStyle styles[] = {DrumStyle::Pop, DrumStyle::Pop, DrumStyle::Shuffle, DrumStyle::Breakbeat,
-                                    DrumStyle::FourFloor, DrumStyle::Dembow};
+        const DrumStyle styles[] = {DrumStyle::Pop,       DrumStyle::Pop,       DrumStyle::Shuffle,
+                                    DrumStyle::Breakbeat, DrumStyle::FourFloor, DrumStyle::Dembow};
         c.drums = styles[rng.between(0, 5)];
         // A light swing, and only where its short step stays a comfortable gap.
         if (c.drums == DrumStyle::Shuffle && bpm > 96) c.drums = DrumStyle::Pop;
@@ -921,8 +918,9 @@ void chooseCharacter(SongPlan& p, Rng& rng) {
     c.reverb = rng.range(0.15, 0.5);
     c.delayBeats = rng.chance(0.5) ? 0.75 : 0.5;
     c.padCutoff = rng.range(1200, 4000);
-    c.busy = level == Level::Easy ? rng.range(0.2, 0.45) : level == Level::Normal ? rng.range(0.5, 0.7)
-                                                                                   : rng.range(0.75, 1.0);
+    c.busy = level == Level::Easy     ? rng.range(0.2, 0.45)
+             : level == Level::Normal ? rng.range(0.5, 0.7)
+                                      : rng.range(0.75, 1.0);
     c.longNoteChance = level == Level::Hard ? rng.range(0.15, 0.35) : rng.range(0.3, 0.8);
     if (c.swingUnits > 0 && c.chords == ChordStyle::Arp) c.chords = ChordStyle::Keys;
 }
@@ -1091,9 +1089,9 @@ std::string describe(const SongPlan& p) {
     int longNotes = 0;
     for (const auto& n : p.notes) longNotes += n.length > 16;
     std::ostringstream o;
-    o << p.setup.id << ": " << levelName(p.setup.level) << ", " << formName(p.ch.form) << ", " << names[p.ch.key]
-      << ' ' << scales[p.ch.scale] << ", " << p.setup.bpm << " BPM, " << drums[static_cast<int>(p.ch.drums)]
-      << ", " << chords[static_cast<int>(p.ch.chords)] << ", " << leads[static_cast<int>(p.ch.lead)] << " lead, "
+    o << p.setup.id << ": " << levelName(p.setup.level) << ", " << formName(p.ch.form) << ", " << names[p.ch.key] << ' '
+      << scales[p.ch.scale] << ", " << p.setup.bpm << " BPM, " << drums[static_cast<int>(p.ch.drums)] << ", "
+      << chords[static_cast<int>(p.ch.chords)] << ", " << leads[static_cast<int>(p.ch.lead)] << " lead, "
       << basses[static_cast<int>(p.ch.bassWave)] << " bass, " << p.sections.size() << " sections, " << p.seconds()
       << " s";
     if (!p.menu) o << ", " << p.notes.size() << " notes (" << longNotes << " long)";

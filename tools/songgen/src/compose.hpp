@@ -17,16 +17,31 @@ inline constexpr int kUnitsPer16th = kUnitsPerBeat / 4;
 inline constexpr int kUnitsPer8th = kUnitsPerBeat / 2;
 
 enum class Inst {
-    Kick, Snare, Clap, Rim, HatClosed, HatOpen, Shaker, Tom, Crash,
-    Bass, Pad, Stab, Pluck, Keys, Strum, Lead, Riser
+    Kick,
+    Snare,
+    Clap,
+    Rim,
+    HatClosed,
+    HatOpen,
+    Shaker,
+    Tom,
+    Crash,
+    Bass,
+    Pad,
+    Stab,
+    Pluck,
+    Keys,
+    Strum,
+    Lead,
+    Riser
 };
 
 struct Event {
     Inst inst;
-    int unit;      // start on the unit grid
-    int length;    // held length in units (0 for one-shots)
-    int pitch;     // MIDI note (unused by most drums)
-    float vel;     // 0..1
+    int unit;    // start on the unit grid
+    int length;  // held length in units (0 for one-shots)
+    int pitch;   // MIDI note (unused by most drums)
+    float vel;   // 0..1
 };
 
 enum class Section { Intro, Verse, Build, Drop, Break, Bridge, Outro };
@@ -49,9 +64,9 @@ enum class LeadTimbre { Square, Supersaw, Bell, Flute, EPiano, StringPluck, Orga
 enum class BassWave { Saw, Square, Fm, Sub };
 
 struct Character {
-    int key = 0;                  // tonic pitch class
-    int scale = 0;                // 0 major, 1 minor, 2 dorian, 3 mixolydian
-    std::vector<int> progression; // scale degrees, one chord per bar
+    int key = 0;                   // tonic pitch class
+    int scale = 0;                 // 0 major, 1 minor, 2 dorian, 3 mixolydian
+    std::vector<int> progression;  // scale degrees, one chord per bar
     std::vector<int> dropProgression;
     Form form = Form::Club;
     DrumStyle drums = DrumStyle::FourFloor;
@@ -68,11 +83,11 @@ struct Character {
     bool toms = false;
     bool rim = false;
     double hatDecay = 0.04;
-    int swingUnits = 0;           // off-beat eighths played this much late
+    int swingUnits = 0;  // off-beat eighths played this much late
     double reverb = 0.3;
     double delayBeats = 0.75;
     double padCutoff = 2200;
-    double busy = 0.5;            // how much the parts move, from the level
+    double busy = 0.5;  // how much the parts move, from the level
     double longNoteChance = 0.5;
     std::uint64_t seed = 0;
 };
@@ -87,11 +102,11 @@ struct SongPlan {
     SongSetup setup;
     Character ch;
     std::vector<SectionPlan> sections;
-    int musicUnits = 0;     // where the last bar ends (the final hit)
-    int totalUnits = 0;     // with the ring-out tail
+    int musicUnits = 0;  // where the last bar ends (the final hit)
+    int totalUnits = 0;  // with the ring-out tail
     std::vector<Event> events;
     std::vector<BeatNote> notes;
-    bool menu = false;      // menu music: looped, no beat map
+    bool menu = false;  // menu music: looped, no beat map
     double secondsPerUnit() const { return 60.0 / (setup.bpm * kUnitsPerBeat); }
     double seconds() const { return totalUnits * secondsPerUnit(); }
 };

@@ -58,12 +58,18 @@ bool parse(int argc, char** argv, Options& o) {
         if (a == "--help" || a == "-h") {
             usage(stdout);
             std::exit(0);
-        } else if (a == "--song-list") value(o.songList);
-        else if (a == "--difficulty") value(o.difficulty);
-        else if (a == "--equip-list") value(o.equipList);
-        else if (a == "--out") value(o.out);
-        else if (a == "--wav-dir") value(o.wavDir);
-        else if (a == "--quiet") o.quiet = true;
+        } else if (a == "--song-list")
+            value(o.songList);
+        else if (a == "--difficulty")
+            value(o.difficulty);
+        else if (a == "--equip-list")
+            value(o.equipList);
+        else if (a == "--out")
+            value(o.out);
+        else if (a == "--wav-dir")
+            value(o.wavDir);
+        else if (a == "--quiet")
+            o.quiet = true;
         else if (a == "--seed") {
             value(v);
             o.seed = std::stoull(v);
@@ -74,7 +80,8 @@ bool parse(int argc, char** argv, Options& o) {
             value(v);
             std::stringstream ss(v);
             for (std::string id; std::getline(ss, id, ',');) o.only.insert(std::stoi(id));
-        } else throw std::invalid_argument("unknown argument " + a);
+        } else
+            throw std::invalid_argument("unknown argument " + a);
     }
     if (o.songList.empty() || o.difficulty.empty() || o.out.empty())
         throw std::invalid_argument("--song-list, --difficulty and --out are required");
@@ -174,7 +181,8 @@ int main(int argc, char** argv) {
             Bus mix = render(plan);
             const MasterResult mastered = master(mix, kTargetLufs + kEncoderLossLu, kCeilingDbtp);
             const std::string id = std::to_string(plan.setup.id);
-            const std::string song = (plan.setup.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
+            const std::string song =
+                (plan.setup.packed ? assets + "/StreamingAssets/mp3/" : server + "/") + id + ".mp3";
             const Bus heard = writeMastered(song, mix, 160, kCeilingDbtp, kTargetLufs);
             // The preview is the liveliest 30 s, brought to the song's own loudness.
             const std::size_t from = loudestStretch(plan, mix, 30.0);
@@ -220,8 +228,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "laneshot-songgen: %s\n", e.what());
         return 1;
     }
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     say("laneshot-songgen: " + std::to_string(plans.size()) + " songs in " + std::to_string(secs) + " s");
     return 0;
 }

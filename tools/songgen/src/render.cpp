@@ -269,23 +269,23 @@ void Renderer::bass(std::size_t at, std::size_t len, int pitch, float vel) {
         const double fall = depth.next();
         double s = 0;
         switch (c_.bassWave) {
-        case BassWave::Saw:
-        case BassWave::Square:
-            if (j % 8 == 0) lp.set(c_.bassCutoff * (1.0 + 3.0 * std::exp(-t / 0.07)), 1.3);
-            s = lp.lp(o.next(hz)) * 0.6 + sub.next(hz) * 0.7;
-            break;
-        case BassWave::Fm: {
-            // A plucked FM bass: the modulator's depth falls after the attack.
-            car += hz / kRate;
-            mod += 2.0 * hz / kRate;
-            const double index = 2.5 * fall + 0.4;
-            s = std::sin(2 * kPi * car + index * std::sin(2 * kPi * mod)) * 0.75 + sub.next(hz) * 0.35;
-            break;
-        }
-        case BassWave::Sub:
-            // A round sub with a little drive for the upper harmonics.
-            s = std::tanh(2.2 * sub.next(hz)) * 0.85;
-            break;
+            case BassWave::Saw:
+            case BassWave::Square:
+                if (j % 8 == 0) lp.set(c_.bassCutoff * (1.0 + 3.0 * std::exp(-t / 0.07)), 1.3);
+                s = lp.lp(o.next(hz)) * 0.6 + sub.next(hz) * 0.7;
+                break;
+            case BassWave::Fm: {
+                // A plucked FM bass: the modulator's depth falls after the attack.
+                car += hz / kRate;
+                mod += 2.0 * hz / kRate;
+                const double index = 2.5 * fall + 0.4;
+                s = std::sin(2 * kPi * car + index * std::sin(2 * kPi * mod)) * 0.75 + sub.next(hz) * 0.35;
+                break;
+            }
+            case BassWave::Sub:
+                // A round sub with a little drive for the upper harmonics.
+                s = std::tanh(2.2 * sub.next(hz)) * 0.85;
+                break;
         }
         const float v = static_cast<float>(s * amp.next() * vel * 0.4);
         b_.bass.addStereo(at + j, v, v);
@@ -340,7 +340,8 @@ void Renderer::stab(std::size_t at, std::size_t len, int pitch, float vel, bool 
     Envelope amp(env, dur);
     for (std::size_t j = 0; j < n; ++j) {
         const double t = static_cast<double>(j) / kRate;
-        if (j % 8 == 0) lp.set((pluck ? 600.0 : 900.0) + (pluck ? 5000.0 : 4500.0) * std::exp(-t / (pluck ? 0.05 : 0.09)), 1.1);
+        if (j % 8 == 0)
+            lp.set((pluck ? 600.0 : 900.0) + (pluck ? 5000.0 : 4500.0) * std::exp(-t / (pluck ? 0.05 : 0.09)), 1.1);
         const float s = lp.lp(a.next(hz) * 0.6f + b.next(hz2) * 0.4f) * amp.next() * vel * (pluck ? 0.16f : 0.11f);
         b_.chords.addStereo(at + j, s * pan.gl, s * pan.gr);
         b_.reverbSend.addStereo(at + j, s * 0.3f, s * 0.3f);
@@ -355,10 +356,10 @@ void Renderer::lead(std::size_t at, std::size_t len, int pitch, float vel) {
         return;
     }
     Adsr env = timbre == LeadTimbre::Bell     ? Adsr{0.001, 0.5, 0.35, 0.25}
-             : timbre == LeadTimbre::Flute    ? Adsr{0.006, 0.3, 0.85, 0.1}
-             : timbre == LeadTimbre::EPiano   ? Adsr{0.001, 0.6, 0.3, 0.2}
-             : timbre == LeadTimbre::Organ    ? Adsr{0.002, 0.05, 0.95, 0.05}
-             : timbre == LeadTimbre::Brass    ? Adsr{0.004, 0.2, 0.8, 0.08}
+               : timbre == LeadTimbre::Flute  ? Adsr{0.006, 0.3, 0.85, 0.1}
+               : timbre == LeadTimbre::EPiano ? Adsr{0.001, 0.6, 0.3, 0.2}
+               : timbre == LeadTimbre::Organ  ? Adsr{0.002, 0.05, 0.95, 0.05}
+               : timbre == LeadTimbre::Brass  ? Adsr{0.004, 0.2, 0.8, 0.08}
                                               : Adsr{0.002, 0.25, 0.75, 0.08};
     const double dur = static_cast<double>(len) / kRate;
     const auto n = len + static_cast<std::size_t>(env.tailSeconds() * kRate);
@@ -385,37 +386,37 @@ void Renderer::lead(std::size_t at, std::size_t len, int pitch, float vel) {
         const double f = hz * std::pow(2.0, vib / 12.0);
         double s = 0;
         switch (timbre) {
-        case LeadTimbre::Bell:
-        case LeadTimbre::EPiano: {
-            const bool bell = timbre == LeadTimbre::Bell;
-            const double index = (bell ? 2.2 : 1.4) * std::exp(-t / (bell ? 0.25 : 0.4)) + 0.3;
-            fmPhase += (bell ? 3.5 : 1.0) * f / kRate;
-            carPhase += f / kRate;
-            s = std::sin(2 * kPi * carPhase + index * std::sin(2 * kPi * fmPhase)) * 0.9;
-            break;
-        }
-        case LeadTimbre::Organ: {
-            // Drawbars with a percussive second harmonic on the attack.
-            for (int k = 0; k < 5; ++k) {
-                organ[k] += drawbar[k][0] * f / kRate;
-                s += std::sin(2 * kPi * organ[k]) * drawbar[k][1];
+            case LeadTimbre::Bell:
+            case LeadTimbre::EPiano: {
+                const bool bell = timbre == LeadTimbre::Bell;
+                const double index = (bell ? 2.2 : 1.4) * std::exp(-t / (bell ? 0.25 : 0.4)) + 0.3;
+                fmPhase += (bell ? 3.5 : 1.0) * f / kRate;
+                carPhase += f / kRate;
+                s = std::sin(2 * kPi * carPhase + index * std::sin(2 * kPi * fmPhase)) * 0.9;
+                break;
             }
-            s = s * 0.45 + std::sin(2 * kPi * organ[1]) * 0.5 * std::exp(-t / 0.08);
-            break;
-        }
-        default: {
-            if (timbre == LeadTimbre::Square) o[0].pw = 0.5 + 0.2 * std::sin(2 * kPi * 0.4 * t);
-            for (int k = 0; k < voices; ++k) s += o[k].next(f * ratio[k]) * (voices > 1 ? 0.45 : 1.0);
-            if (timbre == LeadTimbre::Flute) s = s * 1.4 + breath.bp(rng_.noise()) * 0.08;
-            if (j % 8 == 0) {
-                // Brass swells open after the attack; the others close down.
-                const double cut = timbre == LeadTimbre::Brass ? 700.0 + 3000.0 * (1.0 - std::exp(-t / 0.06))
-                                                               : 2500.0 + 4000.0 * std::exp(-t / 0.15);
-                lp.set(cut, 0.9);
+            case LeadTimbre::Organ: {
+                // Drawbars with a percussive second harmonic on the attack.
+                for (int k = 0; k < 5; ++k) {
+                    organ[k] += drawbar[k][0] * f / kRate;
+                    s += std::sin(2 * kPi * organ[k]) * drawbar[k][1];
+                }
+                s = s * 0.45 + std::sin(2 * kPi * organ[1]) * 0.5 * std::exp(-t / 0.08);
+                break;
             }
-            s = lp.lp(static_cast<float>(s));
-            break;
-        }
+            default: {
+                if (timbre == LeadTimbre::Square) o[0].pw = 0.5 + 0.2 * std::sin(2 * kPi * 0.4 * t);
+                for (int k = 0; k < voices; ++k) s += o[k].next(f * ratio[k]) * (voices > 1 ? 0.45 : 1.0);
+                if (timbre == LeadTimbre::Flute) s = s * 1.4 + breath.bp(rng_.noise()) * 0.08;
+                if (j % 8 == 0) {
+                    // Brass swells open after the attack; the others close down.
+                    const double cut = timbre == LeadTimbre::Brass ? 700.0 + 3000.0 * (1.0 - std::exp(-t / 0.06))
+                                                                   : 2500.0 + 4000.0 * std::exp(-t / 0.15);
+                    lp.set(cut, 0.9);
+                }
+                s = lp.lp(static_cast<float>(s));
+                break;
+            }
         }
         const float v = static_cast<float>(s * amp.next() * vel * 0.24);
         b_.lead.addStereo(at + j, v, v);
@@ -438,23 +439,23 @@ void Renderer::event(const Event& e) {
     const std::size_t at = samples(e.unit);
     const std::size_t len = samples(e.unit + e.length) - at;
     switch (e.inst) {
-    case Inst::Kick: kick(at, e.vel); break;
-    case Inst::Snare: snare(at, e.vel); break;
-    case Inst::Clap: clap(at, e.vel); break;
-    case Inst::HatClosed: hat(at, e.vel, false); break;
-    case Inst::HatOpen: hat(at, e.vel, true); break;
-    case Inst::Rim: rim(at, e.vel); break;
-    case Inst::Shaker: shaker(at, e.vel); break;
-    case Inst::Tom: tom(at, e.pitch, e.vel); break;
-    case Inst::Keys: keys(at, len, e.pitch, e.vel); break;
-    case Inst::Strum: strum(at, len, e.pitch, e.vel); break;
-    case Inst::Crash: crash(at, e.vel); break;
-    case Inst::Riser: riser(at, len, e.vel); break;
-    case Inst::Bass: bass(at, len, e.pitch, e.vel); break;
-    case Inst::Pad: pad(at, len, e.pitch, e.vel); break;
-    case Inst::Stab: stab(at, len, e.pitch, e.vel, false); break;
-    case Inst::Pluck: stab(at, len, e.pitch, e.vel, true); break;
-    case Inst::Lead: lead(at, len, e.pitch, e.vel); break;
+        case Inst::Kick: kick(at, e.vel); break;
+        case Inst::Snare: snare(at, e.vel); break;
+        case Inst::Clap: clap(at, e.vel); break;
+        case Inst::HatClosed: hat(at, e.vel, false); break;
+        case Inst::HatOpen: hat(at, e.vel, true); break;
+        case Inst::Rim: rim(at, e.vel); break;
+        case Inst::Shaker: shaker(at, e.vel); break;
+        case Inst::Tom: tom(at, e.pitch, e.vel); break;
+        case Inst::Keys: keys(at, len, e.pitch, e.vel); break;
+        case Inst::Strum: strum(at, len, e.pitch, e.vel); break;
+        case Inst::Crash: crash(at, e.vel); break;
+        case Inst::Riser: riser(at, len, e.vel); break;
+        case Inst::Bass: bass(at, len, e.pitch, e.vel); break;
+        case Inst::Pad: pad(at, len, e.pitch, e.vel); break;
+        case Inst::Stab: stab(at, len, e.pitch, e.vel, false); break;
+        case Inst::Pluck: stab(at, len, e.pitch, e.vel, true); break;
+        case Inst::Lead: lead(at, len, e.pitch, e.vel); break;
     }
 }
 

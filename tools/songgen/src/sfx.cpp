@@ -11,7 +11,9 @@ namespace songgen {
 
 namespace {
 
-std::vector<float> buffer(double seconds) { return std::vector<float>(static_cast<std::size_t>(seconds * kRate), 0.0f); }
+std::vector<float> buffer(double seconds) {
+    return std::vector<float>(static_cast<std::size_t>(seconds * kRate), 0.0f);
+}
 
 void normalise(std::vector<float>& v, float peakTarget) {
     float peak = 1e-9f;
@@ -46,7 +48,8 @@ void bell(std::vector<float>& v, double start, double length, double hz, double 
         const double t = static_cast<double>(j) / kRate;
         const double index = 1.8 * std::exp(-t / 0.08) + 0.2;
         const double env = std::min(1.0, t / 0.001) * std::exp(-t / (length * 0.35));
-        v[s0 + j] += static_cast<float>(std::sin(2 * kPi * hz * t + index * std::sin(2 * kPi * hz * 3.0 * t)) * env * gain);
+        v[s0 + j] +=
+            static_cast<float>(std::sin(2 * kPi * hz * t + index * std::sin(2 * kPi * hz * 3.0 * t)) * env * gain);
     }
 }
 
@@ -63,8 +66,8 @@ void click(std::vector<float>& v, double start, Rng& rng, double gain) {
 }  // namespace
 
 const std::vector<std::string>& interfaceSoundNames() {
-    static const std::vector<std::string> names = {"btn1", "btn2", "btn3",    "error", "gold",
-                                                   "overWin", "getgold", "4-1", "1-0"};
+    static const std::vector<std::string> names = {"btn1",    "btn2",    "btn3", "error", "gold",
+                                                   "overWin", "getgold", "4-1",  "1-0"};
     return names;
 }
 
@@ -134,28 +137,28 @@ std::vector<float> shotSound(const std::string& name, std::size_t index, std::ui
     const double from = rng.range(1400, 3200);
     const double to = rng.range(180, 520);
     switch (flavour) {
-    case 0:  // laser
-        tone(v, 0, length, from, length * 0.5, Osc::Square, 0.6, to);
-        tone(v, 0, length, from * 1.01, length * 0.4, Osc::Saw, 0.3, to * 1.01);
-        break;
-    case 1: {  // blaster: noise burst over a falling tone
-        tone(v, 0, length, from * 0.6, length * 0.4, Osc::Saw, 0.5, to);
-        Svf bp;
-        for (std::size_t j = 0; j < v.size(); ++j) {
-            const double t = static_cast<double>(j) / kRate;
-            if (j % 16 == 0) bp.set(4000 * std::exp(-t / (length * 0.5)) + 300, 1.0);
-            v[j] += static_cast<float>(bp.bp(rng.noise()) * std::exp(-t / (length * 0.3)) * 0.9);
+        case 0:  // laser
+            tone(v, 0, length, from, length * 0.5, Osc::Square, 0.6, to);
+            tone(v, 0, length, from * 1.01, length * 0.4, Osc::Saw, 0.3, to * 1.01);
+            break;
+        case 1: {  // blaster: noise burst over a falling tone
+            tone(v, 0, length, from * 0.6, length * 0.4, Osc::Saw, 0.5, to);
+            Svf bp;
+            for (std::size_t j = 0; j < v.size(); ++j) {
+                const double t = static_cast<double>(j) / kRate;
+                if (j % 16 == 0) bp.set(4000 * std::exp(-t / (length * 0.5)) + 300, 1.0);
+                v[j] += static_cast<float>(bp.bp(rng.noise()) * std::exp(-t / (length * 0.3)) * 0.9);
+            }
+            break;
         }
-        break;
-    }
-    case 2:  // zap: two detuned sweeps
-        tone(v, 0, length, from, length * 0.35, Osc::Sine, 0.7, to * 2);
-        tone(v, 0, length, from * 1.5, length * 0.3, Osc::Square, 0.25, to);
-        break;
-    default:  // plasma: low and round
-        tone(v, 0, length, from * 0.4, length * 0.45, Osc::Triangle, 0.9, to * 0.6);
-        tone(v, 0, length, from * 0.8, length * 0.25, Osc::Saw, 0.2, to);
-        break;
+        case 2:  // zap: two detuned sweeps
+            tone(v, 0, length, from, length * 0.35, Osc::Sine, 0.7, to * 2);
+            tone(v, 0, length, from * 1.5, length * 0.3, Osc::Square, 0.25, to);
+            break;
+        default:  // plasma: low and round
+            tone(v, 0, length, from * 0.4, length * 0.45, Osc::Triangle, 0.9, to * 0.6);
+            tone(v, 0, length, from * 0.8, length * 0.25, Osc::Saw, 0.2, to);
+            break;
     }
     click(v, 0, rng, 0.2);
     normalise(v, 0.6f);

@@ -139,8 +139,8 @@ std::vector<SongSetup> loadSongs(const std::string& songListPath, const std::str
         row.line = diffLines[i];
         if (row.newBpm < kMinBpm || row.newBpm > kMaxBpm) {
             std::ostringstream msg;
-            msg << ctx << ": newBpm " << row.newBpm << " cannot be honoured (allowed " << kMinBpm << " to "
-                << kMaxBpm << ")";
+            msg << ctx << ": newBpm " << row.newBpm << " cannot be honoured (allowed " << kMinBpm << " to " << kMaxBpm
+                << ")";
             throw TableError(msg.str());
         }
         if (!difficulty.emplace(row.id, row).second) throw TableError(ctx + ": duplicate id");
@@ -165,9 +165,10 @@ std::vector<SongSetup> loadSongs(const std::string& songListPath, const std::str
         // and still needs its 129 blocks before the run ends.
         if (setup.tutorial && (setup.bpm > kMaxTutorialBpm || setup.bpm < kMinTutorialBpm)) {
             std::ostringstream msg;
-            msg << where(difficultyPath, d->second.line, std::to_string(s.id)) << ": the tutorial song needs a tempo of "
-                << kMinTutorialBpm << " to " << kMaxTutorialBpm << " (one note a beat, " << kTutorialBlocks
-                << " notes before " << kTutorialSeconds << " s, at most 2 a second), not " << setup.bpm;
+            msg << where(difficultyPath, d->second.line, std::to_string(s.id))
+                << ": the tutorial song needs a tempo of " << kMinTutorialBpm << " to " << kMaxTutorialBpm
+                << " (one note a beat, " << kTutorialBlocks << " notes before " << kTutorialSeconds
+                << " s, at most 2 a second), not " << setup.bpm;
             throw TableError(msg.str());
         }
         setups.push_back(setup);

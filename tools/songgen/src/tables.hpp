@@ -38,7 +38,7 @@ struct SongSetup {
     int id = 0;
     std::string name;
     std::string author;
-    double bpm = 0;        // playing tempo (newBpm)
+    double bpm = 0;  // playing tempo (newBpm)
     int shortSongTime = 0;
     bool packed = false;
     bool tutorial = false;
