@@ -21,15 +21,14 @@ struct Multi {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         handle = curl_multi_init();
     }
-    ~Multi() {
-        // At process exit; transfers still attached are simply left to the system.
-        if (running.empty()) curl_multi_cleanup(handle);
-    }
 };
 
+// Lives for the whole process: requests still held by objects destroyed at exit (the analytics
+// service's last delivery, a remote-config fetch in flight) detach from it in their destructors,
+// so it must outlive every other static. Transfers still attached are left to the system.
 Multi& multi() {
-    static Multi m;
-    return m;
+    static Multi* m = new Multi;
+    return *m;
 }
 
 }  // namespace
