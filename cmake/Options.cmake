@@ -25,5 +25,10 @@ if(LANESHOT_FUZZ)
     message(FATAL_ERROR "LANESHOT_FUZZ needs clang (the fuzz preset sets it)")
   endif()
   target_compile_options(laneshot_flags INTERFACE -fsanitize=fuzzer-no-link)
+  # Clang 14 cannot assemble a coroutine's split parts with UBSan's function-type check and
+  # the fuzzer's coverage together ("Cannot represent a difference across sections"); the
+  # check is only for calls through mistyped function pointers, which the asan preset's
+  # GCC UBSan build does not have either.
+  target_compile_options(laneshot_flags INTERFACE -fno-sanitize=function)
 endif()
 target_include_directories(laneshot_flags INTERFACE ${PROJECT_SOURCE_DIR})
