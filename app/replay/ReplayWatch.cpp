@@ -160,9 +160,9 @@ void ReplayWatch::Key(char key) {
     }
 }
 
-bool ReplayWatch::ParseControls(const std::string& spec, std::vector<Timed>* out, std::string* why) {
+bool ReplayWatch::ParseControls(const std::string& text, std::vector<Timed>* out, std::string* why) {
     std::vector<Timed> controls;
-    std::stringstream in(spec);
+    std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
         const auto colon = item.find(':');
@@ -181,11 +181,11 @@ bool ReplayWatch::ParseControls(const std::string& spec, std::vector<Timed>* out
     return true;
 }
 
-bool ReplayWatch::CheckControls(const std::string& spec, std::string* why) { return ParseControls(spec, nullptr, why); }
+bool ReplayWatch::CheckControls(const std::string& text, std::string* why) { return ParseControls(text, nullptr, why); }
 
-bool ReplayWatch::SetControls(const std::string& spec, std::string* why) {
+bool ReplayWatch::SetControls(const std::string& text, std::string* why) {
     nextControl_ = 0;
-    return ParseControls(spec, &controls_, why);
+    return ParseControls(text, &controls_, why);
 }
 
 bool ReplayWatch::BeforeFrame() {

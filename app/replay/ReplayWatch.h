@@ -45,9 +45,9 @@ public:
 
     // A timed list of controls, as a test or a screenshot drives them: "TICK:ACTION,...", the
     // action pause, play, 0.5, 1, 2 or back, done at that step of the watch. False with why.
-    bool SetControls(const std::string& spec, std::string* why);
+    bool SetControls(const std::string& text, std::string* why);
     // Whether such a list is well formed (the command line checks it before the game starts).
-    static bool CheckControls(const std::string& spec, std::string* why);
+    static bool CheckControls(const std::string& text, std::string* why);
 
     // PlayerSink: the window's pointer on the strip, the back key and the keys.
     void Touch(eng::Input::TouchEdge edge, eng::Vec2 screenPos) override;
@@ -78,7 +78,7 @@ private:
         long long tick;
         std::string action;
     };
-    static bool ParseControls(const std::string& spec, std::vector<Timed>* out, std::string* why);
+    static bool ParseControls(const std::string& text, std::vector<Timed>* out, std::string* why);
     std::vector<Timed> controls_;
     std::size_t nextControl_ = 0;
     eng::NodeRef strip_;
