@@ -444,7 +444,7 @@ int main(int argc, char** argv) {
     // so that the key and the chords count, not the noise every song has)
     // and by the average spectrum (RMS difference of the third-octave profile).
     struct Pair {
-        double d, corr, spec;
+        double d, corr, spectrumDb;
         int a, b;
     };
     std::vector<Pair> pairs;
@@ -454,25 +454,26 @@ int main(int argc, char** argv) {
             if (!a.error.empty() || !b.error.empty()) continue;
             double ma = 0, mb = 0;
             for (std::size_t k = 0; k < 12; ++k) ma += a.chroma[k] / 12, mb += b.chroma[k] / 12;
-            double dot = 0, na = 0, nb = 0, spec = 0;
+            double dot = 0, na = 0, nb = 0, spectrumDb = 0;
             for (std::size_t k = 0; k < 12; ++k) {
                 dot += (a.chroma[k] - ma) * (b.chroma[k] - mb);
                 na += (a.chroma[k] - ma) * (a.chroma[k] - ma);
                 nb += (b.chroma[k] - mb) * (b.chroma[k] - mb);
             }
-            for (std::size_t k = 0; k < a.spectrum.size(); ++k) spec += std::pow(a.spectrum[k] - b.spectrum[k], 2);
+            for (std::size_t k = 0; k < a.spectrum.size(); ++k)
+                spectrumDb += std::pow(a.spectrum[k] - b.spectrum[k], 2);
             const double corr = dot / std::sqrt(na * nb);
-            spec = std::sqrt(spec / static_cast<double>(a.spectrum.size()));
+            spectrumDb = std::sqrt(spectrumDb / static_cast<double>(a.spectrum.size()));
             // Distance from the near-identical box; below 1 is inside it.
-            const double d = std::max((1 - corr) / (1 - kSameChroma), spec / kSameSpectrumDb);
-            pairs.push_back({d, corr, spec, a.setup.id, b.setup.id});
+            const double d = std::max((1 - corr) / (1 - kSameChroma), spectrumDb / kSameSpectrumDb);
+            pairs.push_back({d, corr, spectrumDb, a.setup.id, b.setup.id});
         }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.d < y.d; });
     for (std::size_t k = 0; k < std::min<std::size_t>(3, pairs.size()); ++k) {
         const Pair& p = pairs[k];
         std::printf(
             "%s %d and %d: chroma correlation %.3f, spectra %.2f dB apart (near-identical: >= %.2f and <= %.1f dB)\n",
-            k == 0 ? "closest pair:" : "next:        ", p.a, p.b, p.corr, p.spec, kSameChroma, kSameSpectrumDb);
+            k == 0 ? "closest pair:" : "next:        ", p.a, p.b, p.corr, p.spectrumDb, kSameChroma, kSameSpectrumDb);
         if (p.d < 1)
             problems.push_back("set: " + std::to_string(p.a) + " and " + std::to_string(p.b) + " are near-identical");
     }
