@@ -88,6 +88,50 @@ eng::Task<bool> WatchUntilOwned(EquipView& v, StoreRow& row, int cost, const std
     co_return owned();
 }
 
+// What buying and choosing one store row takes; weapons and scenes differ only in these.
+struct Outfit {
+    std::string name;  // "weapon 3", for the failure lines
+    int cost = 0;
+    bool sold = false;  // bought with coins; otherwise unlocked by advertisements
+    std::function<bool()> owned, chosen;
+    const char* chooseButton = "";  // the row's child that chooses it
+    const char* chosenWord = "";    // "equipped", "installed"
+};
+
+// Buys the row (with coins or advertisements) when it is not owned and --buy allows, then
+// chooses it.
+eng::Task<bool> BuyAndChoose(EquipView& v, StoreRow& row, Outfit o, bool buy, const StoreDriver::Tap& tap,
+                             std::string* why) {
+    if (!o.owned()) {
+        if (!buy) {
+            *why = o.name + " is not owned (add --buy)";
+            co_return false;
+        }
+        if (o.sold) {
+            const int coins = UserDataCtrl::Instance().data().goldCount;
+            if (coins < o.cost) {
+                *why = o.name + " costs " + std::to_string(o.cost) + " coins; the player has " + std::to_string(coins);
+                co_return false;
+            }
+            if (const bool ok = co_await ScrollTo(v, row, why); !ok) co_return false;
+            if (const bool ok = co_await tap(RowPath(v, row, "BuyGoldBtn"), why); !ok) co_return false;
+            if (const bool ok = co_await Frames(2, why); !ok) co_return false;
+        } else if (const bool ok = co_await WatchUntilOwned(v, row, o.cost, o.owned, tap, why); !ok) {
+            co_return false;
+        }
+    }
+    if (!o.chosen()) {
+        if (const bool ok = co_await ScrollTo(v, row, why); !ok) co_return false;
+        if (const bool ok = co_await tap(RowPath(v, row, o.chooseButton), why); !ok) co_return false;
+        if (const bool ok = co_await Frames(2, why); !ok) co_return false;
+    }
+    if (!o.chosen()) {
+        *why = o.name + " could not be " + o.chosenWord;
+        co_return false;
+    }
+    co_return true;
+}
+
 eng::Task<bool> OutfitWeapon(int id, bool buy, const StoreDriver::Tap& tap, std::string* why) {
     EquipView* v = EquipViewCtrl::InstanceOrNull() ? EquipViewCtrl::Instance().view() : nullptr;
     const EquipList* t = EquipListMgr::Instance().GetSingleData(id);
@@ -96,36 +140,15 @@ eng::Task<bool> OutfitWeapon(int id, bool buy, const StoreDriver::Tap& tap, std:
         *why = "weapon " + std::to_string(id) + " is not in the store";
         co_return false;
     }
-    if (!OwnsEquip(id)) {
-        if (!buy) {
-            *why = "weapon " + std::to_string(id) + " is not owned (add --buy)";
-            co_return false;
-        }
-        if (row->unlockType == EquipItem::UnlockType::Buy) {
-            if (UserDataCtrl::Instance().data().goldCount < t->cost) {
-                *why = "weapon " + std::to_string(id) + " costs " + std::to_string(t->cost) +
-                       " coins; the player has " + std::to_string(UserDataCtrl::Instance().data().goldCount);
-                co_return false;
-            }
-            if (const bool ok = co_await ScrollTo(*v, *row, why); !ok) co_return false;
-            if (const bool ok = co_await tap(RowPath(*v, *row, "BuyGoldBtn"), why); !ok) co_return false;
-            if (const bool ok = co_await Frames(2, why); !ok) co_return false;
-        } else if (const bool ok = co_await WatchUntilOwned(
-                       *v, *row, t->cost, [id] { return OwnsEquip(id); }, tap, why);
-                   !ok) {
-            co_return false;
-        }
-    }
-    if (EquipDataMgr::Instance().data().equipID != id) {
-        if (const bool ok = co_await ScrollTo(*v, *row, why); !ok) co_return false;
-        if (const bool ok = co_await tap(RowPath(*v, *row, "bg"), why); !ok) co_return false;
-        if (const bool ok = co_await Frames(2, why); !ok) co_return false;
-    }
-    if (EquipDataMgr::Instance().data().equipID != id) {
-        *why = "weapon " + std::to_string(id) + " could not be equipped";
-        co_return false;
-    }
-    co_return true;
+    Outfit o{"weapon " + std::to_string(id),
+             t->cost,
+             row->unlockType == EquipItem::UnlockType::Buy,
+             [id] { return OwnsEquip(id); },
+             [id] { return EquipDataMgr::Instance().data().equipID == id; },
+             "bg",
+             "equipped"};
+    const bool ok = co_await BuyAndChoose(*v, *row, std::move(o), buy, tap, why);
+    co_return ok;
 }
 
 eng::Task<bool> OutfitScene(int id, bool buy, const StoreDriver::Tap& tap, std::string* why) {
@@ -138,36 +161,15 @@ eng::Task<bool> OutfitScene(int id, bool buy, const StoreDriver::Tap& tap, std::
     }
     if (const bool ok = co_await tap("EquipView:Switch/Scene", why); !ok) co_return false;
     if (const bool ok = co_await Frames(kSettleFrames, why); !ok) co_return false;
-    if (!OwnsScene(id)) {
-        if (!buy) {
-            *why = "scene " + std::to_string(id) + " is not owned (add --buy)";
-            co_return false;
-        }
-        if (row->unlockType == SceneItem::SceneUnlockType::Buy) {
-            if (UserDataCtrl::Instance().data().goldCount < t->cost) {
-                *why = "scene " + std::to_string(id) + " costs " + std::to_string(t->cost) + " coins; the player has " +
-                       std::to_string(UserDataCtrl::Instance().data().goldCount);
-                co_return false;
-            }
-            if (const bool ok = co_await ScrollTo(*v, *row, why); !ok) co_return false;
-            if (const bool ok = co_await tap(RowPath(*v, *row, "BuyGoldBtn"), why); !ok) co_return false;
-            if (const bool ok = co_await Frames(2, why); !ok) co_return false;
-        } else if (const bool ok = co_await WatchUntilOwned(
-                       *v, *row, t->cost, [id] { return OwnsScene(id); }, tap, why);
-                   !ok) {
-            co_return false;
-        }
-    }
-    if (SceneDataCtrl::Instance().data().sceneID != id) {
-        if (const bool ok = co_await ScrollTo(*v, *row, why); !ok) co_return false;
-        if (const bool ok = co_await tap(RowPath(*v, *row, "EquipBtn"), why); !ok) co_return false;
-        if (const bool ok = co_await Frames(2, why); !ok) co_return false;
-    }
-    if (SceneDataCtrl::Instance().data().sceneID != id) {
-        *why = "scene " + std::to_string(id) + " could not be installed";
-        co_return false;
-    }
-    co_return true;
+    Outfit o{"scene " + std::to_string(id),
+             t->cost,
+             row->unlockType == SceneItem::SceneUnlockType::Buy,
+             [id] { return OwnsScene(id); },
+             [id] { return SceneDataCtrl::Instance().data().sceneID == id; },
+             "EquipBtn",
+             "installed"};
+    const bool ok = co_await BuyAndChoose(*v, *row, std::move(o), buy, tap, why);
+    co_return ok;
 }
 
 }  // namespace
