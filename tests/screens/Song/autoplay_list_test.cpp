@@ -84,3 +84,35 @@ TEST(AutoplayFromTheList, ASongItCannotStartEndsWithTheReasonAndNothingPaid) {
     // --buy belongs to --autoplay.
     EXPECT_EQ(RunLauncher("--headless --buy").status, 2);
 }
+
+// --weapon and --scene go through the store as a player does: bought with coins when --buy
+// allows and the coins reach, then chosen; otherwise the run does not start and says why.
+TEST(AutoplayFromTheList, TheStoreOutfitsTheRunOrSaysWhyNot) {
+    {
+        TempDir t;
+        const Outcome r = Autoplay(t, 1100, "2016 --buy --weapon 2001 --scene 1");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.report["result"], "finished");
+        EXPECT_EQ(r.report["weapon"], 2001);
+        EXPECT_EQ(r.report["scene"], 1);
+        EXPECT_EQ(r.dump["coins"], r.report["coinsPaid"]);  // 600 and 500 spent in the store
+    }
+    const struct {
+        std::string args;
+        int coins;
+        std::string reason;
+    } cases[] = {
+        {"2016 --weapon 2001", 5000, "weapon 2001 is not owned (add --buy)"},
+        {"2016 --buy --weapon 2001", 599, "weapon 2001 costs 600 coins; the player has 599"},
+        {"2016 --buy --scene 1", 499, "scene 1 costs 500 coins; the player has 499"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        TempDir t;
+        const Outcome r = Autoplay(t, c.coins, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_EQ(r.report["result"], "failed");
+        EXPECT_EQ(r.dump["coins"], c.coins);
+    }
+}
