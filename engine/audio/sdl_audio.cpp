@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio.h"
 #include "engine/audio/audio_file.h"
 #include "engine/log.h"
+#include "engine/storage.h"
 
 namespace eng {
 
@@ -20,20 +22,29 @@ constexpr int kSourceChannels = 8;  // reserved for sources playing with Play
 constexpr int kStartChannels = 32;
 constexpr int kMaxChannels = 256;
 
+constexpr int kSilenceFrames = 2048;  // the chunk a streamed voice's channel loops
+
+// A decoded chunk, or an MP3 clip's bytes (decoded as it plays).
 class SdlClip final : public AudioClip {
 public:
     SdlClip(std::string name, double lengthMs, Mix_Chunk* chunk)
         : AudioClip(std::move(name), lengthMs), chunk_(chunk) {}
-    ~SdlClip() override { Mix_FreeChunk(chunk_); }
+    SdlClip(std::string name, double lengthMs, Mp3Stream::Bytes mp3)
+        : AudioClip(std::move(name), lengthMs), mp3_(std::move(mp3)) {}
+    ~SdlClip() override {
+        if (chunk_) Mix_FreeChunk(chunk_);
+    }
     Mix_Chunk* chunk() const { return chunk_; }
+    const Mp3Stream::Bytes& mp3() const { return mp3_; }
 
 private:
-    Mix_Chunk* chunk_;
+    Mix_Chunk* chunk_ = nullptr;
+    Mp3Stream::Bytes mp3_;
 };
 
-Mix_Chunk* ChunkOf(const std::shared_ptr<AudioClip>& c) {
-    auto* s = dynamic_cast<SdlClip*>(c.get());
-    return s ? s->chunk() : nullptr;
+const SdlClip* SdlClipOf(const std::shared_ptr<AudioClip>& c) {
+    const auto* s = dynamic_cast<const SdlClip*>(c.get());
+    return s && (s->chunk() || s->mp3()) ? s : nullptr;
 }
 
 double Seconds(std::uint64_t counter) {
@@ -67,6 +78,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
     Mix_QuerySpec(&freq, &format, &channels);
     b->rate_ = freq > 0 ? freq : kRequestedRate;
     b->frameBytes_ = std::max(1, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
+    b->out_ = PcmFormat{format, std::max(1, channels), b->rate_};
+    b->silence_.assign(static_cast<std::size_t>(kSilenceFrames * b->frameBytes_), 0);
     b->channels_ = Mix_AllocateChannels(kStartChannels);
     Mix_ReserveChannels(kSourceChannels);
     b->channelOwner_.assign(kSourceChannels, nullptr);
@@ -275,7 +288,25 @@ void SdlAudioBackend::SetMusicVolume(MusicHandle h, float volume) {
 
 std::shared_ptr<AudioClip> SdlAudioBackend::LoadClip(const std::filesystem::path& file, std::string name,
                                                      std::string* error) {
-    if (!ProbeAudioFile(file, error)) return nullptr;
+    const auto info = ProbeAudioFile(file, error);
+    if (!info) return nullptr;
+    if (info->kind == AudioFileInfo::Kind::Mp3) {
+        // Kept compressed; its length is what the decoder gives, as a decoded chunk's would be.
+        auto bytes = ReadFile(file);
+        if (!bytes) {
+            if (error) *error = file.string() + ": cannot be read";
+            return nullptr;
+        }
+        auto mp3 = std::make_shared<const std::string>(std::move(*bytes));
+        std::string why;
+        const auto stream = Mp3Stream::Open(mp3, out_, &why);
+        if (!stream) {
+            if (error) *error = file.string() + ": " + why;
+            return nullptr;
+        }
+        return std::make_shared<SdlClip>(std::move(name), static_cast<double>(stream->frames()) * 1000.0 / rate_,
+                                         std::move(mp3));
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) {
         if (error) *error = file.string() + ": cannot be decoded: " + Mix_GetError();
@@ -295,8 +326,8 @@ int SdlAudioBackend::FreeChannel() {
 }
 
 void SdlAudioBackend::SourcePlay(AudioSource& s, double fromMs) {
-    Mix_Chunk* chunk = ChunkOf(s.clip);
-    if (!chunk) {
+    const SdlClip* clip = SdlClipOf(s.clip);
+    if (!clip) {
         if (s.clip) Log::Warning("audio clip " + s.clip->name() + " was not loaded for this output");
         SourceStop(s);
         return;
@@ -316,19 +347,27 @@ void SdlAudioBackend::SourcePlay(AudioSource& s, double fromMs) {
     const double lengthMs = s.clip->lengthMs();
     const double from = std::clamp(fromMs, 0.0, lengthMs);
     std::unique_ptr<Mix_Chunk> part;
-    Mix_Chunk* play = chunk;
-    if (from > 0) {
-        const Uint32 offset = std::min<Uint32>(
-            chunk->alen, static_cast<Uint32>(from * rate_ / 1000.0) * static_cast<Uint32>(frameBytes_));
-        part = std::make_unique<Mix_Chunk>(Mix_Chunk{0, chunk->abuf + offset, chunk->alen - offset, chunk->volume});
-        play = part.get();
-    }
+    std::unique_ptr<StreamVoice> stream;
+    Mix_Chunk* play = clip->chunk();
     Mix_Volume(ch, s.mute ? 0 : MixVolume(s.volume));
-    // Replaces what the channel played; only then may the old part go.
-    Mix_PlayChannel(ch, play, s.loop ? -1 : 0);
+    if (!play) {
+        stream = PlayStream(ch, *clip, static_cast<std::int64_t>(from * rate_ / 1000.0), s.loop);
+        play = stream ? stream->chunk : nullptr;
+    } else {
+        if (from > 0) {
+            const Uint32 offset = std::min<Uint32>(
+                play->alen, static_cast<Uint32>(from * rate_ / 1000.0) * static_cast<Uint32>(frameBytes_));
+            part = std::make_unique<Mix_Chunk>(Mix_Chunk{0, play->abuf + offset, play->alen - offset, play->volume});
+            play = part.get();
+        }
+        Mix_PlayChannel(ch, play, s.loop ? -1 : 0);
+    }
+    // What the channel played was replaced (its effects with it); only then may the old part
+    // or stream go.
     v.clip = s.clip;
     v.playing = play;
     v.part = std::move(part);
+    v.stream = std::move(stream);
     v.startMs = from;
     v.startCounter = SDL_GetPerformanceCounter();
     v.pausedAtMs = -1;
@@ -342,6 +381,7 @@ void SdlAudioBackend::SourceStop(AudioSource& s) {
     if (v.channel >= 0 && v.playing && Mix_GetChunk(v.channel) == v.playing) Mix_HaltChannel(v.channel);
     v.playing = nullptr;
     v.part.reset();
+    v.stream.reset();
     v.clip.reset();
 }
 
@@ -365,6 +405,7 @@ bool SdlAudioBackend::SourcePlaying(const AudioSource& s) const {
     auto it = voices_.find(const_cast<AudioSource*>(&s));
     if (it == voices_.end() || it->second.channel < 0 || !it->second.playing) return false;
     const int ch = it->second.channel;
+    if (it->second.stream && it->second.stream->ended) return false;
     return Mix_Playing(ch) && !Mix_Paused(ch) && Mix_GetChunk(ch) == it->second.playing;
 }
 
@@ -387,12 +428,16 @@ double SdlAudioBackend::SourceTimeMs(const AudioSource& s) const {
 }
 
 void SdlAudioBackend::SourcePlayOneShot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volumeScale) {
-    Mix_Chunk* chunk = ChunkOf(clip);
-    if (!chunk || s.mute) return;
+    const SdlClip* c = SdlClipOf(clip);
+    if (!c || s.mute) return;
     const int ch = FreeChannel();
     if (ch < 0) return;  // every channel busy: the sound is dropped
     Mix_Volume(ch, MixVolume(s.volume * volumeScale));
-    Mix_PlayChannel(ch, chunk, 0);
+    if (c->chunk()) {
+        Mix_PlayChannel(ch, c->chunk(), 0);
+    } else if (auto v = PlayStream(ch, *c, 0, false)) {
+        streamedShots_.emplace_back(ch, std::move(v));
+    }
 }
 
 void SdlAudioBackend::SourceForget(AudioSource& s) {
@@ -401,11 +446,67 @@ void SdlAudioBackend::SourceForget(AudioSource& s) {
     voices_.erase(&s);
 }
 
+SdlAudioBackend::StreamVoice::~StreamVoice() { delete chunk; }
+
+void SdlAudioBackend::StreamEffect(int, void* stream, int len, void* voice) {
+    auto* v = static_cast<StreamVoice*>(voice);
+    auto* out = static_cast<unsigned char*>(stream);
+    int got = v->ended ? 0 : v->stream->Read(out, len);
+    while (got < len && v->loop) {
+        v->stream->Seek(0);
+        const int more = v->stream->Read(out + got, len - got);
+        if (more <= 0) break;
+        got += more;
+    }
+    if (got < len) {
+        std::memset(out + got, 0, static_cast<std::size_t>(len - got));  // signed 16-bit: silence is 0
+        if (!v->loop) v->ended = true;
+    }
+}
+
+std::unique_ptr<SdlAudioBackend::StreamVoice> SdlAudioBackend::PlayStream(int ch, const AudioClip& clip,
+                                                                           std::int64_t frame, bool loop) {
+    const auto& c = static_cast<const SdlClip&>(clip);
+    std::string why;
+    auto stream = Mp3Stream::Open(c.mp3(), out_, &why);
+    if (!stream) {
+        Log::Warning("audio clip " + clip.name() + " " + why);
+        return nullptr;
+    }
+    stream->Seek(frame);
+    auto v = std::make_unique<StreamVoice>();
+    v->stream = std::move(stream);
+    v->loop = loop;
+    v->chunk = new Mix_Chunk{0, silence_.data(), static_cast<Uint32>(silence_.size()), MIX_MAX_VOLUME};
+    // The effect goes on a stopped channel (playing a chunk clears a playing channel's
+    // effects), so the first buffer mixed is already the clip's.
+    Mix_HaltChannel(ch);
+    Mix_UnregisterAllEffects(ch);
+    if (Mix_RegisterEffect(ch, &SdlAudioBackend::StreamEffect, nullptr, v.get()) == 0 ||
+        Mix_PlayChannel(ch, v->chunk, -1) < 0) {
+        Log::Warning("audio clip " + clip.name() + " does not start: " + Mix_GetError());
+        Mix_UnregisterAllEffects(ch);
+        return nullptr;
+    }
+    return v;
+}
+
+void SdlAudioBackend::StopStream(int ch, std::unique_ptr<StreamVoice>& v) {
+    if (v && ch >= 0 && Mix_GetChunk(ch) == v->chunk && Mix_Playing(ch)) Mix_HaltChannel(ch);
+}
+
 void SdlAudioBackend::Update() {
     // Volume and mute take effect while a source plays.
-    for (auto& [src, v] : voices_)
+    for (auto& [src, v] : voices_) {
         if (v.channel >= 0 && v.playing && Mix_GetChunk(v.channel) == v.playing)
             Mix_Volume(v.channel, src->mute ? 0 : MixVolume(src->volume));
+        // A streamed clip at its end stops its channel; the voice stays as a played-out chunk does.
+        if (v.stream && v.stream->ended) StopStream(v.channel, v.stream);
+    }
+    std::erase_if(streamedShots_, [](auto& shot) {
+        if (shot.second->ended) StopStream(shot.first, shot.second);
+        return !Mix_Playing(shot.first) || Mix_GetChunk(shot.first) != shot.second->chunk;
+    });
     if (current_ != 0)
         if (auto it = songs_.find(current_); it != songs_.end()) CheckEnded(current_, it->second);
 }

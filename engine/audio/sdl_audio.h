@@ -1,7 +1,8 @@
 #pragma once
-// The SDL_mixer backend: songs stream from MP3 through SDL_mixer's music slot; clips are
-// decoded into chunks and played on mixer channels (one reserved channel per source that
-// plays with Play, free channels for one-shots).
+// The SDL_mixer backend: songs stream from MP3 through SDL_mixer's music slot; clips play on
+// mixer channels (one reserved channel per source that plays with Play, free channels for
+// one-shots). Short sounds (WAV) are decoded into chunks; MP3 clips (menu music, previews)
+// stay compressed and are decoded as they play, by an effect on a channel that plays silence.
 //
 // Song position. SDL_mixer's own music position is the decoder's, which runs ahead of what
 // is heard by everything queued behind it. We count instead: a post-mix hook runs on the
@@ -13,6 +14,7 @@
 // at the frames counted. Anything the device adds beyond SDL's own buffer is what the
 // audioOffsetMs setting is for. PositionClock then makes that estimate move smoothly with the
 // frame clock (no step backwards, corrections of at most 2 ms, never past the frames counted).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/mp3_stream.h"
 #include "engine/audio/position_clock.h"
 
 struct _Mix_Music;
@@ -58,6 +61,7 @@ public:
     void Update() override;
 
     int sampleRate() const { return rate_; }
+    const PcmFormat& outputFormat() const { return out_; }
     // The heard position at a time of SDL's performance counter (what MusicPositionMs uses
     // with the current time).
     double MusicPositionMsAt(MusicHandle h, std::uint64_t counter);
@@ -81,6 +85,21 @@ private:
         bool anchored = false;  // the clock was anchored at the first buffer since the start
         PositionClock clock;
     };
+    // An MP3 clip playing on a channel: the channel loops its own silent chunk, and an effect
+    // on it writes the decoded samples over that silence on the audio thread.
+    struct StreamVoice {
+        std::unique_ptr<Mp3Stream> stream;
+        Mix_Chunk* chunk = nullptr;  // ours: its identity says the channel still plays this voice
+        bool loop = false;
+        std::atomic<bool> ended{false};  // set on the audio thread at the clip's end (no loop)
+        ~StreamVoice();
+    };
+    static void StreamEffect(int channel, void* stream, int len, void* voice);
+    // Starts clip on channel ch from frame; null when it cannot be decoded.
+    std::unique_ptr<StreamVoice> PlayStream(int ch, const AudioClip& clip, std::int64_t frame, bool loop);
+    // Ends a streamed voice: its channel stops (if it still plays it), then it may go.
+    static void StopStream(int ch, std::unique_ptr<StreamVoice>& v);
+
     struct Voice {
         int channel = -1;
         std::shared_ptr<AudioClip> clip;
@@ -88,6 +107,7 @@ private:
         // chunk of our own over the clip's samples, which the clip keeps alive).
         Mix_Chunk* playing = nullptr;
         std::unique_ptr<Mix_Chunk> part;
+        std::unique_ptr<StreamVoice> stream;  // an MP3 clip decoded as it plays
         // The clock of the voice: position startMs at counter startCounter, or pausedAtMs.
         double startMs = 0;
         std::uint64_t startCounter = 0;
@@ -111,6 +131,10 @@ private:
 
     int rate_ = 44100;
     int frameBytes_ = 4;
+    PcmFormat out_;
+    std::vector<unsigned char> silence_;  // what a streamed voice's channel plays
+    // Streamed clips played once (not a source's own), by channel, until they end.
+    std::vector<std::pair<int, std::unique_ptr<StreamVoice>>> streamedShots_;
     std::unordered_map<MusicHandle, Song> songs_;
     MusicHandle current_ = 0;  // the song in the music slot
     std::unordered_map<AudioSource*, Voice> voices_;

@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/audio/audio_file.h"
 #include "engine/audio/follow_audio.h"
+#include "engine/audio/mp3_stream.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/loop.h"
@@ -32,6 +33,7 @@ protected:
         std::string err;
         auto b = eng::SdlAudioBackend::Open(&err);
         ASSERT_TRUE(b) << err;
+        backend_ = b.get();
         eng::Audio::SetBackend(std::move(b));
         audio_fixtures::Mp3Options o;
         o.seconds = 3;
@@ -62,6 +64,7 @@ protected:
     }
 
     testing_support::TempDir t_;
+    eng::SdlAudioBackend* backend_ = nullptr;
     eng::HeadlessHost host_{60};
     std::string song_;
 };
@@ -184,6 +187,57 @@ TEST_F(SdlAudio, ClipsPlayOnSources) {
     while (music->isPlaying() && SDL_GetTicks64() < until) SDL_Delay(5);
     EXPECT_FALSE(music->isPlaying()) << "the last second of the clip still plays after three";
     EXPECT_NEAR(music->timeMs(), preview->lengthMs(), 1);
+}
+
+// MP3 clips are decoded as they play: the samples must be the ones SDL_mixer decodes for the
+// file, from the start and from a point part-way. A file at another rate than the output's is
+// resampled by SDL in both; only the resampler's last few milliseconds may differ.
+TEST_F(SdlAudio, AStreamedMp3ClipPlaysTheSamplesTheMixerDecodes) {
+    const eng::PcmFormat out = backend_->outputFormat();
+    const int frameBytes = out.frameBytes();
+    struct Case {
+        int rate, channels;
+    };
+    for (const Case c : {Case{out.rate, 2}, Case{out.rate, 1}, Case{out.rate / 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
+        audio_fixtures::Mp3Options o;
+        o.seconds = 1.3;
+        o.sampleRate = c.rate;
+        o.channels = c.channels;
+        const std::string mp3 = audio_fixtures::EncodeMp3(o);
+        const auto file = t_.path() / "clip.mp3";
+        WriteFile(file, mp3);
+        Mix_Chunk* decoded = Mix_LoadWAV(file.c_str());
+        ASSERT_TRUE(decoded) << Mix_GetError();
+        const std::string want(reinterpret_cast<const char*>(decoded->abuf), decoded->alen);
+        Mix_FreeChunk(decoded);
+        std::string err;
+        auto stream = eng::Mp3Stream::Open(std::make_shared<const std::string>(mp3), out, &err);
+        ASSERT_TRUE(stream) << err;
+        // Read in pieces the size of no MPEG frame, as the mixer asks for them.
+        std::string got;
+        std::string piece(static_cast<std::size_t>(frameBytes) * 777, '\0');
+        auto read = [&] {
+            return stream->Read(reinterpret_cast<unsigned char*>(piece.data()), static_cast<int>(piece.size()));
+        };
+        for (int n; (n = read()) > 0;) got.append(piece, 0, static_cast<std::size_t>(n));
+        const double slack = c.rate == out.rate ? 0 : 0.03 * out.rate * frameBytes;  // 30 ms
+        EXPECT_NEAR(static_cast<double>(stream->frames() * frameBytes), static_cast<double>(got.size()), slack);
+        EXPECT_NEAR(static_cast<double>(got.size()), static_cast<double>(want.size()), slack);
+        if (c.rate == out.rate) {
+            EXPECT_TRUE(got == want) << "the streamed samples differ from the decoded ones";
+            const std::int64_t half = stream->frames() / 2;
+            stream->Seek(half);
+            ASSERT_EQ(read(), static_cast<int>(piece.size()));
+            EXPECT_TRUE(piece == want.substr(static_cast<std::size_t>(half * frameBytes), piece.size()))
+                << "a seek does not land on the decoded sample";
+        } else {
+            const std::size_t same = std::min(got.size(), want.size()) - static_cast<std::size_t>(0.1 * out.rate) * frameBytes;
+            EXPECT_TRUE(got.compare(0, same, want, 0, same) == 0) << "the resampled samples differ before the end";
+        }
+    }
+    auto none = eng::Mp3Stream::Open(std::make_shared<const std::string>("not an mp3 at all"), out, nullptr);
+    EXPECT_FALSE(none);
 }
 
 // No output to open: the game runs on the null player, saying so once.
