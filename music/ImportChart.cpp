@@ -1,15 +1,15 @@
 // What an imported song's chart is made of: aubio's onsets, beats and pitch, and the notes
 // picked from them within the level's band.
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "music/AubioLib.h"
 #include "music/SongImport.h"
 
 namespace SongImport {
@@ -22,19 +22,13 @@ constexpr double kTail = 2.0;    // s without notes before the music ends
 constexpr double kMinBpm = 70, kMaxBpm = 180;
 constexpr double kNoTempoBpm = 120;  // the map's time base when no steady tempo is heard
 
-template <class T, void (*Del)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Del(p); }
-};
-using Vec = std::unique_ptr<fvec_t, Deleter<fvec_t, del_fvec>>;
-using OnsetPtr = std::unique_ptr<aubio_onset_t, Deleter<aubio_onset_t, del_aubio_onset>>;
-using TempoPtr = std::unique_ptr<aubio_tempo_t, Deleter<aubio_tempo_t, del_aubio_tempo>>;
-using PitchPtr = std::unique_ptr<aubio_pitch_t, Deleter<aubio_pitch_t, del_aubio_pitch>>;
+template <class T>
+using Owned = std::unique_ptr<T, void (*)(T*)>;
 
 // Feeds the samples hop by hop to `step`, zero-padding the last hop.
 template <class Step>
-void Walk(const std::vector<float>& mono, uint_t hop, Step step) {
-    Vec in(new_fvec(hop));
+void Walk(const AubioLib& lib, const std::vector<float>& mono, uint_t hop, Step step) {
+    Owned<fvec_t> in(lib.new_fvec(hop), lib.del_fvec);
     for (std::size_t at = 0; at < mono.size(); at += hop) {
         const std::size_t n = std::min<std::size_t>(hop, mono.size() - at);
         std::copy_n(mono.data() + at, n, in->data);
@@ -188,7 +182,10 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     Analysis a;
     a.seconds = static_cast<double>(mono.size()) / rate;
     const auto sr = static_cast<uint_t>(rate);
-    aubio_log_set_level_function(
+    std::string why;
+    const AubioLib* lib = AubioLib::Get(&why);
+    if (!lib) throw std::runtime_error("the song cannot be analysed: " + why);
+    lib->log_set_level_function(
         AUBIO_LOG_WRN, [](int, const char_t*, void*) {}, nullptr);
 
     // Onsets: aubio's high-frequency-content function, which marks drum and note attacks
@@ -196,18 +193,18 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     // the chart takes the strong ones first and the weak ones only where the music is sparse.
     {
         constexpr uint_t kWin = 1024, kHop = 256;
-        OnsetPtr onset(new_aubio_onset("hfc", kWin, kHop, sr));
-        aubio_onset_set_threshold(onset.get(), 0.05f);
-        aubio_onset_set_minioi_ms(onset.get(), 60);
-        aubio_onset_set_silence(onset.get(), -55);
-        Vec out(new_fvec(1));
+        Owned<aubio_onset_t> onset(lib->new_onset("hfc", kWin, kHop, sr), lib->del_onset);
+        lib->onset_set_threshold(onset.get(), 0.05f);
+        lib->onset_set_minioi_ms(onset.get(), 60);
+        lib->onset_set_silence(onset.get(), -55);
+        Owned<fvec_t> out(lib->new_fvec(1), lib->del_fvec);
         double lastDescriptor = 0, peak = 0;
-        Walk(mono, kHop, [&](fvec_t* in) {
-            aubio_onset_do(onset.get(), in, out.get());
-            const double d = aubio_onset_get_descriptor(onset.get());
+        Walk(*lib, mono, kHop, [&](fvec_t* in) {
+            lib->onset_do(onset.get(), in, out.get());
+            const double d = lib->onset_get_descriptor(onset.get());
             peak = std::max(peak, d);
             if (out->data[0] != 0)
-                a.onsets.push_back({aubio_onset_get_last_s(onset.get()), std::max(d, lastDescriptor)});
+                a.onsets.push_back({lib->onset_get_last_s(onset.get()), std::max(d, lastDescriptor)});
             lastDescriptor = d;
         });
         const double scale = peak > 0 ? 1.0 / peak : 1.0;
@@ -216,12 +213,12 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     // Beats and tempo.
     {
         constexpr uint_t kWin = 1024, kHop = 512;
-        TempoPtr tempo(new_aubio_tempo("default", kWin, kHop, sr));
-        aubio_tempo_set_silence(tempo.get(), -55);
-        Vec out(new_fvec(1));
-        Walk(mono, kHop, [&](fvec_t* in) {
-            aubio_tempo_do(tempo.get(), in, out.get());
-            if (out->data[0] != 0) a.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
+        Owned<aubio_tempo_t> tempo(lib->new_tempo("default", kWin, kHop, sr), lib->del_tempo);
+        lib->tempo_set_silence(tempo.get(), -55);
+        Owned<fvec_t> out(lib->new_fvec(1), lib->del_fvec);
+        Walk(*lib, mono, kHop, [&](fvec_t* in) {
+            lib->tempo_do(tempo.get(), in, out.get());
+            if (out->data[0] != 0) a.beats.push_back(lib->tempo_get_last_s(tempo.get()));
         });
         a.bpm = SteadyTempo(a.beats);
         a.tempoFound = a.bpm > 0;
@@ -230,15 +227,15 @@ Analysis Analyse(const std::vector<float>& mono, int rate) {
     // Pitch, for the long notes (yinfast: its confidence tells a held note from a mix).
     {
         constexpr uint_t kWin = 2048, kHop = 512;
-        PitchPtr pitch(new_aubio_pitch("yinfast", kWin, kHop, sr));
-        aubio_pitch_set_unit(pitch.get(), "midi");
-        aubio_pitch_set_silence(pitch.get(), -45);
-        aubio_pitch_set_tolerance(pitch.get(), 0.7f);
-        Vec out(new_fvec(1));
+        Owned<aubio_pitch_t> pitch(lib->new_pitch("yinfast", kWin, kHop, sr), lib->del_pitch);
+        lib->pitch_set_unit(pitch.get(), "midi");
+        lib->pitch_set_silence(pitch.get(), -45);
+        lib->pitch_set_tolerance(pitch.get(), 0.7f);
+        Owned<fvec_t> out(lib->new_fvec(1), lib->del_fvec);
         a.pitchHop = static_cast<double>(kHop) / rate;
-        Walk(mono, kHop, [&](fvec_t* in) {
-            aubio_pitch_do(pitch.get(), in, out.get());
-            const float conf = aubio_pitch_get_confidence(pitch.get());
+        Walk(*lib, mono, kHop, [&](fvec_t* in) {
+            lib->pitch_do(pitch.get(), in, out.get());
+            const float conf = lib->pitch_get_confidence(pitch.get());
             a.pitch.push_back(conf >= 0.85f ? out->data[0] : 0.0f);
         });
     }
