@@ -3,9 +3,10 @@
 // - WindowedRun: a whole song played by the bot on the wall clock with the host's own pacing.
 //   Counters: the presented frame intervals' 99th percentile and maximum (the histogram and
 //   the longest gaps with their time in the run are printed), the frames over 34 ms, the
-//   resident memory once the song is over and the pictures the driver holds a copy of. What
-//   is resident is printed by mapping, with the allocator's figures; TRIM_PROBE=1 also prints
-//   it once the allocator has given its free pages back.
+//   resident memory once the song is over (and the most seen while it played) and the
+//   pictures the driver holds a copy of. What is resident is printed by mapping, with the
+//   allocator's figures; TRIM_PROBE=1 also prints it once the allocator has given its free
+//   pages back. (The allocator's "held free" counts pages already given back too.)
 // - StartupToMainMenu: the game started as a process, from its start until the main menu has
 //   been drawn (a script waits for it and writes a dump; the dump's appearance is the end).
 #include <benchmark/benchmark.h>
@@ -101,6 +102,7 @@ void WindowedRun(benchmark::State& state) {
     testing_support::Game game({.dataDir = data.path(), .window = true, .wallClock = true});
     if (game.frameHost().headless()) return state.SkipWithError("no offscreen OpenGL");
     std::vector<double> intervals;
+    double playRssMax = 0;  // resident while the run's frames were drawn, sampled once a second
     for (auto _ : state) {
         intervals.clear();
         AutoplayOptions o;
@@ -117,6 +119,7 @@ void WindowedRun(benchmark::State& state) {
             // The run's frames only: the song's preparation before it is not play.
             if (last != Clock::time_point{})
                 intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            if (intervals.size() % 60 == 1) playRssMax = std::max(playRssMax, ResidentMb());
             last = now;
             return more && now - started < std::chrono::minutes(4);
         });
@@ -140,6 +143,7 @@ void WindowedRun(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(intervals.size());
     state.counters["runSeconds"] = sum / 1000;
     state.counters["rssMb"] = ResidentMb();
+    state.counters["playRssMaxMb"] = playRssMax;
     if (getenv("TRIM_PROBE")) {
         malloc_trim(0);
         std::printf("resident after giving the allocator's free pages back: %.1f MB\n", ResidentMb());
@@ -147,6 +151,12 @@ void WindowedRun(benchmark::State& state) {
     if (const eng::gfx::Renderer* r = game.frameHost().renderer())
         state.counters["texturesMb"] = static_cast<double>(r->textureBytes()) / (1024.0 * 1024.0);
     PrintResidentByMapping();
+    // HEAP_PROBE_EXIT=1 ends the process here, the game still up: under heaptrack, what it
+    // then reports as leaked is what the process held after the song (heaptrack_print -l).
+    if (getenv("HEAP_PROBE_EXIT")) {
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     // The longest gaps and when in the run they came (seconds from its first frame).
     std::vector<std::size_t> longest(intervals.size());
     for (std::size_t i = 0; i < longest.size(); ++i) longest[i] = i;

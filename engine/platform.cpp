@@ -1,5 +1,6 @@
 #include "engine/platform.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -35,6 +36,8 @@ std::string Device::DeviceName() {
 }
 
 void Device::InjectMemoryMB(int mb) { Platform::state().injectedMemoryMB = mb; }
+
+void Device::ReturnFreeMemory() { malloc_trim(0); }
 
 void Platform::Reset() {
     state().vibrator.reset();

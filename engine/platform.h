@@ -37,6 +37,10 @@ struct Device {
     static int SystemMemoryMB();
     static std::string DeviceName();
     static void InjectMemoryMB(int mb);
+    // Gives the allocator's free pages back to the system. The game calls it at quiet moments
+    // (a run loaded, its results open): what a run's loading and end freed stays resident
+    // otherwise, held by the allocator for later.
+    static void ReturnFreeMemory();
 };
 
 class Platform {

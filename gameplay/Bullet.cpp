@@ -9,6 +9,7 @@
 #include "data/EquipData.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "gameplay/CameraLogic.h"
 #include "gameplay/EffectMgr.h"
@@ -111,6 +112,8 @@ void Bullet::EntranceDone() {
         // The guide waits while the outfit picker is up.
         if (!RunScreens().OutfitPickerOpen()) RunScreens().SetGuideState(true);
         GameLogic::Instance().SetState(GameState::RunWait);
+        // The run has loaded (its pictures decoded, the menu's freed) and waits for a touch.
+        eng::Device::ReturnFreeMemory();
     }
     BulletSwing();
 }

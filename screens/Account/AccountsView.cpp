@@ -19,6 +19,7 @@
 #include "data/UserData.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
@@ -80,8 +81,8 @@ void Hook(eng::Button* b, void (AccountsView::*fn)(), AccountsView* v) {
     if (b) b->onClick.AddListener([v, fn] { (v->*fn)(); });
 }
 
-void FlyCoins(eng::Vec2 from) {
-    UIGoldLogic::Instance().InitUIGold(from, nullptr);
+void FlyCoins(eng::Vec2 from, std::function<void()> landed = nullptr) {
+    UIGoldLogic::Instance().InitUIGold(from, std::move(landed));
     AudioMgr::Instance().Sound(ShotName::getGold);
 }
 
@@ -321,6 +322,10 @@ void AccountViewCtrl::OpenFrom() {
     ViewCtrl::OpenFrom();
     GameLogic::Instance().SetState(GameState::Account);
     AccountsView* v = view();
+    // The run is over: what it freed goes back once the results have settled (their pictures
+    // drawn, the coins landed).
+    const bool flying = v && paying && paid.coins > 0;
+    if (!flying) eng::Device::ReturnFreeMemory();
     if (!v) return;
     v->SetPaid(paid.tripled ? 3 * paid.coins : paid.coins);
     v->SetWallet(UserDataCtrl::Instance().data().goldCount);
@@ -346,7 +351,7 @@ void AccountViewCtrl::OpenFrom() {
     v->SetNewRecord(paid.newRecord);
     if (paid.tripled) v->ShowTripled(3 * paid.coins);
     // The coins fly only with the payment itself; a second opening shows what was paid.
-    if (paying && paid.coins > 0) FlyCoins(v->GoldShowPos);
+    if (flying) FlyCoins(v->GoldShowPos, [] { eng::Device::ReturnFreeMemory(); });
 }
 
 void AccountViewCtrl::LogResults(int stars) {
