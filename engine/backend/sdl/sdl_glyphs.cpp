@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -17,7 +18,9 @@ const char* const kSystemFontDirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr
                                        "/usr/share/fonts/truetype", "/usr/local/share/fonts"};
 }  // namespace
 
-SdlGlyphs::SdlGlyphs() : pixels_(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0) {
+SdlGlyphs::SdlGlyphs()
+    : pixels_(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 1))) {
+    if (!pixels_) throw std::bad_alloc();
     ttf_ = TTF_Init() == 0;
     if (!ttf_) Log::Error(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
 }
@@ -147,7 +150,9 @@ const gfx::Glyph* SdlGlyphs::Get(FaceId face, char32_t cp) {
 
 void SdlGlyphs::Clear() {
     glyphs_.clear();
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    // Only the shelves used so far hold anything.
+    const int used = std::min(kAtlasSize, penY_ + shelfH_ + 1);
+    std::fill_n(pixels_.get(), static_cast<std::size_t>(used) * kAtlasSize, std::uint8_t{0});
     penX_ = penY_ = 1;
     shelfH_ = 0;
     dirty0_ = 0;

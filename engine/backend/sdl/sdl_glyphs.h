@@ -3,7 +3,10 @@
 // text of a frame shares one texture. Fonts are looked up as resources ("Fonts/<name>.ttf")
 // first, then among the system's fonts; the default face is DejaVu Sans (fonts-dejavu-core).
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +39,9 @@ public:
     bool TakeDirty(int* y0, int* y1);
     // Coverage, one byte a texel (the glyphs are white; the renderer samples it as white
     // with this as alpha).
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    std::span<const std::uint8_t> pixels() const {
+        return {pixels_.get(), static_cast<std::size_t>(kAtlasSize) * kAtlasSize};
+    }
     // The file a font name resolves to; empty when none exists.
     static std::string FontFile(std::string_view name, unsigned style, bool* styleInFile);
 
@@ -52,7 +57,11 @@ private:
     std::unordered_map<std::string, FaceId> faceByKey_;
     std::unordered_map<std::uint64_t, gfx::Glyph> glyphs_;
     std::set<std::string, std::less<>> missingFonts_;
-    std::vector<std::uint8_t> pixels_;
+    // Zeroed by the system, so the rows no glyph reached yet take no memory.
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> pixels_;
     gfx::TextureId atlas_ = 0;
     int penX_ = 1, penY_ = 1, shelfH_ = 0;
     bool full_ = false;
