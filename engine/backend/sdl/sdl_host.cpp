@@ -80,6 +80,15 @@ SdlHost::OpenResult SdlHost::Open(const std::string& title, std::string* error) 
     // thread a core: their freed pages stay resident (about 40 MB after a song). Two arenas
     // hold the window's process in less.
     mallopt(M_ARENA_MAX, 2);
+    // Blocks of 4 MB and more (render targets, large pictures and their decoded pixels) get
+    // pages of their own, which go back to the system when freed; the default threshold
+    // climbs after the first such free and keeps them in the heap for good (20-25 MB more
+    // resident during a run). The frame's vertex and index data (up to about 2.3 MB a frame,
+    // renewed every frame by the driver) stay in the heap below it. The heap's free top is
+    // returned at the game's quiet moments (Device::ReturnFreeMemory), not on every free, so
+    // those per-frame buffers do not fault their pages in again each frame.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
