@@ -26,8 +26,7 @@ SdlGlyphs::SdlGlyphs()
 }
 
 SdlGlyphs::~SdlGlyphs() {
-    for (auto& f : faces_)
-        if (f.font) TTF_CloseFont(f.font);
+    for (auto& f : fonts_) TTF_CloseFont(f.font);
     if (ttf_) TTF_Quit();
 }
 
@@ -64,15 +63,24 @@ gfx::GlyphSource::FaceId SdlGlyphs::Face(std::string_view font, int px, unsigned
     FaceId id = -1;
     bool styled = false;
     const std::string file = ttf_ ? FontFile(font, style, &styled) : std::string();
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
-    if (f) {
-        int ttfStyle = 0;
-        if ((style & gfx::kBold) && !styled) ttfStyle |= TTF_STYLE_BOLD;
-        if (style & gfx::kItalic) ttfStyle |= TTF_STYLE_ITALIC;
-        TTF_SetFontStyle(f, ttfStyle);
+    int ttfStyle = 0;
+    if ((style & gfx::kBold) && !styled) ttfStyle |= TTF_STYLE_BOLD;
+    if (style & gfx::kItalic) ttfStyle |= TTF_STYLE_ITALIC;
+    const std::string fontKey = file + '/' + std::to_string(ttfStyle);
+    auto open = file.empty() ? fontByFile_.end() : fontByFile_.find(fontKey);
+    if (!file.empty() && open == fontByFile_.end()) {
+        if (TTF_Font* f = TTF_OpenFont(file.c_str(), px)) {
+            TTF_SetFontStyle(f, ttfStyle);
+            fonts_.push_back({f, px});
+            open = fontByFile_.emplace(fontKey, fonts_.size() - 1).first;
+        }
+    }
+    if (open != fontByFile_.end()) {
         FaceEntry e;
         e.key = key;
-        e.font = f;
+        e.font = open->second;
+        e.px = px;
+        TTF_Font* f = Sized(e);
         e.metrics.ascent = static_cast<float>(TTF_FontAscent(f));
         e.metrics.descent = static_cast<float>(-TTF_FontDescent(f));
         e.metrics.lineHeight = static_cast<float>(TTF_FontLineSkip(f));
@@ -94,7 +102,7 @@ const gfx::Glyph* SdlGlyphs::Get(FaceId face, char32_t cp) {
     if (face < 0 || static_cast<std::size_t>(face) >= faces_.size()) return nullptr;
     const std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | cp;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
-    TTF_Font* font = faces_[static_cast<std::size_t>(face)].font;
+    TTF_Font* font = Sized(faces_[static_cast<std::size_t>(face)]);
     gfx::Glyph g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) return nullptr;
@@ -146,6 +154,12 @@ const gfx::Glyph* SdlGlyphs::Get(FaceId face, char32_t cp) {
         SDL_FreeSurface(rgba);
     }
     return &glyphs_.emplace(key, g).first->second;
+}
+
+TTF_Font* SdlGlyphs::Sized(const FaceEntry& face) {
+    OpenFont& f = fonts_[face.font];
+    if (f.px != face.px && TTF_SetFontSize(f.font, face.px) == 0) f.px = face.px;
+    return f.font;
 }
 
 void SdlGlyphs::Clear() {

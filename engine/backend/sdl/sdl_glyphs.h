@@ -46,13 +46,25 @@ public:
     static std::string FontFile(std::string_view name, unsigned style, bool* styleInFile);
 
 private:
+    // One open font per file and style, shared by every size of it (an open font holds its
+    // shaping tables and plans, some 150 KB); it is set to a face's size before that face's
+    // glyphs are measured or drawn.
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        int px = 0;  // the size it is set to now
+    };
     struct FaceEntry {
         std::string key;
-        TTF_Font* font = nullptr;
+        std::size_t font = 0;  // in fonts_
+        int px = 0;
         gfx::FaceMetrics metrics;
     };
     void Clear();
+    // The face's font, set to its size.
+    TTF_Font* Sized(const FaceEntry& face);
 
+    std::vector<OpenFont> fonts_;
+    std::unordered_map<std::string, std::size_t> fontByFile_;  // "file/ttf style"
     std::vector<FaceEntry> faces_;
     std::unordered_map<std::string, FaceId> faceByKey_;
     std::unordered_map<std::uint64_t, gfx::Glyph> glyphs_;
