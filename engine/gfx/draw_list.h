@@ -62,6 +62,8 @@ public:
     std::vector<Pass> passes;
     Color clearColor{0.02f, 0.02f, 0.06f, 1};
     bool bloom = true;
+    // Meshes left out of the world passes: wholly outside their camera's view.
+    std::size_t culledMeshes = 0;
 
     // Keeps the storage for the next frame.
     void Clear();
@@ -85,5 +87,9 @@ public:
 // Clip-space matrices. Camera space is left-handed: +x right, +y up, +z forward.
 Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
 Mat4 Orthographic(float left, float right, float bottom, float top, float nearClip, float farClip);
+// Whether a box (its corners in local space, placed into clip space by toClip) lies wholly
+// outside the view volume: all eight corners beyond one of its six planes. Conservative: a
+// box that only passes by a corner of the view counts as inside.
+bool OutsideView(const Mat4& toClip, Vec3 boxMin, Vec3 boxMax);
 
 }  // namespace eng::gfx

@@ -308,23 +308,32 @@ void FrameBuilder::CollectCameras(Node* n) {
     for (std::size_t i = 0; i < n->childCount(); ++i) CollectCameras(n->child(i));
 }
 
-void FrameBuilder::AddWorld(const Camera& cam, TextureRegistry& textures) {
+void FrameBuilder::AddWorld(DrawList& out, const Camera& cam, TextureRegistry& textures) {
     // A node's layer is its own: children on other layers still draw.
     auto drawn = [&](int layer) {
         return layer != hideLayer_ && (cam.cullingMask & (1u << static_cast<unsigned>(layer & 31)));
     };
+    const Mat4 viewProj = CameraViewProjection(cam);
     for (const MeshRenderer* m : renderables_.meshes) {
         if (!drawn(m->layer()) || !m->mesh) continue;
+        const eng::Mesh& mesh = *m->mesh;
+        const Mat4 model = m->localToWorld();
+        // Pooled and passed-by things stay active out of sight: placing their vertices and
+        // having the driver shade them is most of a world pass's cost.
+        if (OutsideView(viewProj * model, mesh.boundsMin, mesh.boundsMax)) {
+            ++out.culledMeshes;
+            continue;
+        }
         if (m->placeholder) {
             Surface missing;
             missing.texture = TextureRegistry::kMissing;
             missing.lit = false;
-            sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(), missing, {1, 1, 1, 1});
+            sink_.Mesh(mesh.vertices, mesh.indices, model, missing, {1, 1, 1, 1});
             continue;
         }
         const auto tex = m->mainTexture();
-        sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(),
-                   SurfaceOf(m->sharedMaterial.get(), tex.get(), textures), m->finalColor(), m->finalEmission());
+        sink_.Mesh(mesh.vertices, mesh.indices, model, SurfaceOf(m->sharedMaterial.get(), tex.get(), textures),
+                   m->finalColor(), m->finalEmission());
     }
     for (const ParticleSystem* p : renderables_.particles) {
         if (!drawn(p->layer())) continue;
@@ -383,7 +392,7 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
     for (const Camera* cam : cameras_) {
         const Node* cn = cam->node();
         sink_.Begin(cam, &textures, cn->position(), cn->rotation().Rotate({1, 0, 0}), cn->rotation().Rotate({0, 1, 0}));
-        AddWorld(*cam, textures);
+        AddWorld(out, *cam, textures);
         bool slotted = false;
         for (const UIDrawItem& item : ui_)
             if (item.slot && DrawnBy(item) == cam && !Hidden(item)) slotted = true;
