@@ -1,5 +1,6 @@
 #include "engine/gfx/draw_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng::gfx {
@@ -10,6 +11,16 @@ void DrawList::Clear() {
     batches.clear();
     passes.clear();
     culledMeshes = 0;
+    glowMin = {1, 1};
+    glowMax = {-1, -1};
+}
+
+void DrawList::AddGlow(Vec2 lo, Vec2 hi) {
+    lo = {std::max(lo.x, -1.0f), std::max(lo.y, -1.0f)};
+    hi = {std::min(hi.x, 1.0f), std::min(hi.y, 1.0f)};
+    if (lo.x > hi.x || lo.y > hi.y) return;  // wholly off the picture
+    glowMin = {std::min(glowMin.x, lo.x), std::min(glowMin.y, lo.y)};
+    glowMax = {std::max(glowMax.x, hi.x), std::max(glowMax.y, hi.y)};
 }
 
 Pass& DrawList::BeginPass(Pass::Kind kind, const Mat4& viewProj, bool clearDepth) {

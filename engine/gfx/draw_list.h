@@ -64,6 +64,11 @@ public:
     bool bloom = true;
     // Meshes left out of the world passes: wholly outside their camera's view.
     std::size_t culledMeshes = 0;
+    // Where the world's glow can be (its emissive geometry), in clip space of the picture
+    // (-1..1); none while glowMin > glowMax. Outside it the glow is black.
+    Vec2 glowMin{1, 1}, glowMax{-1, -1};
+    bool glows() const { return glowMin.x <= glowMax.x && glowMin.y <= glowMax.y; }
+    void AddGlow(Vec2 lo, Vec2 hi);
 
     // Keeps the storage for the next frame.
     void Clear();

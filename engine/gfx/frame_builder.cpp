@@ -178,8 +178,12 @@ Mat4 CameraViewProjection(const Camera& cam) {
 
 // ---- world sink ----
 
-void WorldSink::Begin(const Camera* cam, TextureRegistry* textures, Vec3 eye, Vec3 right, Vec3 up) {
+void WorldSink::Begin(const Camera* cam, TextureRegistry* textures, const Mat4& viewProj, Vec3 eye, Vec3 right,
+                      Vec3 up) {
     camera_ = cam;
+    viewProj_ = viewProj;
+    glowMin_ = {1, 1};
+    glowMax_ = {-1, -1};
     textures_ = textures;
     eye_ = eye;
     right_ = right;
@@ -226,6 +230,25 @@ void WorldSink::Mesh(const MeshVertex* v, std::size_t nv, const std::uint32_t* i
     }
     for (std::size_t i = 0; i < ni; ++i)
         if (idx[i] < nv) b.indices.push_back(base + idx[i]);
+    if (emission > 0) Glow(b.vertices.data() + base, nv);
+}
+
+void WorldSink::Glow(const Vertex* v, std::size_t n) {
+    const float* m = viewProj_.m;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float cx = m[0] * v[i].x + m[4] * v[i].y + m[8] * v[i].z + m[12];
+        const float cy = m[1] * v[i].x + m[5] * v[i].y + m[9] * v[i].z + m[13];
+        const float cw = m[3] * v[i].x + m[7] * v[i].y + m[11] * v[i].z + m[15];
+        if (cw <= 1e-6f) {
+            // Behind the eye its triangles reach anywhere once clipped.
+            glowMin_ = {-1, -1};
+            glowMax_ = {1, 1};
+            return;
+        }
+        const float x = cx / cw, y = cy / cw;
+        glowMin_ = {std::min(glowMin_.x, x), std::min(glowMin_.y, y)};
+        glowMax_ = {std::max(glowMax_.x, x), std::max(glowMax_.y, y)};
+    }
 }
 
 void WorldSink::Billboard(Vec3 c, float size, float rot, Color color, const Surface& s, float emission) {
@@ -271,9 +294,11 @@ void WorldSink::Ribbon(const Vec3* p, std::size_t n, float w0, float w1, Color c
         const std::uint32_t a = base + 2 * i;
         for (std::uint32_t k : {a, a + 1, a + 3, a, a + 3, a + 2}) b.indices.push_back(k);
     }
+    if (emission > 0) Glow(b.vertices.data() + base, 2 * n);
 }
 
 void WorldSink::Flush(DrawList& out) {
+    out.AddGlow(glowMin_, glowMax_);
     // Queue order, opaque before blended within a queue, else the order the surfaces first
     // appeared in (an insertion sort of indices: stable, and it allocates nothing).
     order_.clear();
@@ -308,12 +333,11 @@ void FrameBuilder::CollectCameras(Node* n) {
     for (std::size_t i = 0; i < n->childCount(); ++i) CollectCameras(n->child(i));
 }
 
-void FrameBuilder::AddWorld(DrawList& out, const Camera& cam, TextureRegistry& textures) {
+void FrameBuilder::AddWorld(DrawList& out, const Camera& cam, const Mat4& viewProj, TextureRegistry& textures) {
     // A node's layer is its own: children on other layers still draw.
     auto drawn = [&](int layer) {
         return layer != hideLayer_ && (cam.cullingMask & (1u << static_cast<unsigned>(layer & 31)));
     };
-    const Mat4 viewProj = CameraViewProjection(cam);
     for (const MeshRenderer* m : renderables_.meshes) {
         if (!drawn(m->layer()) || !m->mesh) continue;
         const eng::Mesh& mesh = *m->mesh;
@@ -391,8 +415,10 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
 
     for (const Camera* cam : cameras_) {
         const Node* cn = cam->node();
-        sink_.Begin(cam, &textures, cn->position(), cn->rotation().Rotate({1, 0, 0}), cn->rotation().Rotate({0, 1, 0}));
-        AddWorld(out, *cam, textures);
+        const Mat4 viewProj = CameraViewProjection(*cam);
+        sink_.Begin(cam, &textures, viewProj, cn->position(), cn->rotation().Rotate({1, 0, 0}),
+                    cn->rotation().Rotate({0, 1, 0}));
+        AddWorld(out, *cam, viewProj, textures);
         bool slotted = false;
         for (const UIDrawItem& item : ui_)
             if (item.slot && DrawnBy(item) == cam && !Hidden(item)) slotted = true;
