@@ -52,6 +52,8 @@ struct Pass {
     bool clearDepth = true;
     Vec3 lightDir{0.3f, -0.8f, 0.5f};  // direction the light travels, world space
     std::uint32_t firstBatch = 0, batchCount = 0;
+    // What a world pass draws, in clip space (x and y, -1..1; none while min > max).
+    Vec2 boundsMin{1, 1}, boundsMax{-1, -1};
 };
 
 class DrawList {

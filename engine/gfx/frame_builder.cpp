@@ -233,21 +233,25 @@ void WorldSink::Mesh(const MeshVertex* v, std::size_t nv, const std::uint32_t* i
     if (emission > 0) Glow(b.vertices.data() + base, nv);
 }
 
-void WorldSink::Glow(const Vertex* v, std::size_t n) {
+bool WorldSink::Extend(const Vertex* v, std::size_t n, Vec2& lo, Vec2& hi) const {
     const float* m = viewProj_.m;
     for (std::size_t i = 0; i < n; ++i) {
         const float cx = m[0] * v[i].x + m[4] * v[i].y + m[8] * v[i].z + m[12];
         const float cy = m[1] * v[i].x + m[5] * v[i].y + m[9] * v[i].z + m[13];
         const float cw = m[3] * v[i].x + m[7] * v[i].y + m[11] * v[i].z + m[15];
-        if (cw <= 1e-6f) {
-            // Behind the eye its triangles reach anywhere once clipped.
-            glowMin_ = {-1, -1};
-            glowMax_ = {1, 1};
-            return;
-        }
+        // Behind the eye its triangles reach anywhere once clipped.
+        if (cw <= 1e-6f) return false;
         const float x = cx / cw, y = cy / cw;
-        glowMin_ = {std::min(glowMin_.x, x), std::min(glowMin_.y, y)};
-        glowMax_ = {std::max(glowMax_.x, x), std::max(glowMax_.y, y)};
+        lo = {std::min(lo.x, x), std::min(lo.y, y)};
+        hi = {std::max(hi.x, x), std::max(hi.y, y)};
+    }
+    return true;
+}
+
+void WorldSink::Glow(const Vertex* v, std::size_t n) {
+    if (!Extend(v, n, glowMin_, glowMax_)) {
+        glowMin_ = {-1, -1};
+        glowMax_ = {1, 1};
     }
 }
 
@@ -313,6 +317,11 @@ void WorldSink::Flush(DrawList& out) {
     for (std::uint32_t i : order_) {
         const Bucket& b = buckets_[i];
         if (b.indices.empty()) continue;
+        Pass& pass = out.passes.back();
+        if (!Extend(b.vertices.data(), b.vertices.size(), pass.boundsMin, pass.boundsMax)) {
+            pass.boundsMin = {-1, -1};
+            pass.boundsMax = {1, 1};
+        }
         State s;
         s.texture = b.surface.texture;
         s.blend = b.surface.blend;

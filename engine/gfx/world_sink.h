@@ -57,6 +57,8 @@ private:
         std::vector<std::uint32_t> indices;
     };
     Bucket& For(const Surface& s);
+    // Widens lo..hi (clip space) by these world points; false when one is behind the eye.
+    bool Extend(const Vertex* v, std::size_t n, Vec2& lo, Vec2& hi) const;
     // Widens the glow's bounds by these world points (placed vertices of emissive geometry).
     void Glow(const Vertex* v, std::size_t n);
 

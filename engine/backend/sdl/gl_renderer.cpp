@@ -602,8 +602,8 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             composed = true;
         }
         worldSoFar = worldSoFar || world;
+        const int n = world ? ++worlds : ++canvases;
         if (timing_) {
-            const int n = world ? ++worlds : ++canvases;
             part =
                 world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
             Mark(part);
@@ -611,10 +611,8 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
         // Only the offscreen target has a glow attachment; the window has its one buffer.
         const bool onTarget = world || !direct_;
         if (onTarget) glDrawBuffers(world ? 2 : 1, both);
-        if (world && pass.clearDepth) {
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
+        if (world && pass.clearDepth && worlds > 1)
+            ClearDepthUnder(list, static_cast<std::size_t>(&pass - list.passes.data()));
         const int ox = onTarget ? 0 : outX_, oy = onTarget ? 0 : outY_;
         glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, pass.viewProj.m);
         const Vec3 l = pass.lightDir;
@@ -742,6 +740,33 @@ int GlRenderer::DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& m
     glEnable(GL_BLEND);
     glBindVertexArray(0);
     return times;
+}
+
+void GlRenderer::ClearDepthUnder(const gfx::DrawList& list, std::size_t first) {
+    // The target's depth was cleared when the frame began; a later world that starts its depth
+    // afresh clears it only under what it and the worlds sharing its depth draw: a whole
+    // clear would be one more full-screen pass, and depth elsewhere is never tested again.
+    Vec2 lo{1, 1}, hi{-1, -1};
+    for (std::size_t i = first; i < list.passes.size(); ++i) {
+        const gfx::Pass& p = list.passes[i];
+        if (p.kind != gfx::Pass::Kind::World) continue;
+        if (i > first && p.clearDepth) break;
+        lo = {std::min(lo.x, p.boundsMin.x), std::min(lo.y, p.boundsMin.y)};
+        hi = {std::max(hi.x, p.boundsMax.x), std::max(hi.y, p.boundsMax.y)};
+    }
+    if (lo.x > hi.x || lo.y > hi.y) return;
+    // Clip space to target pixels, a pixel wider on each side.
+    const auto pixel = [](float clip, int size, int pad) {
+        const int p = static_cast<int>(std::floor((clip + 1) * 0.5f * static_cast<float>(size))) + pad;
+        return std::clamp(p, 0, size);
+    };
+    const int x0 = pixel(lo.x, width_, -1), x1 = pixel(hi.x, width_, 2);
+    const int y0 = pixel(lo.y, height_, -1), y1 = pixel(hi.y, height_, 2);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::BlurGlow(const GlowRect& q) {

@@ -58,6 +58,8 @@ private:
     void EnsureTargets();
     void UploadTextures();
     unsigned Texture(gfx::TextureId id) const;
+    // The depth under the world pass `first` (and those after it sharing its depth), cleared.
+    void ClearDepthUnder(const gfx::DrawList& list, std::size_t first);
     // Glow texels [x0, x1) x [y0, y1) (bottom-left origin): where the glow can be.
     struct GlowRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
