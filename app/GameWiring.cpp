@@ -4,6 +4,7 @@
 #include "app/GameStart.h"
 #include "app/replay/ReplayPlayback.h"
 #include "core/AppConstant.h"
+#include "core/PicturesAhead.h"
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/LoadMgr.h"
@@ -102,7 +103,12 @@ public:
         MainViewCtrl::Instance().OpenFrom();
         SongViewCtrl::Instance().OpenFrom();
     }
-    void OpenResults() override { AccountViewCtrl::Instance().OpenFrom(); }
+    void OpenResults() override {
+        AccountViewCtrl::Instance().OpenFrom();
+        // The way back to the menus: their pictures, given back during the run, return now.
+        PicturesAhead::View(UIView::MainView);
+        PicturesAhead::View(UIView::SongView);
+    }
     void ResultsRunReady() override { AccountViewCtrl::RunReady(); }
     void OpenDied() override { DiedViewCtrl::Instance().OpenFrom(); }
     void CloseDiedIfOpen() override {
