@@ -800,6 +800,24 @@ TEST_F(Render, PicturesAskedAheadAreReadyBeforeTheFrameThatFirstDrawsThem) {
     EXPECT_TRUE(Near(p.At(360, 770), {1, 0, 0})) << "just above the middle";
     EXPECT_TRUE(Near(p.At(360, 790), {0, 0, 1})) << "just below the middle";
     EXPECT_TRUE(Near(p.At(360, 1060), {0, 0, 1})) << "bottom";
+
+    // Drawn while only part of it is with the driver: the rest goes in that frame.
+    img->node()->SetActive(false);
+    HalvesAtlas(t.path(), "Second", 1024, 3072);  // four frames' worth
+    const std::size_t held = r.textureBytes();
+    r.PrefetchFile(eng::Assets::LoadSprite("Atlas/Second:all")->texturePath);
+    for (int i = 0; i < 300 && r.textureBytes() == held; ++i) eng::FrameLoop::Get().Frame();
+    ASSERT_EQ(r.picturesPending(), 1u) << "part of it handed over";
+    auto* second = ImageAt(canvas, "Second", 360, 780, 400, 600, {1, 1, 1, 1});
+    second->sprite = eng::Assets::LoadSprite("Atlas/Second:all");
+    eng::FrameLoop::Get().Frame();
+    // That frame as the window showed it.
+    Picture q;
+    std::string err;
+    ASSERT_TRUE(engine_.host->LastFrame(q, &err)) << err;
+    auto at = [&](int x, int y) { return q.At(x * q.width / 720, y * q.height / 1560); };
+    EXPECT_TRUE(Near(at(360, 500), {1, 0, 0}));
+    EXPECT_TRUE(Near(at(360, 1060), {0, 0, 1}));
 }
 
 TEST_F(Render, IdlePicturesAreGivenBackAndDrawnAgainWhenNextUsed) {
