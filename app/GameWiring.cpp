@@ -110,7 +110,12 @@ public:
         PicturesAhead::View(UIView::SongView);
     }
     void ResultsRunReady() override { AccountViewCtrl::RunReady(); }
-    void OpenDied() override { DiedViewCtrl::Instance().OpenFrom(); }
+    void OpenDied() override {
+        DiedViewCtrl::Instance().OpenFrom();
+        // Unless the player continues, the menus come next.
+        PicturesAhead::View(UIView::MainView);
+        PicturesAhead::View(UIView::SongView);
+    }
     void CloseDiedIfOpen() override {
         if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
     }
