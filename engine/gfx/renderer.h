@@ -16,7 +16,6 @@
 namespace eng {
 class Camera;
 class Mesh;
-class Node;
 class Template;
 struct Material;
 }  // namespace eng
@@ -89,7 +88,7 @@ public:
     // once a later frame has been presented.
     virtual void SetPassTiming(bool on) { (void)on; }
     virtual const PassTimes& passTimes() const { return noTimes_; }
-    // Bytes of the pictures handed to the driver so far (its copies, wherever it keeps them).
+    // Bytes of the pictures the driver holds now (its copies, wherever it keeps them).
     virtual std::size_t textureBytes() const { return 0; }
 
     // Pictures ahead of time: one asked for is decoded on a worker thread and handed to the
@@ -102,8 +101,6 @@ public:
     }
     // Every picture the template's components name.
     void Prefetch(const Template& t);
-    // Every picture the subtree's renderers, particles, lines and images draw, active or not.
-    void PrefetchTree(const Node& root);
     // Asked-for pictures not yet with the driver.
     virtual std::size_t picturesPending() const { return 0; }
     // Frames a picture stays with the driver after it was last drawn or asked for.
