@@ -164,7 +164,8 @@ void WindowedRun(benchmark::State& state) {
         const int status = eng::DriveTask(run, [&] {
             Autoplay::BeforeFrame();
             const auto begin = Clock::now();
-            if (last != Clock::time_point{}) cost.outsideMs = std::chrono::duration<double, std::milli>(begin - last).count();
+            if (last != Clock::time_point{})
+                cost.outsideMs = std::chrono::duration<double, std::milli>(begin - last).count();
             const bool more = eng::FrameLoop::Get().Frame();
             const auto now = Clock::now();
             closePhase(now);
@@ -229,7 +230,8 @@ void WindowedRun(benchmark::State& state) {
     for (std::size_t i = 0; i < shown; ++i) std::printf(" %.1f at %.2f", intervals[longest[i]], at[longest[i]]);
     std::printf("\n");
     for (std::size_t i = 0; i < shown; ++i)
-        std::printf("  %.1f ms at %.2f s:%s\n", intervals[longest[i]], at[longest[i]], Describe(costs[longest[i]]).c_str());
+        std::printf("  %.1f ms at %.2f s:%s\n", intervals[longest[i]], at[longest[i]],
+                    Describe(costs[longest[i]]).c_str());
     // Histogram of presented intervals, 2 ms wide.
     std::vector<int> bins(21, 0);
     for (double ms : intervals) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(ms / 2))];

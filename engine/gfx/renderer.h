@@ -45,11 +45,11 @@ struct PassTimes {
 
 // What the renderer did with pictures in the last frame it drew.
 struct PictureWork {
-    int drawnUnready = 0;   // drawn before they were ready: decoded and handed over in the frame
-    int handedOver = 0;     // asked-for pictures whose last part went to the driver
-    int released = 0;       // idle pictures given back
-    double unreadyMs = 0;   // the frame's wait for drawn pictures that were not ready
-    double aheadMs = 0;     // the frame's share of handing asked-for pictures over
+    int drawnUnready = 0;  // drawn before they were ready: decoded and handed over in the frame
+    int handedOver = 0;    // asked-for pictures whose last part went to the driver
+    int released = 0;      // idle pictures given back
+    double unreadyMs = 0;  // the frame's wait for drawn pictures that were not ready
+    double aheadMs = 0;    // the frame's share of handing asked-for pictures over
 };
 
 class Renderer {

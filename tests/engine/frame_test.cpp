@@ -777,8 +777,7 @@ TEST_F(Render, PicturesAskedAheadAreReadyBeforeTheFrameThatFirstDrawsThem) {
 
     // Asked for through a template that names it in an image of a nested node.
     auto tpl = eng::Template::FromJson(
-        "Prefabs/Test",
-        nlohmann::json::parse(R"({"name": "Root", "children": [{"name": "Pic", "components": [
+        "Prefabs/Test", nlohmann::json::parse(R"({"name": "Root", "children": [{"name": "Pic", "components": [
             {"type": "Image", "sprite": "Atlas/Big:all"}]}]})"),
         nullptr);
     ASSERT_TRUE(tpl);

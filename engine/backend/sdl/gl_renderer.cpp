@@ -371,8 +371,8 @@ constexpr int kDecodesAhead = 2;
 }  // namespace
 
 bool GlRenderer::IsFilePicture(gfx::TextureId id) const {
-    return id != gfx::kWhiteTexture && id != gfx::TextureRegistry::kMissing &&
-           id != gfx::TextureRegistry::kSoftDot && id != glyphs_.atlas();
+    return id != gfx::kWhiteTexture && id != gfx::TextureRegistry::kMissing && id != gfx::TextureRegistry::kSoftDot &&
+           id != glyphs_.atlas();
 }
 
 void GlRenderer::MakeOwnTexture(gfx::TextureId id) {
@@ -457,8 +457,8 @@ bool GlRenderer::HandOver(gfx::TextureId id, std::size_t maxBytes, std::size_t* 
             s.partial = MakeTexture(w, h, nullptr, true);
             textureBytes_ += rowBytes * h;
         }
-        const auto rows = static_cast<int>(
-            std::clamp<std::size_t>(maxBytes / rowBytes, 1, static_cast<std::size_t>(h - s.rowsIn)));
+        const auto rows =
+            static_cast<int>(std::clamp<std::size_t>(maxBytes / rowBytes, 1, static_cast<std::size_t>(h - s.rowsIn)));
         glBindTexture(GL_TEXTURE_2D, s.partial);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s.rowsIn, w, rows, GL_RGBA, GL_UNSIGNED_BYTE,
                         static_cast<const std::uint8_t*>(pic->pixels) + rowBytes * s.rowsIn);
