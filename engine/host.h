@@ -34,6 +34,10 @@ public:
     virtual void SetTargetFrameRate(int fps) = 0;
     virtual int targetFrameRate() const = 0;
     virtual bool headless() const = 0;
+    // The clock moves a fixed step a frame, however fast frames are drawn (headless, or a window
+    // drawing screenshots): such a frame also waits for the workers, so what it shows never
+    // depends on how fast the machine is.
+    virtual bool fixedStep() const { return headless(); }
     // The next frame lasts ms more than it would (a hitch, or time away).
     virtual void InjectLongFrame(double ms) = 0;
     // The clock reads sec now and goes on from there (a new game on the same host starts at

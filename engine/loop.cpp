@@ -63,7 +63,7 @@ bool FrameLoop::Frame() {
     // (Files dropped before the game listens wait for it.)
     if (onFileDrop)
         for (const std::string& file : Input::TakeDroppedFiles()) onFileDrop(file);
-    Workers::CommitFinished(host_->headless());
+    Workers::CommitFinished(host_->fixedStep());
     // Network completions are events of the frame, seen by everything that runs after.
     Enter(FramePhase::Network);
     net::Http::Pump();

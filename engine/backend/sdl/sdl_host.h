@@ -30,6 +30,7 @@ public:
     void SetTargetFrameRate(int fps) override { target_ = fps > 0 ? fps : 60; }
     int targetFrameRate() const override { return target_; }
     bool headless() const override { return false; }
+    bool fixedStep() const override { return fixedStepSec_ > 0; }
     void InjectLongFrame(double ms) override { longFrameMs_ = ms; }
     void RestartClock(double sec) override;
     gfx::Renderer* renderer() override;

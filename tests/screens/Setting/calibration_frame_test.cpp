@@ -36,6 +36,7 @@ TEST(CalibrationFrames, TheLineFlashesAsABlockMeetsItOnAClick) {
     MessageSend::Send(CalibrationMes::Skip);
     for (int i = 0; i < 60 && c.phase() != CalibrationViewCtrl::Phase::Nudging; ++i) game.Frames(1);
     ASSERT_EQ(c.phase(), CalibrationViewCtrl::Phase::Nudging);
+    game.RunMs(500);  // the dialog pops in
     CalibrationView* v = c.view();
     ASSERT_TRUE(v);
     eng::Node* flash = v->track->Find("Flash");
