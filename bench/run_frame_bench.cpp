@@ -3,7 +3,8 @@
 // once the track is busy (blocks, tail pieces and bombs on it). Each iteration is one whole
 // game frame: the game's logic, building and submitting the draw list, and llvmpipe drawing
 // it, finished (set LP_NUM_THREADS=2 and run under `taskset -c 0,1` for a two-core figure).
-// Counters: draw calls, state changes and what was on the track.
+// Counters: draw calls, state changes, indices submitted, meshes culled and what was on the
+// track.
 //
 // It also puts the busy frame against its floor in the same run and at the same
 // size: an empty frame (the target cleared, presented and swapped) and a frame of the track's
@@ -147,6 +148,9 @@ void BusyRunFrame(benchmark::State& state) {
     const auto& list = r->lastFrame();
     state.counters["drawCalls"] = static_cast<double>(list.drawCalls());
     state.counters["stateChanges"] = static_cast<double>(list.stateChanges());
+    // What the driver is handed, and the meshes left out as out of view.
+    state.counters["indices"] = static_cast<double>(list.indices.size());
+    state.counters["culledMeshes"] = static_cast<double>(list.culledMeshes);
     state.counters["blocksOnTrack"] = blocks / static_cast<double>(state.iterations());
     state.counters["bombsOnTrack"] = bombs / static_cast<double>(state.iterations());
     FrameTimes background, empty;

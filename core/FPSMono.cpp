@@ -1,10 +1,13 @@
 #include "core/FPSMono.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/TimeMgr.h"
+#include "engine/host.h"
+#include "engine/loop.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 
@@ -39,11 +42,43 @@ void FPSMono::OnEnable() {
 }
 
 void FPSMono::OnDisable() {
+    StopTiming();
     if (eng::Node* n = label_.get()) n->SetActive(false);
 }
 
 void FPSMono::OnDestroy() {
+    StopTiming();
     if (alive_) *alive_ = false;
+}
+
+void FPSMono::StopTiming() {
+    eng::Host* host = eng::FrameLoop::Get().host();
+    // Only the renderer we switched on, and only while the host still has it.
+    if (timed_ && host && host->renderer() == timed_) timed_->SetPassTiming(false);
+    timed_ = nullptr;
+}
+
+void FPSMono::SampleRenderer() {
+    eng::Host* host = eng::FrameLoop::Get().host();
+    eng::gfx::Renderer* r = host ? host->renderer() : nullptr;
+    if (timed_ && timed_ != r) timed_ = nullptr;  // the host changed its renderer
+    if (!r) return;
+    if (timed_) {
+        // A frame is timed once a later one has been presented (timer queries: a frame later
+        // still); a renderer that never reports is given up on after a few frames.
+        const bool in = !r->passTimes().passes.empty();
+        if (in) passes_ = r->passTimes();
+        if (in || ++sinceTimed_ > 4) {
+            StopTiming();
+            sinceTimed_ = 0;
+        }
+        return;
+    }
+    if (++sinceTimed_ >= kTimeEvery) {
+        sinceTimed_ = 0;
+        r->SetPassTiming(true);
+        timed_ = r;
+    }
 }
 
 void FPSMono::Tick() {
@@ -55,8 +90,24 @@ void FPSMono::Tick() {
         m_LastUpdateShowTime = now;
         m_FrameUpdate = 0;
     }
+    SampleRenderer();
     if (eng::Node* n = label_.get())
-        if (auto* t = n->GetComponent<eng::Text>()) t->text = text();
+        if (auto* t = n->GetComponent<eng::Text>()) t->text = shown();
+}
+
+std::string FPSMono::shown() const {
+    const std::string parts = passLine();
+    return parts.empty() ? text() : text() + "\n<size=20>" + parts + "</size>";
 }
 
 std::string FPSMono::text() const { return "FPS: " + std::to_string(static_cast<int>(std::lround(m_FPS))); }
+
+std::string FPSMono::passLine() const {
+    std::string line;
+    for (const eng::gfx::PassTime& p : passes_.passes) {
+        char ms[32];
+        std::snprintf(ms, sizeof ms, " %.1f", p.ms);
+        line += (line.empty() ? "" : " ") + p.name + ms;
+    }
+    return line.empty() ? line : line + (passes_.gpu ? " ms" : " ms cpu");
+}

@@ -1,5 +1,6 @@
 #include "engine/gfx/draw_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng::gfx {
@@ -9,6 +10,17 @@ void DrawList::Clear() {
     indices.clear();
     batches.clear();
     passes.clear();
+    culledMeshes = 0;
+    glowMin = {1, 1};
+    glowMax = {-1, -1};
+}
+
+void DrawList::AddGlow(Vec2 lo, Vec2 hi) {
+    lo = {std::max(lo.x, -1.0f), std::max(lo.y, -1.0f)};
+    hi = {std::min(hi.x, 1.0f), std::min(hi.y, 1.0f)};
+    if (lo.x > hi.x || lo.y > hi.y) return;  // wholly off the picture
+    glowMin = {std::min(glowMin.x, lo.x), std::min(glowMin.y, lo.y)};
+    glowMax = {std::max(glowMax.x, hi.x), std::max(glowMax.y, hi.y)};
 }
 
 Pass& DrawList::BeginPass(Pass::Kind kind, const Mat4& viewProj, bool clearDepth) {
@@ -73,6 +85,28 @@ Mat4 Orthographic(float l, float r, float b, float t, float n, float f) {
     m.m[13] = -(t + b) / (t - b);
     m.m[14] = -(f + n) / (f - n);
     return m;
+}
+
+bool OutsideView(const Mat4& toClip, Vec3 lo, Vec3 hi) {
+    // Per plane, a bit for each corner beyond it. The planes are tested in homogeneous clip
+    // space (-w <= x, y, z <= w), which holds for corners behind the eye as well.
+    unsigned left = 0, right = 0, bottom = 0, top = 0, nearer = 0, farther = 0;
+    const float* m = toClip.m;
+    for (unsigned c = 0; c < 8; ++c) {
+        const float x = (c & 1) ? hi.x : lo.x, y = (c & 2) ? hi.y : lo.y, z = (c & 4) ? hi.z : lo.z;
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        const unsigned bit = 1u << c;
+        left |= cx < -cw ? bit : 0;
+        right |= cx > cw ? bit : 0;
+        bottom |= cy < -cw ? bit : 0;
+        top |= cy > cw ? bit : 0;
+        nearer |= cz < -cw ? bit : 0;
+        farther |= cz > cw ? bit : 0;
+    }
+    return left == 0xff || right == 0xff || bottom == 0xff || top == 0xff || nearer == 0xff || farther == 0xff;
 }
 
 }  // namespace eng::gfx

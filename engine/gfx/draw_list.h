@@ -52,6 +52,8 @@ struct Pass {
     bool clearDepth = true;
     Vec3 lightDir{0.3f, -0.8f, 0.5f};  // direction the light travels, world space
     std::uint32_t firstBatch = 0, batchCount = 0;
+    // What a world pass draws, in clip space (x and y, -1..1; none while min > max).
+    Vec2 boundsMin{1, 1}, boundsMax{-1, -1};
 };
 
 class DrawList {
@@ -62,6 +64,13 @@ public:
     std::vector<Pass> passes;
     Color clearColor{0.02f, 0.02f, 0.06f, 1};
     bool bloom = true;
+    // Meshes left out of the world passes: wholly outside their camera's view.
+    std::size_t culledMeshes = 0;
+    // Where the world's glow can be (its emissive geometry), in clip space of the picture
+    // (-1..1); none while glowMin > glowMax. Outside it the glow is black.
+    Vec2 glowMin{1, 1}, glowMax{-1, -1};
+    bool glows() const { return glowMin.x <= glowMax.x && glowMin.y <= glowMax.y; }
+    void AddGlow(Vec2 lo, Vec2 hi);
 
     // Keeps the storage for the next frame.
     void Clear();
@@ -85,5 +94,9 @@ public:
 // Clip-space matrices. Camera space is left-handed: +x right, +y up, +z forward.
 Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
 Mat4 Orthographic(float left, float right, float bottom, float top, float nearClip, float farClip);
+// Whether a box (its corners in local space, placed into clip space by toClip) lies wholly
+// outside the view volume: all eight corners beyond one of its six planes. Conservative: a
+// box that only passes by a corner of the view counts as inside.
+bool OutsideView(const Mat4& toClip, Vec3 boxMin, Vec3 boxMax);
 
 }  // namespace eng::gfx

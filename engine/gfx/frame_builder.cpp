@@ -178,8 +178,12 @@ Mat4 CameraViewProjection(const Camera& cam) {
 
 // ---- world sink ----
 
-void WorldSink::Begin(const Camera* cam, TextureRegistry* textures, Vec3 eye, Vec3 right, Vec3 up) {
+void WorldSink::Begin(const Camera* cam, TextureRegistry* textures, const Mat4& viewProj, Vec3 eye, Vec3 right,
+                      Vec3 up) {
     camera_ = cam;
+    viewProj_ = viewProj;
+    glowMin_ = {1, 1};
+    glowMax_ = {-1, -1};
     textures_ = textures;
     eye_ = eye;
     right_ = right;
@@ -226,6 +230,29 @@ void WorldSink::Mesh(const MeshVertex* v, std::size_t nv, const std::uint32_t* i
     }
     for (std::size_t i = 0; i < ni; ++i)
         if (idx[i] < nv) b.indices.push_back(base + idx[i]);
+    if (emission > 0) Glow(b.vertices.data() + base, nv);
+}
+
+bool WorldSink::Extend(const Vertex* v, std::size_t n, Vec2& lo, Vec2& hi) const {
+    const float* m = viewProj_.m;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float cx = m[0] * v[i].x + m[4] * v[i].y + m[8] * v[i].z + m[12];
+        const float cy = m[1] * v[i].x + m[5] * v[i].y + m[9] * v[i].z + m[13];
+        const float cw = m[3] * v[i].x + m[7] * v[i].y + m[11] * v[i].z + m[15];
+        // Behind the eye its triangles reach anywhere once clipped.
+        if (cw <= 1e-6f) return false;
+        const float x = cx / cw, y = cy / cw;
+        lo = {std::min(lo.x, x), std::min(lo.y, y)};
+        hi = {std::max(hi.x, x), std::max(hi.y, y)};
+    }
+    return true;
+}
+
+void WorldSink::Glow(const Vertex* v, std::size_t n) {
+    if (!Extend(v, n, glowMin_, glowMax_)) {
+        glowMin_ = {-1, -1};
+        glowMax_ = {1, 1};
+    }
 }
 
 void WorldSink::Billboard(Vec3 c, float size, float rot, Color color, const Surface& s, float emission) {
@@ -271,9 +298,11 @@ void WorldSink::Ribbon(const Vec3* p, std::size_t n, float w0, float w1, Color c
         const std::uint32_t a = base + 2 * i;
         for (std::uint32_t k : {a, a + 1, a + 3, a, a + 3, a + 2}) b.indices.push_back(k);
     }
+    if (emission > 0) Glow(b.vertices.data() + base, 2 * n);
 }
 
 void WorldSink::Flush(DrawList& out) {
+    out.AddGlow(glowMin_, glowMax_);
     // Queue order, opaque before blended within a queue, else the order the surfaces first
     // appeared in (an insertion sort of indices: stable, and it allocates nothing).
     order_.clear();
@@ -288,6 +317,11 @@ void WorldSink::Flush(DrawList& out) {
     for (std::uint32_t i : order_) {
         const Bucket& b = buckets_[i];
         if (b.indices.empty()) continue;
+        Pass& pass = out.passes.back();
+        if (!Extend(b.vertices.data(), b.vertices.size(), pass.boundsMin, pass.boundsMax)) {
+            pass.boundsMin = {-1, -1};
+            pass.boundsMax = {1, 1};
+        }
         State s;
         s.texture = b.surface.texture;
         s.blend = b.surface.blend;
@@ -308,23 +342,31 @@ void FrameBuilder::CollectCameras(Node* n) {
     for (std::size_t i = 0; i < n->childCount(); ++i) CollectCameras(n->child(i));
 }
 
-void FrameBuilder::AddWorld(const Camera& cam, TextureRegistry& textures) {
+void FrameBuilder::AddWorld(DrawList& out, const Camera& cam, const Mat4& viewProj, TextureRegistry& textures) {
     // A node's layer is its own: children on other layers still draw.
     auto drawn = [&](int layer) {
         return layer != hideLayer_ && (cam.cullingMask & (1u << static_cast<unsigned>(layer & 31)));
     };
     for (const MeshRenderer* m : renderables_.meshes) {
         if (!drawn(m->layer()) || !m->mesh) continue;
+        const eng::Mesh& mesh = *m->mesh;
+        const Mat4 model = m->localToWorld();
+        // Pooled and passed-by things stay active out of sight: placing their vertices and
+        // having the driver shade them is most of a world pass's cost.
+        if (OutsideView(viewProj * model, mesh.boundsMin, mesh.boundsMax)) {
+            ++out.culledMeshes;
+            continue;
+        }
         if (m->placeholder) {
             Surface missing;
             missing.texture = TextureRegistry::kMissing;
             missing.lit = false;
-            sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(), missing, {1, 1, 1, 1});
+            sink_.Mesh(mesh.vertices, mesh.indices, model, missing, {1, 1, 1, 1});
             continue;
         }
         const auto tex = m->mainTexture();
-        sink_.Mesh(m->mesh->vertices, m->mesh->indices, m->localToWorld(),
-                   SurfaceOf(m->sharedMaterial.get(), tex.get(), textures), m->finalColor(), m->finalEmission());
+        sink_.Mesh(mesh.vertices, mesh.indices, model, SurfaceOf(m->sharedMaterial.get(), tex.get(), textures),
+                   m->finalColor(), m->finalEmission());
     }
     for (const ParticleSystem* p : renderables_.particles) {
         if (!drawn(p->layer())) continue;
@@ -382,8 +424,10 @@ void FrameBuilder::Build(DrawList& out, TextureRegistry& textures, GlyphSource* 
 
     for (const Camera* cam : cameras_) {
         const Node* cn = cam->node();
-        sink_.Begin(cam, &textures, cn->position(), cn->rotation().Rotate({1, 0, 0}), cn->rotation().Rotate({0, 1, 0}));
-        AddWorld(*cam, textures);
+        const Mat4 viewProj = CameraViewProjection(*cam);
+        sink_.Begin(cam, &textures, viewProj, cn->position(), cn->rotation().Rotate({1, 0, 0}),
+                    cn->rotation().Rotate({0, 1, 0}));
+        AddWorld(out, *cam, viewProj, textures);
         bool slotted = false;
         for (const UIDrawItem& item : ui_)
             if (item.slot && DrawnBy(item) == cam && !Hidden(item)) slotted = true;

@@ -27,7 +27,7 @@ public:
 
 private:
     void CollectCameras(Node* n);
-    void AddWorld(const Camera& cam, TextureRegistry& textures);
+    void AddWorld(DrawList& out, const Camera& cam, const Mat4& viewProj, TextureRegistry& textures);
     void CanvasItems(DrawList& out, const Camera* cam, TextureRegistry& textures, GlyphSource* glyphs);
     void FlushWorld(DrawList& out, const Camera& cam);
     const Camera* DrawnBy(const UIDrawItem& item) const;  // null: straight onto the screen

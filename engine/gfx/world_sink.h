@@ -44,9 +44,9 @@ public:
     const Camera* camera() const { return camera_; }
     Vec3 cameraPosition() const { return eye_; }
 
-    // Frame builder side.
-    void Begin(const Camera* cam, TextureRegistry* textures, Vec3 eye, Vec3 right, Vec3 up);
-    // Moves the collected geometry into the list's current pass.
+    // Frame builder side. viewProj: the camera's, for where emissive geometry glows.
+    void Begin(const Camera* cam, TextureRegistry* textures, const Mat4& viewProj, Vec3 eye, Vec3 right, Vec3 up);
+    // Moves the collected geometry into the list's current pass, and its glow's bounds.
     void Flush(DrawList& out);
     std::size_t bucketCount() const { return used_; }
 
@@ -57,6 +57,10 @@ private:
         std::vector<std::uint32_t> indices;
     };
     Bucket& For(const Surface& s);
+    // Widens lo..hi (clip space) by these world points; false when one is behind the eye.
+    bool Extend(const Vertex* v, std::size_t n, Vec2& lo, Vec2& hi) const;
+    // Widens the glow's bounds by these world points (placed vertices of emissive geometry).
+    void Glow(const Vertex* v, std::size_t n);
 
     std::vector<Bucket> buckets_;  // storage kept between frames
     std::vector<std::uint32_t> order_;
@@ -64,6 +68,8 @@ private:
     const Camera* camera_ = nullptr;
     TextureRegistry* textures_ = nullptr;
     Vec3 eye_, right_{1, 0, 0}, up_{0, 1, 0};
+    Mat4 viewProj_;
+    Vec2 glowMin_{1, 1}, glowMax_{-1, -1};
 };
 
 }  // namespace eng::gfx

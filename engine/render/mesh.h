@@ -27,6 +27,8 @@ public:
     std::string name;  // "Cube" for a built-in shape, else the resource path
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
+    // Of the vertices; RecalculateBounds after changing them, as the renderer leaves out a
+    // mesh whose bounds are out of its camera's view.
     Vec3 boundsMin, boundsMax;
 
     std::size_t triangleCount() const { return indices.size() / 3; }

@@ -338,6 +338,31 @@ TEST_F(Render, ACubeSitsAtThePixelItsPositionProjectsTo) {
     EXPECT_EQ(lastFrame().drawCalls(), 2u);
 }
 
+// What the camera cannot see is left out of the list; what crosses its view with every corner
+// outside it (a bar wider than the view) still draws.
+TEST_F(Render, MeshesOutOfViewAreLeftOutAndOnesCrossingItDraw) {
+    eng::Node* camNode = eng::Node::Create("MainCamera");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->fieldOfView = 60;
+    eng::Camera::SetMain(cam);
+    const auto unlit = MaterialOf(eng::ShaderKind::Unlit);
+    Cube("Seen", {0, 1, 10}, {0.1f, 0.9f, 0.2f, 1}, unlit);
+    Cube("Behind", {0, 0, -10}, {1, 1, 1, 1}, unlit);
+    Cube("Aside", {40, 0, 10}, {1, 1, 1, 1}, unlit);
+    Cube("Beyond", {0, 0, 2000}, {1, 1, 1, 1}, unlit);
+    Cube("Bar", {0, -1, 10}, {0.9f, 0.1f, 0.1f, 1}, unlit)->node()->set_localScale({60, 0.5f, 0.5f});
+
+    const Picture p = Shot("world_culled");
+    EXPECT_EQ(lastFrame().culledMeshes, 3u);
+    EXPECT_EQ(lastFrame().indices.size(), 2 * eng::Meshes::Builtin("Cube")->indices.size());
+    auto pixel = [&](Vec3 w) {
+        const Vec3 s = cam->WorldToScreenPoint(w);
+        return p.At(static_cast<int>(s.x), eng::Screen::kDesignHeight - 1 - static_cast<int>(s.y));
+    };
+    EXPECT_GT(pixel({0, 1, 10}).g, 0.5f);
+    EXPECT_GT(pixel({0, -1, 10}).r, 0.5f) << "a bar across the view was culled";
+}
+
 // A 3-D model shown inside a screen: the UI camera's world lies under all its canvases, unless
 // a world slot in the canvas puts it among them, over what comes before the slot and under
 // what comes after; a slot in a closed screen leaves the world where it was.

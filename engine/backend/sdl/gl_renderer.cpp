@@ -134,7 +134,19 @@ void main() {
 }
 )";
 
+// The scene alone into the window, where no glow reaches: a texture fetch less per pixel.
+constexpr const char* kCopyFs = R"(
+uniform sampler2D uScene;
+uniform ivec2 uOrigin;
+out vec4 oColor;
+void main() { oColor = vec4(texelFetch(uScene, ivec2(gl_FragCoord.xy) - uOrigin, 0).rgb, 1.0); }
+)";
+
 constexpr float kGlowGain = 1.6f;
+// How far, in glow texels, the glow spreads beyond what emits it: the quarter-size copy's taps,
+// the blur's widest pair of taps (9.23 texels, each fetch reaching one texel more) on each
+// axis, and the bilinear spreading into the window, rounded up.
+constexpr int kGlowReach = 14;
 
 unsigned Compile(GLenum kind, const char* body, const char* what, std::string* error) {
     const GLuint s = glCreateShader(kind);
@@ -210,7 +222,8 @@ bool GlRenderer::Init(std::string* error) {
     addProgram_ = blurProgram_ ? Link(kFullVs, kAddFs, "\"glow\"", error) : 0;
     downProgram_ = addProgram_ ? Link(kFullVs, kDownFs, "\"downsample\"", error) : 0;
     composeProgram_ = downProgram_ ? Link(kFullVs, kComposeFs, "\"compose\"", error) : 0;
-    if (!composeProgram_) return false;
+    copyProgram_ = composeProgram_ ? Link(kFullVs, kCopyFs, "\"copy\"", error) : 0;
+    if (!copyProgram_) return false;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uUVScale_ = glGetUniformLocation(program_, "uUVScale");
     uLit_ = glGetUniformLocation(program_, "uLit");
@@ -226,6 +239,8 @@ bool GlRenderer::Init(std::string* error) {
     uComposeGlow_ = glGetUniformLocation(composeProgram_, "uGlow");
     uComposeGain_ = glGetUniformLocation(composeProgram_, "uGain");
     uComposeOrigin_ = glGetUniformLocation(composeProgram_, "uOrigin");
+    uCopyScene_ = glGetUniformLocation(copyProgram_, "uScene");
+    uCopyOrigin_ = glGetUniformLocation(copyProgram_, "uOrigin");
     // The window's own buffer, drawn into by name once framebuffer 0 is bound again.
     GLint drawBuffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
@@ -295,6 +310,7 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(addProgram_);
     glDeleteProgram(downProgram_);
     glDeleteProgram(composeProgram_);
+    glDeleteProgram(copyProgram_);
 }
 
 void GlRenderer::SetTargetSize(int w, int h) {
@@ -731,8 +747,8 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
             composed = true;
         }
         worldSoFar = worldSoFar || world;
+        const int n = world ? ++worlds : ++canvases;
         if (timing_) {
-            const int n = world ? ++worlds : ++canvases;
             part =
                 world ? (n == 1 ? std::string("world") : "world " + std::to_string(n)) : "canvas " + std::to_string(n);
             Mark(part);
@@ -740,10 +756,8 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
         // Only the offscreen target has a glow attachment; the window has its one buffer.
         const bool onTarget = world || !direct_;
         if (onTarget) glDrawBuffers(world ? 2 : 1, both);
-        if (world && pass.clearDepth) {
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
+        if (world && pass.clearDepth && worlds > 1)
+            ClearDepthUnder(list, static_cast<std::size_t>(&pass - list.passes.data()));
         const int ox = onTarget ? 0 : outX_, oy = onTarget ? 0 : outY_;
         glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, pass.viewProj.m);
         const Vec3 l = pass.lightDir;
@@ -873,12 +887,47 @@ int GlRenderer::DrawMeshNow(const Mesh& mesh, const Material& mat, const Mat4& m
     return times;
 }
 
-void GlRenderer::BlurGlow() {
-    glDisable(GL_DEPTH_TEST);
+void GlRenderer::ClearDepthUnder(const gfx::DrawList& list, std::size_t first) {
+    // The target's depth was cleared when the frame began; a later world that starts its depth
+    // afresh clears it only under what it and the worlds sharing its depth draw: a whole
+    // clear would be one more full-screen pass, and depth elsewhere is never tested again.
+    Vec2 lo{1, 1}, hi{-1, -1};
+    for (std::size_t i = first; i < list.passes.size(); ++i) {
+        const gfx::Pass& p = list.passes[i];
+        if (p.kind != gfx::Pass::Kind::World) continue;
+        if (i > first && p.clearDepth) break;
+        lo = {std::min(lo.x, p.boundsMin.x), std::min(lo.y, p.boundsMin.y)};
+        hi = {std::max(hi.x, p.boundsMax.x), std::max(hi.y, p.boundsMax.y)};
+    }
+    if (lo.x > hi.x || lo.y > hi.y) return;
+    // Clip space to target pixels, a pixel wider on each side.
+    const auto pixel = [](float clip, int size, int pad) {
+        const int p = static_cast<int>(std::floor((clip + 1) * 0.5f * static_cast<float>(size))) + pad;
+        return std::clamp(p, 0, size);
+    };
+    const int x0 = pixel(lo.x, width_, -1), x1 = pixel(hi.x, width_, 2);
+    const int y0 = pixel(lo.y, height_, -1), y1 = pixel(hi.y, height_, 2);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::BlurGlow(const GlowRect& q) {
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
     glViewport(0, 0, blurW_, blurH_);
+    // Each step is drawn only where the glow can be; the rest reads as black, as it is.
+    glDisable(GL_SCISSOR_TEST);
+    const float black[4] = {0, 0, 0, 0};
+    for (unsigned fbo : blurFbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glClearBufferfv(GL_COLOR, 0, black);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0);
     glUseProgram(downProgram_);
     glUniform1i(uDownTex_, 0);
     glUniform2f(uDownStep_, 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
@@ -897,14 +946,38 @@ void GlRenderer::BlurGlow() {
         glUniform2f(uBlurStep_, axis == 0 ? tx : 0, axis == 1 ? ty : 0);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+GlRenderer::GlowRect GlRenderer::GlowArea(const gfx::DrawList& list) const {
+    // Clip space to glow texels, widened by how far the glow spreads.
+    auto texel = [](float clip, int size, int pad) {
+        const int t = static_cast<int>(std::floor((clip + 1) * 0.5f * static_cast<float>(size))) + pad;
+        return std::clamp(t, 0, size);
+    };
+    GlowRect q;
+    q.x0 = texel(list.glowMin.x, blurW_, -kGlowReach);
+    q.y0 = texel(list.glowMin.y, blurH_, -kGlowReach);
+    q.x1 = texel(list.glowMax.x, blurW_, kGlowReach + 1);
+    q.y1 = texel(list.glowMax.y, blurH_, kGlowReach + 1);
+    return q;
 }
 
 void GlRenderer::Compose(const gfx::DrawList& list, bool anyWorld) {
-    const bool bloom = anyWorld && list.bloom;
+    // Nothing emits: the glow is black and not blurred at all.
+    const bool bloom = anyWorld && list.bloom && list.glows();
+    GlowRect q;
     if (bloom) {
         Mark("bloom");
-        BlurGlow();
+        q = GlowArea(list);
+        BlurGlow(q);
     }
+    // The glow's texels in the picture's pixels.
+    const auto px = [](int t, int texels, int pixels) {
+        return static_cast<int>(std::lround(static_cast<double>(t) * pixels / texels));
+    };
+    const int gx0 = px(q.x0, blurW_, width_), gx1 = px(q.x1, blurW_, width_);
+    const int gy0 = px(q.y0, blurH_, height_), gy1 = px(q.y1, blurH_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -922,16 +995,39 @@ void GlRenderer::Compose(const gfx::DrawList& list, bool anyWorld) {
         }
         glViewport(outX_, outY_, width_, height_);
         if (anyWorld) {
-            glUseProgram(composeProgram_);
-            glUniform1i(uComposeScene_, 0);
-            glUniform1i(uComposeGlow_, 1);
-            glUniform1f(uComposeGain_, bloom ? kGlowGain : 0.0f);
-            glUniform2i(uComposeOrigin_, outX_, outY_);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
+            glEnable(GL_SCISSOR_TEST);
+            // The scene with its glow where the glow reaches, the scene alone around it.
+            const auto part = [&](int x0, int y0, int x1, int y1) {
+                if (x1 > x0 && y1 > y0) {
+                    glScissor(outX_ + x0, outY_ + y0, x1 - x0, y1 - y0);
+                    glDrawArrays(GL_TRIANGLES, 0, 3);
+                }
+            };
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, sceneColor_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            if (bloom) {
+                glUseProgram(composeProgram_);
+                glUniform1i(uComposeScene_, 0);
+                glUniform1i(uComposeGlow_, 1);
+                glUniform1f(uComposeGain_, kGlowGain);
+                glUniform2i(uComposeOrigin_, outX_, outY_);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
+                glActiveTexture(GL_TEXTURE0);
+                part(gx0, gy0, gx1, gy1);
+            }
+            glUseProgram(copyProgram_);
+            glUniform1i(uCopyScene_, 0);
+            glUniform2i(uCopyOrigin_, outX_, outY_);
+            if (!bloom) {
+                part(0, 0, width_, height_);
+            } else {
+                part(0, 0, width_, gy0);
+                part(0, gy1, width_, height_);
+                part(0, gy0, gx0, gy1);
+                part(gx1, gy0, width_, gy1);
+            }
+            glDisable(GL_SCISSOR_TEST);
         } else {
             glEnable(GL_SCISSOR_TEST);
             glScissor(outX_, outY_, width_, height_);
@@ -946,11 +1042,14 @@ void GlRenderer::Compose(const gfx::DrawList& list, bool anyWorld) {
         glDrawBuffers(1, first);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(gx0, gy0, gx1 - gx0, gy1 - gy0);
         glUseProgram(addProgram_);
         glUniform1i(uAddTex_, 0);
         glUniform1f(uAddGain_, kGlowGain);
         glBindTexture(GL_TEXTURE_2D, blurTex_[0]);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_SCISSOR_TEST);
     }
     BindOutput();
 }

@@ -93,8 +93,15 @@ private:
     bool HandOver(gfx::TextureId id, std::size_t maxBytes, std::size_t* moved);
     void ReleaseIdle();
     unsigned Texture(gfx::TextureId id) const;
-    // The glow at a quarter of the size, blurred, into blurTex_[0].
-    void BlurGlow();
+    // The depth under the world pass `first` (and those after it sharing its depth), cleared.
+    void ClearDepthUnder(const gfx::DrawList& list, std::size_t first);
+    // Glow texels [x0, x1) x [y0, y1) (bottom-left origin): where the glow can be.
+    struct GlowRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    GlowRect GlowArea(const gfx::DrawList& list) const;
+    // The glow at a quarter of the size, blurred, into blurTex_[0]; black outside q.
+    void BlurGlow(const GlowRect& q);
     // The world's picture (scene and blurred glow) into the frame's output, ready for canvases.
     void Compose(const gfx::DrawList& list, bool anyWorld);
     // Binds where canvases go and their state.
@@ -116,10 +123,11 @@ private:
     bool presented_ = false;  // the window's buffers were swapped since the last frame went in
     int windowBuffer_ = 0;    // the window's draw buffer (GL_BACK, GL_FRONT when single)
     bool doubleBuffered_ = true;
-    unsigned program_ = 0, blurProgram_ = 0, addProgram_ = 0, downProgram_ = 0, composeProgram_ = 0;
+    unsigned program_ = 0, blurProgram_ = 0, addProgram_ = 0, downProgram_ = 0, composeProgram_ = 0, copyProgram_ = 0;
     int uViewProj_ = -1, uUVScale_ = -1, uLit_ = -1, uLight_ = -1, uTex_ = -1;
     int uBlurTex_ = -1, uBlurStep_ = -1, uAddTex_ = -1, uAddGain_ = -1, uDownTex_ = -1, uDownStep_ = -1;
     int uComposeScene_ = -1, uComposeGlow_ = -1, uComposeGain_ = -1, uComposeOrigin_ = -1;
+    int uCopyScene_ = -1, uCopyOrigin_ = -1;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, emptyVao_ = 0;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, glowColor_ = 0, depth_ = 0;
     unsigned blurFbo_[2] = {0, 0}, blurTex_[2] = {0, 0};
