@@ -5,6 +5,7 @@
 #include "core/AppSet.h"
 #include "core/CommonComs.h"
 #include "core/MainScript.h"
+#include "core/PicturesAhead.h"
 #include "core/RootTools.h"
 #include "core/TimeMgr.h"
 #include "data/ABTestCtrl.h"
@@ -22,6 +23,7 @@
 #include "gameplay/GameLogic.h"
 #include "gameplay/NoviceGuide.h"
 #include "gameplay/PlayerLogic.h"
+#include "gameplay/SongStart.h"
 #include "music/AudioMgr.h"
 #include "music/IEnumeratorMgr.h"
 #include "music/SongImport.h"
@@ -144,6 +146,9 @@ void GameStart::InitSDK() {
 void GameStart::InitDefaultWind() {
     GameLogic::Instance().SetState(GameState::Wind);
     MainViewCtrl::Instance().OpenFrom();
+    // The song list and a run are where the menu leads.
+    PicturesAhead::View(UIView::SongView);
+    SongStart::AskRunPictures();
     // Built once, hidden: the settings and the store (which selects the installed scene).
     SettingViewCtrl::Instance().OpenFrom();
     SettingViewCtrl::Instance().CloseFrom();

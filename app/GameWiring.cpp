@@ -8,6 +8,7 @@
 #include "core/CommonComs.h"
 #include "core/LoadMgr.h"
 #include "core/MainScript.h"
+#include "core/PicturesAhead.h"
 #include "core/Preloaded.h"
 #include "data/InstallId.h"
 #include "data/UserData.h"
@@ -102,9 +103,19 @@ public:
         MainViewCtrl::Instance().OpenFrom();
         SongViewCtrl::Instance().OpenFrom();
     }
-    void OpenResults() override { AccountViewCtrl::Instance().OpenFrom(); }
+    void OpenResults() override {
+        AccountViewCtrl::Instance().OpenFrom();
+        // The way back to the menus: their pictures, given back during the run, return now.
+        PicturesAhead::View(UIView::MainView);
+        PicturesAhead::View(UIView::SongView);
+    }
     void ResultsRunReady() override { AccountViewCtrl::RunReady(); }
-    void OpenDied() override { DiedViewCtrl::Instance().OpenFrom(); }
+    void OpenDied() override {
+        DiedViewCtrl::Instance().OpenFrom();
+        // Unless the player continues, the menus come next.
+        PicturesAhead::View(UIView::MainView);
+        PicturesAhead::View(UIView::SongView);
+    }
     void CloseDiedIfOpen() override {
         if (DiedViewCtrl* died = DiedViewCtrl::InstanceOrNull()) died->CloseFrom();
     }

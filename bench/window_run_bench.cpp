@@ -2,11 +2,12 @@
 // so it runs on any machine; the music on SDL's dummy output):
 // - WindowedRun: a whole song played by the bot on the wall clock with the host's own pacing.
 //   Counters: the presented frame intervals' 99th percentile and maximum (the histogram and
-//   the longest gaps with their time in the run are printed), the frames over 34 ms, the
-//   resident memory once the song is over (and the most seen while it played) and the
-//   pictures the driver holds a copy of. What is resident is printed by mapping, with the
-//   allocator's figures; TRIM_PROBE=1 also prints it once the allocator has given its free
-//   pages back. (The allocator's "held free" counts pages already given back too.)
+//   the longest gaps with their time in the run and where their time went are printed), the
+//   frames over 34 ms, the resident memory once the song is over (and the most seen while it
+//   played) and the pictures the driver holds a copy of. What is resident is printed by
+//   mapping, with the allocator's figures; TRIM_PROBE=1 also prints it once the allocator has
+//   given its free pages back. (The allocator's "held free" counts pages already given back
+//   too.)
 // - StartupToMainMenu: the game started as a process, from its start until the main menu has
 //   been drawn (a script waits for it and writes a dump; the dump's appearance is the end).
 #include <benchmark/benchmark.h>
@@ -95,6 +96,41 @@ void PrintResidentByMapping() {
                 static_cast<double>(m.fordblks) / 1048576.0);
 }
 
+// Where one frame's time went: between frames (the bot's task), each phase of the frame loop,
+// and the renderer's work on pictures.
+struct FrameCost {
+    double outsideMs = 0;
+    double phaseMs[11] = {};
+    eng::gfx::PictureWork pictures;
+    std::size_t textureBytes = 0;  // the driver's copies of pictures after the frame
+};
+
+std::string Describe(const FrameCost& f) {
+    char buf[96];
+    std::string out;
+    auto add = [&](const char* name, double ms) {
+        if (ms < 2) return;
+        std::snprintf(buf, sizeof buf, " %s %.1f", name, ms);
+        out += buf;
+    };
+    add("between", f.outsideMs);
+    for (int p = 0; p < 11; ++p) add(eng::FramePhaseName(static_cast<eng::FramePhase>(p)), f.phaseMs[p]);
+    const eng::gfx::PictureWork& w = f.pictures;
+    if (w.drawnUnready) {
+        std::snprintf(buf, sizeof buf, " (%d pictures not ready: %.1f ms)", w.drawnUnready, w.unreadyMs);
+        out += buf;
+    }
+    if (w.aheadMs >= 1) {
+        std::snprintf(buf, sizeof buf, " (handing over ahead %.1f ms)", w.aheadMs);
+        out += buf;
+    }
+    if (w.released) {
+        std::snprintf(buf, sizeof buf, " (%d released)", w.released);
+        out += buf;
+    }
+    return out;
+}
+
 void WindowedRun(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     testing_support::TempDir data;
@@ -103,8 +139,23 @@ void WindowedRun(benchmark::State& state) {
     if (game.frameHost().headless()) return state.SkipWithError("no offscreen OpenGL");
     std::vector<double> intervals;
     double playRssMax = 0;  // resident while the run's frames were drawn, sampled once a second
+    std::vector<FrameCost> costs;
+    eng::gfx::Renderer* renderer = game.frameHost().renderer();
+    FrameCost cost;
+    Clock::time_point phaseStart{};
+    int phase = -1;
+    auto closePhase = [&](Clock::time_point now) {
+        if (phase >= 0) cost.phaseMs[phase] += std::chrono::duration<double, std::milli>(now - phaseStart).count();
+    };
+    eng::FrameLoop::Get().onPhase = [&](eng::FramePhase p) {
+        const auto now = Clock::now();
+        closePhase(now);
+        phase = static_cast<int>(p);
+        phaseStart = now;
+    };
     for (auto _ : state) {
         intervals.clear();
+        costs.clear();
         AutoplayOptions o;
         o.song = 2016;
         o.longMode = true;
@@ -114,17 +165,29 @@ void WindowedRun(benchmark::State& state) {
         auto run = Autoplay::Run(o, eng::FrameLoop::Get().clock(), &err);
         const int status = eng::DriveTask(run, [&] {
             Autoplay::BeforeFrame();
+            const auto begin = Clock::now();
+            if (last != Clock::time_point{})
+                cost.outsideMs = std::chrono::duration<double, std::milli>(begin - last).count();
             const bool more = eng::FrameLoop::Get().Frame();
             const auto now = Clock::now();
-            // The run's frames only: the song's preparation before it is not play.
-            if (last != Clock::time_point{})
+            closePhase(now);
+            phase = -1;
+            if (renderer) {
+                cost.pictures = renderer->pictureWork();
+                cost.textureBytes = renderer->textureBytes();
+            }
+            if (last != Clock::time_point{}) {
                 intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            if (intervals.size() % 60 == 1) playRssMax = std::max(playRssMax, ResidentMb());
+                costs.push_back(cost);
+                if (intervals.size() % 60 == 1) playRssMax = std::max(playRssMax, ResidentMb());
+            }
+            cost = {};
             last = now;
             return more && now - started < std::chrono::minutes(4);
         });
         if (status != 0) return state.SkipWithError(err.c_str());
     }
+    eng::FrameLoop::Get().onPhase = nullptr;
     if (intervals.empty()) return state.SkipWithError("no frames");
     std::vector<double> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
@@ -148,8 +211,15 @@ void WindowedRun(benchmark::State& state) {
         malloc_trim(0);
         std::printf("resident after giving the allocator's free pages back: %.1f MB\n", ResidentMb());
     }
-    if (const eng::gfx::Renderer* r = game.frameHost().renderer())
-        state.counters["texturesMb"] = static_cast<double>(r->textureBytes()) / (1024.0 * 1024.0);
+    if (const eng::gfx::Renderer* r = game.frameHost().renderer()) {
+        constexpr double kMb = 1024.0 * 1024.0;
+        state.counters["texturesMb"] = static_cast<double>(r->textureBytes()) / kMb;
+        // Mid-song (the menus' pictures given back) and the most at any time.
+        std::size_t peak = 0;
+        for (const FrameCost& c : costs) peak = std::max(peak, c.textureBytes);
+        state.counters["texturesMbMidRun"] = static_cast<double>(costs[costs.size() / 2].textureBytes) / kMb;
+        state.counters["texturesMbPeak"] = static_cast<double>(peak) / kMb;
+    }
     PrintResidentByMapping();
     // HEAP_PROBE_EXIT=1 ends the process here, the game still up: under heaptrack, what it
     // then reports as leaked is what the process held after the song (heaptrack_print -l).
@@ -169,6 +239,9 @@ void WindowedRun(benchmark::State& state) {
     std::printf("longest frame gaps (ms at s):");
     for (std::size_t i = 0; i < shown; ++i) std::printf(" %.1f at %.2f", intervals[longest[i]], at[longest[i]]);
     std::printf("\n");
+    for (std::size_t i = 0; i < shown; ++i)
+        std::printf("  %.1f ms at %.2f s:%s\n", intervals[longest[i]], at[longest[i]],
+                    Describe(costs[longest[i]]).c_str());
     // Histogram of presented intervals, 2 ms wide.
     std::vector<int> bins(21, 0);
     for (double ms : intervals) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(ms / 2))];

@@ -190,6 +190,14 @@ void BlockLogic::LoadScene(int songID) {
     lastSongId = songID;
 }
 
+std::vector<std::string> BlockLogic::RunSceneNames() const {
+    int sceneId = SceneDataCtrl::Instance().data().sceneID;
+    if (sceneId == kRandomScene) sceneId = RandomSceneID;
+    if (sceneId == kOuterSpaceScene) return {SceneMgr::TrilateralSceneName, SceneMgr::SquareSceneName};
+    if (const SceneList* row = SceneListMgr::Instance().GetSingleData(sceneId)) return {row->scene};
+    return {SceneMgr::FallbackSceneName()};
+}
+
 void BlockLogic::SceneInit() {
     GameLogic::Instance().GameReady();
     if (LoadingMp3Ctrl* dialog = LoadingMp3Ctrl::InstanceOrNull(); dialog && dialog->IsOpen) dialog->CloseFrom();

@@ -5,6 +5,7 @@
 // that passes the player as a miss, tracks progress and stars, flies the galaxy halo and
 // detects the end of the song.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -110,6 +111,9 @@ public:
     std::string mapError;
     void CheckSong(int songID);
     void LoadScene(int songID);
+    // The scenes LoadScene may load for the chosen outfit (both outer-space ones, of which it
+    // draws one), without drawing anything.
+    std::vector<std::string> RunSceneNames() const;
     void SceneInit();
     void GameStart();
     void Reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/PicturesAhead.h"
 #include "core/PoolMgr.h"
 #include "core/TimeMgr.h"
 #include "gameplay/GameLogic.h"
@@ -17,6 +18,11 @@ void GoldLogic::ReadyGold() { goldState = GoldState::Ready; }
 
 void GoldLogic::StartGold() {
     GameLogic::Instance().SetState(GameState::GoldRun);
+    // The coin run ends the song's run: the results screen comes next (it shows the song
+    // list's pictures too), and after it the menus.
+    PicturesAhead::View(UIView::AccountsView);
+    PicturesAhead::View(UIView::SongView);
+    PicturesAhead::View(UIView::MainView);
     Reset();
 }
 

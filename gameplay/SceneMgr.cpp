@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CommonComs.h"
+#include "core/PicturesAhead.h"
 #include "core/TimeMgr.h"
 #include "data/CsvTables.h"
 #include "engine/camera.h"
@@ -251,6 +252,9 @@ void SceneMgr::ChangSceneBG() {
 
 void SceneMgr::ChangeSceneColor() {
     aphlaChangTimes = aphlaChangTimes % SceneMaterials::changeTimes + 1;
+    // The repaint follows shortly: its pictures get ready meanwhile.
+    for (const auto& entry : meshMaterials)
+        if (auto tex = entry.second.GetTextureByIndex(aphlaChangTimes)) PicturesAhead::File(tex->file.string());
     EffectMgr::Instance().PlayEffect(EffectType::KX_Effect_ScreenMask_001, EffectDimensionality::_2D, {0, 0, 0},
                                      {0, 0, 0}, 1, true, false, false);
     // A full ring repaints its oldest at once rather than forgetting one.

@@ -1,15 +1,29 @@
 #include "gameplay/SongStart.h"
 
+#include "core/PicturesAhead.h"
 #include "data/UserData.h"
 #include "gameplay/BlockLogic.h"
 #include "music/LoadingMp3.h"
 
 namespace SongStart {
 
+void AskRunPictures() {
+    if (!PicturesAhead::Drawing()) return;
+    // The largest first: they are decoded in the order asked.
+    PicturesAhead::View(UIView::GameRunView);
+    PicturesAhead::Pools();
+    for (const std::string& scene : BlockLogic::Instance().RunSceneNames()) PicturesAhead::Scene(scene);
+}
+
 bool Start(int songId, Dialog dialog) {
     BlockLogic& track = BlockLogic::Instance();
     track.ToPalyMp3Id = songId;
     LoadingMp3Ctrl::Instance().SetTitle(dialog == Dialog::Unlocked, songId, false);
+    // The run's scene and screen show as soon as the music is in: their pictures get ready
+    // while it prepares. The results screen's template is read now too (a large file), so
+    // opening it at the song's end only builds it.
+    AskRunPictures();
+    PicturesAhead::Template(UIView::AccountsView);
     return track.PrepareBlockAndSong(songId);
 }
 

@@ -19,6 +19,10 @@ namespace SongStart {
 // The loading dialog's two forms: playing an owned song, and one just unlocked.
 enum class Dialog { Play, Unlocked };
 
+// Asks for the pictures a run draws from its first frames (its scene, screen and track
+// objects) ahead of time; a no-op when nothing is drawn.
+void AskRunPictures();
+
 // False when the song's beat map cannot be played: the music is not loaded, no run starts and
 // the loading dialog shows its failure.
 bool Start(int songId, Dialog dialog);

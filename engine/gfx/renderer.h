@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gfx/draw_list.h"
@@ -15,6 +16,7 @@
 namespace eng {
 class Camera;
 class Mesh;
+class Template;
 struct Material;
 }  // namespace eng
 
@@ -39,6 +41,15 @@ struct PassTimes {
         for (const PassTime& p : passes) t += p.ms;
         return t;
     }
+};
+
+// What the renderer did with pictures in the last frame it drew.
+struct PictureWork {
+    int drawnUnready = 0;  // drawn before they were ready: decoded and handed over in the frame
+    int handedOver = 0;    // asked-for pictures whose last part went to the driver
+    int released = 0;      // idle pictures given back
+    double unreadyMs = 0;  // the frame's wait for drawn pictures that were not ready
+    double aheadMs = 0;    // the frame's share of handing asked-for pictures over
 };
 
 class Renderer {
@@ -77,8 +88,24 @@ public:
     // once a later frame has been presented.
     virtual void SetPassTiming(bool on) { (void)on; }
     virtual const PassTimes& passTimes() const { return noTimes_; }
-    // Bytes of the pictures handed to the driver so far (its copies, wherever it keeps them).
+    // Bytes of the pictures the driver holds now (its copies, wherever it keeps them).
     virtual std::size_t textureBytes() const { return 0; }
+
+    // Pictures ahead of time: one asked for is decoded on a worker thread and handed to the
+    // driver a bounded part per frame, so the frame that first draws it finds it there. One
+    // drawn before it is ready is made ready in that frame (never drawn without it). A picture
+    // neither drawn nor asked for in a while is given back and comes back the same way.
+    virtual void Prefetch(TextureId id) { (void)id; }
+    void PrefetchFile(std::string_view file) {
+        if (!file.empty()) Prefetch(textures_.ForFile(file));
+    }
+    // Every picture the template's components name.
+    void Prefetch(const Template& t);
+    // Asked-for pictures not yet with the driver.
+    virtual std::size_t picturesPending() const { return 0; }
+    // Frames a picture stays with the driver after it was last drawn or asked for.
+    virtual void SetPictureIdleFrames(int frames) { (void)frames; }
+    virtual const PictureWork& pictureWork() const { return noWork_; }
 
 protected:
     TextureRegistry textures_;
@@ -97,6 +124,7 @@ private:
 
     std::vector<std::function<bool(Renderer&)>> postRender_;
     PassTimes noTimes_;
+    PictureWork noWork_;
     FrameBuilder builder_;
     DrawList list_;
 };

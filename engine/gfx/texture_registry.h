@@ -1,7 +1,9 @@
 #pragma once
 // Texture ids for the draw list. The frame builder asks for a picture by file; the renderer
-// uploads each id the first time it sees it (and shows a magenta placeholder, logged once,
-// for a file it cannot read). Ids stay valid for the renderer's life.
+// loads each id before the first frame that draws it (ahead of time when asked, see
+// Renderer::Prefetch) and may give an idle one back, to load it again when it is next used. A
+// file it cannot read shows a magenta placeholder, logged once. Ids stay valid for the
+// renderer's life.
 #include <map>
 #include <string>
 #include <string_view>

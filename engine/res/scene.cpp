@@ -136,6 +136,14 @@ void Scenes::Step(SceneLoad& op) {
     op.done_ = true;
 }
 
+std::vector<std::string> Scenes::Pictures(std::string_view name) {
+    std::string error;
+    std::vector<std::string> files;
+    if (auto a = Get(name, &error))
+        for (const auto& root : a->roots) files.insert(files.end(), root->pictures().begin(), root->pictures().end());
+    return files;
+}
+
 bool Scenes::Exists(std::string_view name) {
     if (state().cache.count(std::string(name))) return true;
     return Resources::Resolve(ResourcePath(name), {".json"}).has_value();

@@ -47,6 +47,10 @@ public:
     // Starts a load; the engine steps it once per frame with its per-frame work.
     static std::shared_ptr<SceneLoad> LoadAsync(std::string name);
 
+    // The picture files the scene's nodes name (its file read and checked once, as a load
+    // would); empty, with the error logged, when the file is missing or bad.
+    static std::vector<std::string> Pictures(std::string_view name);
+
     // The active scene's name; empty before any scene was loaded.
     static const std::string& ActiveName();
     // The roots the active scene made that still exist.

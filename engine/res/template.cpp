@@ -126,6 +126,7 @@ void PropReader::SpriteRef(const char* key, std::shared_ptr<const Sprite>& out) 
         return;
     }
     out = Assets::LoadSprite(v->get<std::string>());
+    if (out && pictures_ && !out->texturePath.empty()) pictures_->push_back(out->texturePath);
     if (!out) {
         // Logged by the loader; the picture shows a placeholder instead of nothing.
         auto placeholder = std::make_shared<Sprite>();
@@ -145,6 +146,7 @@ void PropReader::TemplateRef(const char* key, std::shared_ptr<const Template>& o
     std::string err;
     out = Assets::LoadTemplate(v->get<std::string>(), &err);
     if (!out) Fail(key, "names a template that cannot be loaded: " + err);
+    if (out && pictures_) pictures_->insert(pictures_->end(), out->pictures().begin(), out->pictures().end());
 }
 
 void PropReader::MaterialRef(const char* key, std::shared_ptr<const Material>& out) {
@@ -161,6 +163,7 @@ void PropReader::MaterialRef(const char* key, std::shared_ptr<const Material>& o
     std::string err;
     out = Assets::LoadSharedMaterial(MaterialPath(v->get<std::string>()), &err);
     if (!out) Fail(key, "names a material that cannot be loaded: " + err);
+    if (out && out->mainTexture && pictures_) pictures_->push_back(out->mainTexture->file.string());
 }
 
 static const json* FindInTree(const json& root, std::string_view path) {
@@ -246,7 +249,7 @@ std::string NodeLabel(const std::string& parentPath, const json& node) {
     return parentPath.empty() ? name : parentPath + "/" + name;
 }
 
-bool CheckComponent(const json& c, const json& root, std::string* why) {
+bool CheckComponent(const json& c, const json& root, std::vector<std::string>* pictures, std::string* why) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
         *why = "a component is an object with a \"type\"";
         return false;
@@ -264,6 +267,7 @@ bool CheckComponent(const json& c, const json& root, std::string* why) {
     // Read the properties into a scratch component with no node: no side effects.
     std::unique_ptr<Component> scratch = e->create();
     PropReader r(c, root, nullptr);
+    r.CollectPictures(pictures);
     e->apply(*scratch, r);
     r.CheckUnused();
     if (!r.ok()) {
@@ -273,7 +277,8 @@ bool CheckComponent(const json& c, const json& root, std::string* why) {
     return true;
 }
 
-bool CheckNode(const json& n, const json& root, const std::string& parentPath, std::string* where, std::string* why) {
+bool CheckNode(const json& n, const json& root, const std::string& parentPath, std::vector<std::string>* pictures,
+               std::string* where, std::string* why) {
     *where = NodeLabel(parentPath, n);
     if (!n.is_object()) {
         *why = "a node is a JSON object";
@@ -313,7 +318,7 @@ bool CheckNode(const json& n, const json& root, const std::string& parentPath, s
             return false;
         }
         for (const auto& c : n["components"])
-            if (!CheckComponent(c, root, why)) return false;
+            if (!CheckComponent(c, root, pictures, why)) return false;
     }
     if (n.contains("children")) {
         if (!n["children"].is_array()) {
@@ -322,7 +327,7 @@ bool CheckNode(const json& n, const json& root, const std::string& parentPath, s
         }
         const std::string self = *where;
         for (const auto& ch : n["children"])
-            if (!CheckNode(ch, root, self, where, why)) return false;
+            if (!CheckNode(ch, root, self, pictures, where, why)) return false;
     }
     return true;
 }
@@ -373,13 +378,17 @@ Node* Build(const json& n, Node* parent, const json& root, Node** instanceRoot, 
 
 std::shared_ptr<const Template> Template::FromJson(std::string path, json tree, std::string* error) {
     std::string where, why;
-    if (!CheckNode(tree, tree, "", &where, &why)) {
+    std::vector<std::string> pictures;
+    if (!CheckNode(tree, tree, "", &pictures, &where, &why)) {
         if (error) *error = "template \"" + path + "\": node \"" + where + "\": " + why;
         return nullptr;
     }
     auto t = std::make_shared<Template>();
     t->path_ = std::move(path);
     t->tree_ = std::move(tree);
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    t->pictures_ = std::move(pictures);
     return t;
 }
 

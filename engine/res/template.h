@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,8 @@ public:
     // Called by the loader after the component's reader ran.
     void CheckUnused();
     void Fail(const char* key, const std::string& why);
+    // The loader's check gathers the picture files the properties name here (null: not asked).
+    void CollectPictures(std::vector<std::string>* files) { pictures_ = files; }
 
 private:
     const nlohmann::json* Take(const char* key);
@@ -78,6 +81,7 @@ private:
     const nlohmann::json& treeRoot_;
     Node* instanceRoot_;
     std::vector<std::string> used_;
+    std::vector<std::string>* pictures_ = nullptr;
     std::string error_;
 };
 
@@ -107,6 +111,9 @@ public:
     static std::shared_ptr<const Template> FromJson(std::string path, nlohmann::json tree, std::string* error);
     const std::string& path() const { return path_; }
     const nlohmann::json& tree() const { return tree_; }
+    // The picture files its components name (sprites' atlases, materials' textures, those of
+    // the templates it names), each once: what a renderer can make ready before it is built.
+    const std::vector<std::string>& pictures() const { return pictures_; }
     // Builds the tree under parent (null: a new root). Null (and an error) only when the
     // game's registry changed since the template was checked.
     Node* Instantiate(Node* parent = nullptr, std::string* error = nullptr) const;
@@ -114,6 +121,7 @@ public:
 private:
     std::string path_;
     nlohmann::json tree_;
+    std::vector<std::string> pictures_;
 };
 
 // Registers the engine's own component types (done on first use of the registry).

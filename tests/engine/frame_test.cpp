@@ -24,6 +24,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
 #include "engine/res/assets.h"
+#include "engine/res/template.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/world.h"
@@ -750,4 +751,163 @@ TEST_F(Render, APressKeepsTheTimeItHappened) {
     EXPECT_TRUE(eng::Input::touchUp());
     EXPECT_LE(eng::Input::touchUpTimeMs(), clock.ms());
     EXPECT_GT(eng::Input::touchUpTimeMs(), eng::Input::touchDownTimeMs());
+}
+
+namespace {
+
+// A picture of w x h with its top half red and its bottom half blue, as an atlas with one
+// sprite covering it all ("Atlas/<name>:all").
+std::string HalvesAtlas(const std::filesystem::path& dir, const std::string& name, int w, int h) {
+    std::filesystem::create_directories(dir / "Resources/Atlas");
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* q = &p.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            q[0] = y < h / 2 ? 255 : 0;
+            q[1] = 0;
+            q[2] = y < h / 2 ? 0 : 255;
+        }
+    std::string err;
+    const std::string file = (dir / "Resources/Atlas" / (name + ".png")).string();
+    EXPECT_TRUE(eng::gfx::WritePng(p, file, &err)) << err;
+    std::ofstream(dir / "Resources/Atlas" / (name + ".json"))
+        << R"({"texture": ")" << name << R"(.png", "sprites": {"all": [0, 0, )" << w << ", " << h << "]}}";
+    return file;
+}
+
+// Frames until the renderer holds no asked-for picture that is not yet the driver's.
+int FramesUntilReady(eng::gfx::Renderer& r) {
+    int n = 0;
+    while (r.picturesPending() > 0 && n < 300) {
+        eng::FrameLoop::Get().Frame();
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Render, PicturesAskedAheadAreReadyBeforeTheFrameThatFirstDrawsThem) {
+    testing_support::TempDir t;
+    eng::Resources::SetRoots(t.path());
+    // Larger than one frame's hand-over: it goes to the driver in bands over several frames.
+    const std::string big = HalvesAtlas(t.path(), "Big", 1024, 1536);
+    eng::gfx::Renderer& r = *engine_.host->renderer();
+    eng::Node* canvas = Canvas();
+    eng::FrameLoop::Get().Frame();
+    const std::size_t before = r.textureBytes();
+
+    // Asked for through a template that names it in an image of a nested node.
+    auto tpl = eng::Template::FromJson(
+        "Prefabs/Test", nlohmann::json::parse(R"({"name": "Root", "children": [{"name": "Pic", "components": [
+            {"type": "Image", "sprite": "Atlas/Big:all"}]}]})"),
+        nullptr);
+    ASSERT_TRUE(tpl);
+    ASSERT_EQ(tpl->pictures(), std::vector<std::string>{big});
+    r.Prefetch(*tpl);
+    EXPECT_EQ(r.picturesPending(), 1u);
+    const int frames = FramesUntilReady(r);
+    EXPECT_GT(frames, 1) << "handed over in parts";
+    EXPECT_LT(frames, 300);
+    EXPECT_EQ(r.textureBytes() - before, 1024u * 1536u * 4u);
+
+    auto* img = ImageAt(canvas, "Pic", 360, 780, 400, 600, {1, 1, 1, 1});
+    img->sprite = eng::Assets::LoadSprite("Atlas/Big:all");
+    eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(r.pictureWork().drawnUnready, 0) << "nothing decoded in the frame that first draws it";
+    const Picture p = Shot("picture_ahead");
+    // Every band in its place: red at the top, blue at the bottom, the seam in the middle.
+    EXPECT_TRUE(Near(p.At(360, 500), {1, 0, 0})) << "top";
+    EXPECT_TRUE(Near(p.At(360, 770), {1, 0, 0})) << "just above the middle";
+    EXPECT_TRUE(Near(p.At(360, 790), {0, 0, 1})) << "just below the middle";
+    EXPECT_TRUE(Near(p.At(360, 1060), {0, 0, 1})) << "bottom";
+
+    // Drawn while only part of it is with the driver: the rest goes in that frame.
+    img->node()->SetActive(false);
+    HalvesAtlas(t.path(), "Second", 1024, 3072);  // four frames' worth
+    const std::size_t held = r.textureBytes();
+    r.PrefetchFile(eng::Assets::LoadSprite("Atlas/Second:all")->texturePath);
+    for (int i = 0; i < 300 && r.textureBytes() == held; ++i) eng::FrameLoop::Get().Frame();
+    ASSERT_EQ(r.picturesPending(), 1u) << "part of it handed over";
+    auto* second = ImageAt(canvas, "Second", 360, 780, 400, 600, {1, 1, 1, 1});
+    second->sprite = eng::Assets::LoadSprite("Atlas/Second:all");
+    eng::FrameLoop::Get().Frame();
+    // That frame as the window showed it.
+    Picture q;
+    std::string err;
+    ASSERT_TRUE(engine_.host->LastFrame(q, &err)) << err;
+    auto at = [&](int x, int y) { return q.At(x * q.width / 720, y * q.height / 1560); };
+    EXPECT_TRUE(Near(at(360, 500), {1, 0, 0}));
+    EXPECT_TRUE(Near(at(360, 1060), {0, 0, 1}));
+}
+
+TEST_F(Render, IdlePicturesAreGivenBackAndDrawnAgainWhenNextUsed) {
+    testing_support::TempDir t;
+    eng::Resources::SetRoots(t.path());
+    HalvesAtlas(t.path(), "Pic", 64, 64);
+    const std::string unused = HalvesAtlas(t.path(), "Unused", 128, 128);
+    eng::gfx::Renderer& r = *engine_.host->renderer();
+    r.SetPictureIdleFrames(5);
+    eng::Node* canvas = Canvas();
+    eng::FrameLoop::Get().Frame();
+    const std::size_t base = r.textureBytes();
+    auto* img = ImageAt(canvas, "Pic", 360, 780, 200, 200, {1, 1, 1, 1});
+    img->sprite = eng::Assets::LoadSprite("Atlas/Pic:all");
+    // Asked for and never drawn: ready, then given back like any idle picture.
+    r.PrefetchFile(unused);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(r.pictureWork().drawnUnready, 1) << "drawn without being asked: made ready in the frame";
+    FramesUntilReady(r);
+    EXPECT_EQ(r.textureBytes() - base, (64u * 64u + 128u * 128u) * 4u);
+
+    img->node()->SetActive(false);
+    for (int i = 0; i < 40; ++i) eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(r.textureBytes(), base) << "both given back";
+
+    // Back on screen without being asked: drawn with its picture in that very frame.
+    img->node()->SetActive(true);
+    const Picture again = Shot("picture_released_again");
+    EXPECT_TRUE(Near(again.At(360, 720), {1, 0, 0}));
+    EXPECT_TRUE(Near(again.At(360, 840), {0, 0, 1}));
+
+    // Given back once more, then asked for before it shows: ready ahead again.
+    img->node()->SetActive(false);
+    for (int i = 0; i < 40; ++i) eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(r.textureBytes(), base);
+    r.PrefetchFile(img->sprite->texturePath);
+    FramesUntilReady(r);
+    img->node()->SetActive(true);
+    eng::FrameLoop::Get().Frame();
+    EXPECT_EQ(r.pictureWork().drawnUnready, 0);
+    const Picture ahead = Shot("picture_ahead_again");
+    EXPECT_TRUE(Near(ahead.At(360, 720), {1, 0, 0}));
+    EXPECT_TRUE(Near(ahead.At(360, 840), {0, 0, 1}));
+}
+
+TEST_F(Render, AnUnreadablePictureAskedAheadIsTheMagentaPlaceholderLoggedOnce) {
+    eng::Log::SetEnabled(true);
+    eng::Log::SetSink(nullptr);
+    testing_support::TempDir t;
+    const std::string bad = (t.path() / "Bad.png").string();
+    std::ofstream(bad) << "not a picture";
+    eng::gfx::Renderer& r = *engine_.host->renderer();
+    eng::Node* canvas = Canvas();
+    r.PrefetchFile(bad);
+    FramesUntilReady(r);
+    auto* img = ImageAt(canvas, "Pic", 360, 900, 200, 200, {1, 1, 1, 1});
+    auto sprite = std::make_shared<eng::Sprite>();
+    sprite->texturePath = bad;
+    sprite->width = sprite->height = 16;
+    img->sprite = sprite;
+    r.PrefetchFile(bad);  // asked again: nothing more to try
+    Shot("picture_bad_1");
+    const Picture p = Shot("picture_bad_2");
+    EXPECT_TRUE(Near(p.At(360, 900), {1, 0, 1}));
+    int lines = 0;
+    for (const auto& l : eng::Log::history())
+        lines += l.level == eng::LogLevel::Error && l.text.find("Bad.png") != std::string::npos;
+    EXPECT_EQ(lines, 1);
 }

@@ -291,6 +291,11 @@ GlRenderer::~GlRenderer() {
             if (seg.query) freeQueries_.push_back(seg.query);
     if (!freeQueries_.empty()) glDeleteQueries(static_cast<GLsizei>(freeQueries_.size()), freeQueries_.data());
     for (unsigned t : textures_gl_) glDeleteTextures(1, &t);
+    for (PictureSlot& s : slots_) {
+        if (s.decoding.valid()) s.decoded = s.decoding.get();
+        if (s.decoded.rgba) SDL_FreeSurface(s.decoded.rgba);
+        if (s.partial) glDeleteTextures(1, &s.partial);
+    }
     const unsigned targets[] = {sceneColor_, glowColor_, blurTex_[0], blurTex_[1]};
     glDeleteTextures(4, targets);
     glDeleteRenderbuffers(1, &depth_);
@@ -358,14 +363,7 @@ void GlRenderer::EnsureTargets() {
     builtH_ = height_;
 }
 
-namespace {
-
-struct Decoded {
-    SDL_Surface* rgba = nullptr;  // RGBA32, rows packed
-    std::string error;
-};
-
-Decoded DecodePicture(const std::string& file) {
+GlRenderer::Decoded GlRenderer::DecodePicture(const std::string& file) {
     Decoded d;
     SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
     d.rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
@@ -374,86 +372,233 @@ Decoded DecodePicture(const std::string& file) {
         SDL_FreeSurface(d.rgba);
         d.rgba = nullptr;
     }
-    if (!d.rgba) d.error = SDL_GetError();  // the error is per thread in SDL
+    if (!d.rgba) d.error = file.empty() ? "no file" : SDL_GetError();  // the error is per thread in SDL
     return d;
 }
 
+namespace {
+
+// What one frame hands over of asked-for pictures: a few milliseconds of copying on a
+// software rasteriser, nothing on a graphics card.
+constexpr std::size_t kHandOverBytesPerFrame = 3u << 20;
+// Asked-for pictures decoded at once (each on a thread of its own, beside the game's).
+constexpr int kDecodesAhead = 2;
+
 }  // namespace
 
-void GlRenderer::UploadTextures() {
-    // Pictures first used this frame are decoded side by side: decoding PNGs is most of a first
-    // frame's cost (the main menu starts with three atlases), and SDL_image decodes on any
-    // thread. Uploading stays here, on the thread of the context.
-    std::vector<std::future<Decoded>> decoding;
-    const std::size_t firstNew = textures_gl_.size();
-    for (std::size_t i = firstNew; i < textures_.size(); ++i) {
-        const auto& e = textures_.entry(static_cast<gfx::TextureId>(i));
-        const bool own = i == gfx::kWhiteTexture || i == gfx::TextureRegistry::kMissing ||
-                         i == gfx::TextureRegistry::kSoftDot || i == glyphs_.atlas() || e.file.empty();
-        decoding.push_back(own ? std::future<Decoded>() : std::async(std::launch::async, DecodePicture, e.file));
+bool GlRenderer::IsFilePicture(gfx::TextureId id) const {
+    return id != gfx::kWhiteTexture && id != gfx::TextureRegistry::kMissing && id != gfx::TextureRegistry::kSoftDot &&
+           id != glyphs_.atlas();
+}
+
+void GlRenderer::MakeOwnTexture(gfx::TextureId id) {
+    unsigned t = 0;
+    int w = 1, h = 1;
+    if (id == gfx::kWhiteTexture) {
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        t = MakeTexture(1, 1, white, false);
+    } else if (id == gfx::TextureRegistry::kMissing) {
+        const std::uint8_t magenta[4] = {255, 0, 255, 255};
+        t = MakeTexture(1, 1, magenta, false);
+    } else if (id == gfx::TextureRegistry::kSoftDot) {
+        w = h = 64;
+        std::vector<std::uint8_t> dot(64 * 64 * 4, 255);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float dx = (x + 0.5f) / 32 - 1, dy = (y + 0.5f) / 32 - 1;
+                const float f = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+                dot[(y * 64 + x) * 4 + 3] = static_cast<std::uint8_t>(255 * f * f);
+            }
+        t = MakeTexture(w, h, dot.data(), true);
+    } else {
+        w = h = SdlGlyphs::kAtlasSize;
+        // One byte a texel, read as white with that coverage: a quarter of the memory of
+        // an RGBA atlas, here and in the driver.
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, glyphs_.pixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        int y0, y1;
+        glyphs_.TakeDirty(&y0, &y1);
     }
+    textures_gl_[id] = t;
+    sizes_[id] = {w, h};
+    textureBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (id == glyphs_.atlas() ? 1 : 4);
+}
+
+void GlRenderer::StartDecode(gfx::TextureId id) {
+    PictureSlot& s = slots_[id];
+    if (s.decoding.valid() || s.decoded.rgba || textures_gl_[id] || s.failed) return;
+    // SDL_image decodes on any thread; only the driver's part stays on the context's thread.
+    s.decoding = std::async(std::launch::async, DecodePicture, textures_.entry(id).file);
+}
+
+bool GlRenderer::TakeDecoded(gfx::TextureId id, bool wait) {
+    PictureSlot& s = slots_[id];
+    if (s.decoded.rgba) return true;
+    if (!s.decoding.valid()) return false;
+    if (!wait && s.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    s.decoded = s.decoding.get();
+    if (!s.decoded.rgba) {
+        // Once per picture: the id keeps pointing at the placeholder.
+        s.failed = true;
+        Log::Error("picture \"" + textures_.entry(id).label + "\" cannot be read (" + s.decoded.error +
+                   "); drawn as a magenta placeholder");
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::HandOver(gfx::TextureId id, std::size_t maxBytes, std::size_t* moved) {
+    PictureSlot& s = slots_[id];
+    SDL_Surface* pic = s.decoded.rgba;
+    if (!pic) return false;
+    const int w = pic->w, h = pic->h;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    if (!s.partial && maxBytes >= rowBytes * h) {
+        // Whole at once.
+        s.partial = MakeTexture(w, h, pic->pixels, true);
+        s.rowsIn = h;
+        textureBytes_ += rowBytes * h;
+        if (moved) *moved = rowBytes * h;
+    } else {
+        if (!s.partial) {
+            s.partial = MakeTexture(w, h, nullptr, true);
+            textureBytes_ += rowBytes * h;
+        }
+        const auto rows =
+            static_cast<int>(std::clamp<std::size_t>(maxBytes / rowBytes, 1, static_cast<std::size_t>(h - s.rowsIn)));
+        glBindTexture(GL_TEXTURE_2D, s.partial);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s.rowsIn, w, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                        static_cast<const std::uint8_t*>(pic->pixels) + rowBytes * s.rowsIn);
+        s.rowsIn += rows;
+        if (moved) *moved = rowBytes * rows;
+    }
+    if (s.rowsIn < h) return false;
+    textures_gl_[id] = s.partial;
+    sizes_[id] = {w, h};
+    s.partial = 0;
+    s.rowsIn = 0;
+    SDL_FreeSurface(pic);
+    s.decoded.rgba = nullptr;
+    return true;
+}
+
+void GlRenderer::Prefetch(gfx::TextureId id) {
+    if (id >= textures_.size() || !IsFilePicture(id)) return;
+    if (slots_.size() <= id) {
+        // Known to the registry, not yet to this renderer: the next frame takes it in.
+        pendingAsks_.push_back(id);
+        return;
+    }
+    PictureSlot& s = slots_[id];
+    s.lastUse = frame_;
+    if (textures_gl_[id] || s.failed) return;
+    if (std::find(asked_.begin(), asked_.end(), id) == asked_.end()) asked_.push_back(id);
+}
+
+void GlRenderer::ReleaseIdle() {
+    bool freed = false;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const auto id = static_cast<gfx::TextureId>(i);
+        PictureSlot& s = slots_[id];
+        if (!IsFilePicture(id) || s.lastUse >= frame_ - idleFrames_ || s.decoding.valid()) continue;
+        const std::size_t bytes = static_cast<std::size_t>(sizes_[id].first) * sizes_[id].second * 4;
+        if (textures_gl_[id]) {
+            glDeleteTextures(1, &textures_gl_[id]);
+            textures_gl_[id] = 0;
+            textureBytes_ -= bytes;
+            ++work_.released;
+            freed = true;
+        }
+        if (s.partial) {
+            glDeleteTextures(1, &s.partial);
+            s.partial = 0;
+            s.rowsIn = 0;
+            textureBytes_ -= static_cast<std::size_t>(s.decoded.rgba->w) * s.decoded.rgba->h * 4;
+        }
+        if (s.decoded.rgba) {
+            SDL_FreeSurface(s.decoded.rgba);
+            s.decoded.rgba = nullptr;
+            freed = true;
+        }
+        asked_.erase(std::remove(asked_.begin(), asked_.end(), id), asked_.end());
+    }
+    // The driver mallocs its copies: give the pages back, not only to the allocator.
+    if (freed) malloc_trim(0);
+}
+
+void GlRenderer::UploadTextures(const gfx::DrawList& list) {
+    ++frame_;
+    work_ = {};
     while (textures_gl_.size() < textures_.size()) {
         const auto id = static_cast<gfx::TextureId>(textures_gl_.size());
-        const auto& e = textures_.entry(id);
-        unsigned t = 0;
-        int w = 1, h = 1;
-        if (id == gfx::kWhiteTexture) {
-            const std::uint8_t white[4] = {255, 255, 255, 255};
-            t = MakeTexture(1, 1, white, false);
-        } else if (id == gfx::TextureRegistry::kMissing) {
-            const std::uint8_t magenta[4] = {255, 0, 255, 255};
-            t = MakeTexture(1, 1, magenta, false);
-        } else if (id == gfx::TextureRegistry::kSoftDot) {
-            w = h = 64;
-            std::vector<std::uint8_t> dot(64 * 64 * 4, 255);
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x) {
-                    const float dx = (x + 0.5f) / 32 - 1, dy = (y + 0.5f) / 32 - 1;
-                    const float f = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
-                    dot[(y * 64 + x) * 4 + 3] = static_cast<std::uint8_t>(255 * f * f);
-                }
-            t = MakeTexture(w, h, dot.data(), true);
-        } else if (id == glyphs_.atlas()) {
-            w = h = SdlGlyphs::kAtlasSize;
-            // One byte a texel, read as white with that coverage: a quarter of the memory of
-            // an RGBA atlas, here and in the driver.
-            glGenTextures(1, &t);
-            glBindTexture(GL_TEXTURE_2D, t);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, glyphs_.pixels().data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            int y0, y1;
-            glyphs_.TakeDirty(&y0, &y1);
-        } else {
-            std::future<Decoded>& f = decoding[id - firstNew];
-            const Decoded d = f.valid() ? f.get() : Decoded{nullptr, "no file"};
-            if (d.rgba) {
-                w = d.rgba->w;
-                h = d.rgba->h;
-                t = MakeTexture(w, h, d.rgba->pixels, true);
-                SDL_FreeSurface(d.rgba);
-            } else {
-                // Once per picture: the id keeps pointing at the placeholder.
-                Log::Error("picture \"" + e.label + "\" cannot be read (" + d.error +
-                           "); drawn as a magenta placeholder");
-                t = 0;
+        textures_gl_.push_back(0);
+        sizes_.emplace_back(1, 1);
+        slots_.emplace_back();
+        if (!IsFilePicture(id)) MakeOwnTexture(id);
+    }
+    for (gfx::TextureId id : pendingAsks_) Prefetch(id);
+    pendingAsks_.clear();
+
+    // This frame's pictures: each is the driver's before anything is drawn. Those not ready
+    // are decoded side by side (decoding PNGs is most of their cost), then handed over whole.
+    const auto t0 = std::chrono::steady_clock::now();
+    needed_.clear();
+    for (const gfx::Batch& b : list.batches) {
+        const gfx::TextureId id = b.state.texture;
+        if (id >= slots_.size()) continue;
+        slots_[id].lastUse = frame_;
+        if (!textures_gl_[id] && !slots_[id].failed && IsFilePicture(id)) needed_.push_back(id);
+    }
+    std::sort(needed_.begin(), needed_.end());
+    needed_.erase(std::unique(needed_.begin(), needed_.end()), needed_.end());
+    for (gfx::TextureId id : needed_) StartDecode(id);
+    for (gfx::TextureId id : needed_) {
+        if (TakeDecoded(id, true)) HandOver(id, static_cast<std::size_t>(-1), nullptr);
+        ++work_.drawnUnready;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    work_.unreadyMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+
+    // Asked-for pictures, in the order asked: a few decoding at once, a bounded part handed
+    // over per frame.
+    std::size_t budget = kHandOverBytesPerFrame;
+    int decoding = 0;
+    for (auto it = asked_.begin(); it != asked_.end();) {
+        const gfx::TextureId id = *it;
+        PictureSlot& s = slots_[id];
+        if (textures_gl_[id] || s.failed) {
+            it = asked_.erase(it);
+            continue;
+        }
+        if (!s.decoded.rgba && !s.decoding.valid() && decoding < kDecodesAhead) StartDecode(id);
+        if (s.decoding.valid()) ++decoding;
+        if (budget > 0 && TakeDecoded(id, false)) {
+            std::size_t moved = 0;
+            const bool done = HandOver(id, budget, &moved);
+            budget = moved >= budget ? 0 : budget - moved;
+            if (done) {
+                ++work_.handedOver;
+                it = asked_.erase(it);
+                continue;
             }
         }
-        textures_gl_.push_back(t);
-        sizes_.emplace_back(w, h);
-        if (t)
-            textureBytes_ +=
-                static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (id == glyphs_.atlas() ? 1 : 4);
+        ++it;
     }
-    // The decoded pictures were freed once uploaded, but the allocator keeps their pages (the
+    work_.aheadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+    if (frame_ % 30 == 0) ReleaseIdle();
+    // Decoded pictures are freed once handed over, but the allocator keeps their pages (the
     // decoding threads' arenas above all): tens of megabytes resident for nothing.
-    if (std::any_of(decoding.begin(), decoding.end(), [](const auto& f) { return f.valid(); })) malloc_trim(0);
+    if (!needed_.empty() || (work_.handedOver && asked_.empty())) malloc_trim(0);
+
     int y0 = 0, y1 = 0;
     if (glyphs_.atlas() < textures_gl_.size() && glyphs_.TakeDirty(&y0, &y1)) {
         glBindTexture(GL_TEXTURE_2D, textures_gl_[glyphs_.atlas()]);
@@ -543,7 +688,7 @@ void GlRenderer::Draw(const gfx::DrawList& list) {
     EndTiming();  // a frame drawn without being presented (a capture)
     Mark("clear");
     EnsureTargets();
-    UploadTextures();
+    UploadTextures(list);
 
     bool anyWorld = false, lateWorld = false, canvasSeen = false;
     for (const gfx::Pass& pass : list.passes) {

@@ -7,6 +7,8 @@
 // target's depth), is drawn whole into the offscreen target and copied into the window.
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,8 @@
 
 #include "engine/backend/sdl/sdl_glyphs.h"
 #include "engine/gfx/renderer.h"
+
+struct SDL_Surface;
 
 namespace eng {
 
@@ -30,6 +34,11 @@ public:
     void SetPassTiming(bool on) override;
     const gfx::PassTimes& passTimes() const override { return times_; }
     std::size_t textureBytes() const override { return textureBytes_; }
+    using gfx::Renderer::Prefetch;
+    void Prefetch(gfx::TextureId id) override;
+    std::size_t picturesPending() const override { return asked_.size() + pendingAsks_.size(); }
+    void SetPictureIdleFrames(int frames) override { idleFrames_ = frames; }
+    const gfx::PictureWork& pictureWork() const override { return work_; }
 
     // Where frames are shown: at (x, y, w, h) of a windowW x windowH window's framebuffer
     // (pixels, bottom-left origin), black around it; the picture is drawn at w x h.
@@ -56,7 +65,33 @@ private:
     GlRenderer() = default;
     bool Init(std::string* error);
     void EnsureTargets();
-    void UploadTextures();
+    // Makes every picture this frame draws ready, hands asked-for ones over and gives idle
+    // ones back.
+    void UploadTextures(const gfx::DrawList& list);
+    struct Decoded {
+        SDL_Surface* rgba = nullptr;  // RGBA32, rows packed
+        std::string error;
+    };
+    // A picture file's way to the driver: decoded on a worker, then handed over in bands of
+    // rows into a texture that is its own once the last band is in.
+    struct PictureSlot {
+        std::future<Decoded> decoding;
+        Decoded decoded;
+        unsigned partial = 0;  // the texture being filled
+        int rowsIn = 0;
+        long long lastUse = -1000000;  // frame last drawn or asked for
+        bool failed = false;           // unreadable: the placeholder, logged once
+    };
+    static Decoded DecodePicture(const std::string& file);
+    bool IsFilePicture(gfx::TextureId id) const;
+    void MakeOwnTexture(gfx::TextureId id);
+    void StartDecode(gfx::TextureId id);
+    // Takes a finished decode (waiting for it when wait); false while it runs.
+    bool TakeDecoded(gfx::TextureId id, bool wait);
+    // Hands up to maxBytes of rows over (at least one row; what went in *moved); true once the
+    // picture is the driver's.
+    bool HandOver(gfx::TextureId id, std::size_t maxBytes, std::size_t* moved);
+    void ReleaseIdle();
     unsigned Texture(gfx::TextureId id) const;
     // The depth under the world pass `first` (and those after it sharing its depth), cleared.
     void ClearDepthUnder(const gfx::DrawList& list, std::size_t first);
@@ -101,6 +136,13 @@ private:
     std::vector<unsigned> textures_gl_;     // by texture id
     std::vector<std::pair<int, int>> sizes_;
     std::size_t textureBytes_ = 0;
+    std::vector<PictureSlot> slots_;  // by texture id
+    std::deque<gfx::TextureId> asked_;
+    std::vector<gfx::TextureId> pendingAsks_;  // asked before this renderer knew the id
+    std::vector<gfx::TextureId> needed_;
+    long long frame_ = 0;
+    int idleFrames_ = 600;
+    gfx::PictureWork work_;
 
     struct Segment {
         std::string part;
