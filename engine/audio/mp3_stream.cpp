@@ -54,7 +54,8 @@ std::unique_ptr<Mp3Stream> Mp3Stream::Open(Bytes mp3, const PcmFormat& out, std:
     const long* rates = nullptr;
     std::size_t count = 0;
     mpg123_rates(&rates, &count);
-    for (std::size_t i = 0; i < count; ++i) mpg123_format(s->mh_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    for (std::size_t i = 0; i < count; ++i)
+        mpg123_format(s->mh_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     s->io_.bytes = s->mp3_.get();
     int channels = 0, encoding = 0;
     if (mpg123_replace_reader_handle(s->mh_, &Mp3Stream::ReadIo, &Mp3Stream::SeekIo, nullptr) != MPG123_OK ||

@@ -465,7 +465,7 @@ void SdlAudioBackend::StreamEffect(int, void* stream, int len, void* voice) {
 }
 
 std::unique_ptr<SdlAudioBackend::StreamVoice> SdlAudioBackend::PlayStream(int ch, const AudioClip& clip,
-                                                                           std::int64_t frame, bool loop) {
+                                                                          std::int64_t frame, bool loop) {
     const auto& c = static_cast<const SdlClip&>(clip);
     std::string why;
     auto stream = Mp3Stream::Open(c.mp3(), out_, &why);

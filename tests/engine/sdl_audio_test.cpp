@@ -232,7 +232,8 @@ TEST_F(SdlAudio, AStreamedMp3ClipPlaysTheSamplesTheMixerDecodes) {
             EXPECT_TRUE(piece == want.substr(static_cast<std::size_t>(half * frameBytes), piece.size()))
                 << "a seek does not land on the decoded sample";
         } else {
-            const std::size_t same = std::min(got.size(), want.size()) - static_cast<std::size_t>(0.1 * out.rate) * frameBytes;
+            const std::size_t same =
+                std::min(got.size(), want.size()) - static_cast<std::size_t>(0.1 * out.rate) * frameBytes;
             EXPECT_TRUE(got.compare(0, same, want, 0, same) == 0) << "the resampled samples differ before the end";
         }
     }
