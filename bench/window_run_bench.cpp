@@ -138,7 +138,7 @@ void WindowedRun(benchmark::State& state) {
     testing_support::Game game({.dataDir = data.path(), .window = true, .wallClock = true});
     if (game.frameHost().headless()) return state.SkipWithError("no offscreen OpenGL");
     std::vector<double> intervals;
-    double playRssMax = 0;  // resident while the run's frames were drawn, sampled once a second
+    std::vector<double> playRss;  // resident while the run's frames were drawn, sampled once a second
     std::vector<FrameCost> costs;
     eng::gfx::Renderer* renderer = game.frameHost().renderer();
     FrameCost cost;
@@ -179,7 +179,7 @@ void WindowedRun(benchmark::State& state) {
             if (last != Clock::time_point{}) {
                 intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
                 costs.push_back(cost);
-                if (intervals.size() % 60 == 1) playRssMax = std::max(playRssMax, ResidentMb());
+                if (intervals.size() % 60 == 1) playRss.push_back(ResidentMb());
             }
             cost = {};
             last = now;
@@ -206,7 +206,12 @@ void WindowedRun(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(intervals.size());
     state.counters["runSeconds"] = sum / 1000;
     state.counters["rssMb"] = ResidentMb();
-    state.counters["playRssMaxMb"] = playRssMax;
+    if (!playRss.empty()) {
+        // The most at any time (the run's start, before the menus' pictures are given back), and
+        // the middle of the song.
+        state.counters["playRssMaxMb"] = *std::max_element(playRss.begin(), playRss.end());
+        state.counters["playRssMidRunMb"] = playRss[playRss.size() / 2];
+    }
     if (getenv("TRIM_PROBE")) {
         malloc_trim(0);
         std::printf("resident after giving the allocator's free pages back: %.1f MB\n", ResidentMb());
