@@ -5,8 +5,10 @@
 #include "core/FPSMono.h"
 #include "engine/backend/headless/headless_host.h"
 #include "engine/loop.h"
+#include "tests/support/drawing_host.h"
 
 namespace {
+using testing_support::DrawingHost;
 
 // Reports two parts for every frame drawn while timing is on, as the window's renderer does
 // once the frame is presented.
@@ -28,15 +30,6 @@ public:
 
 private:
     eng::gfx::PassTimes times_;
-};
-
-class DrawingHost : public eng::HeadlessHost {
-public:
-    explicit DrawingHost(eng::gfx::Renderer* r) : r_(r) {}
-    eng::gfx::Renderer* renderer() override { return r_; }
-
-private:
-    eng::gfx::Renderer* r_;
 };
 
 }  // namespace

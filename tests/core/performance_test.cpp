@@ -11,8 +11,10 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/world.h"
+#include "tests/support/drawing_host.h"
 
 namespace {
+using testing_support::DrawingHost;
 
 // Draws nothing and counts what it is asked to draw; sleepMs per request stands in for a slow
 // device.
@@ -34,15 +36,6 @@ public:
         draws += times;
         return times;
     }
-};
-
-class DrawingHost : public eng::HeadlessHost {
-public:
-    explicit DrawingHost(eng::gfx::Renderer* r) : r_(r) {}
-    eng::gfx::Renderer* renderer() override { return r_; }
-
-private:
-    eng::gfx::Renderer* r_;
 };
 
 int Count(const std::string& text, eng::LogLevel level) {
