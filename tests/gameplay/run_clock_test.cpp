@@ -22,10 +22,7 @@ TEST(RunClock, FollowsTheHeardSongWithinItsBudget) {
     TrackGame g(false, {{"Invincible", true}});
     GameLogic& game = GameLogic::Instance();
     BlockLogic& track = BlockLogic::Instance();
-    track.ToPalyMp3Id = 2016;
-    track.PrepareBlockAndSong(2016);
-    for (int i = 0; i < 600 && game.State() != GameState::RunWait; ++i) g.game().Frames(1);
-    ASSERT_EQ(game.State(), GameState::RunWait);
+    ASSERT_TRUE(g.PrepareSongToWait(2016));
     MessageSend::Send(RunningMes::GameStart);
     ASSERT_EQ(game.State(), GameState::BlockRun);
     ASSERT_NE(track.runClock.heard().handle(), 0) << "the run was not handed its song's clock";
@@ -59,10 +56,7 @@ TEST(RunClock, ABlockReachesTheLineWhenItsNoteIsHeard) {
         TrackGame g(false, {{"Invincible", true}, {"audioOffsetMs", offset}});
         GameLogic& game = GameLogic::Instance();
         BlockLogic& track = BlockLogic::Instance();
-        track.ToPalyMp3Id = 2016;
-        track.PrepareBlockAndSong(2016);
-        for (int i = 0; i < 600 && game.State() != GameState::RunWait; ++i) g.game().Frames(1);
-        ASSERT_EQ(game.State(), GameState::RunWait);
+        ASSERT_TRUE(g.PrepareSongToWait(2016));
         MessageSend::Send(RunningMes::GameStart);
         // The note's time in the song: the durations of the entries before it.
         auto noteMs = [&](int index) {

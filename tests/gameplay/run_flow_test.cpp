@@ -40,10 +40,7 @@ TEST(RunFlow, APackedSongFromPreparationToTheReward) {
     GameLogic& game = GameLogic::Instance();
     BlockLogic& track = BlockLogic::Instance();
     game.ClearStateHistory();
-    track.ToPalyMp3Id = 2016;
-    track.PrepareBlockAndSong(2016);
-    ASSERT_TRUE(RunUntil(
-        g.game(), [&] { return game.State() == GameState::RunWait; }, 10000));
+    ASSERT_TRUE(g.PrepareSongToWait(2016));
     EXPECT_EQ(track.lastSongId, 2016);
 
     MessageSend::Send(RunningMes::GameStart);
@@ -121,12 +118,7 @@ TEST(RunFlow, TheRunLoadsThePlayersScene) {
     for (const Case& c : cases) {
         TrackGame g(false, {{"Invincible", true}});
         SceneDataCtrl::Instance().data().sceneID = c.sceneID;
-        BlockLogic& track = BlockLogic::Instance();
-        track.ToPalyMp3Id = 2016;
-        track.PrepareBlockAndSong(2016);
-        ASSERT_TRUE(RunUntil(
-            g.game(), [] { return GameLogic::Instance().State() == GameState::RunWait; }, 10000))
-            << c.sceneID;
+        ASSERT_TRUE(g.PrepareSongToWait(2016)) << c.sceneID;
         const std::string loaded = eng::Scenes::ActiveName();
         EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), loaded), c.expected.end())
             << "scene id " << c.sceneID << " loaded " << loaded;

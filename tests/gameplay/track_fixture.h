@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/reset.h"
 #include "gameplay/BlockLogic.h"
+#include "gameplay/GameLogic.h"
 #include "tests/support/game_fixture.h"
 
 namespace track_test {
@@ -69,6 +70,17 @@ public:
     // Writes the beat map file of a test song as it stands, readable or not.
     void MapFile(int song, const std::string& text) {
         std::ofstream(overlay_.path() / ("Resources/Json/song/" + std::to_string(song) + "_all.json")) << text;
+    }
+
+    // A packed song prepared with its music as for a player's run: true once the gun waits
+    // for the start tap, within ten seconds of game time.
+    bool PrepareSongToWait(int song) {
+        BlockLogic& t = BlockLogic::Instance();
+        t.ToPalyMp3Id = song;
+        t.PrepareBlockAndSong(song);
+        const auto waiting = [] { return GameLogic::Instance().State() == GameState::RunWait; };
+        for (int i = 0; i < 600 && !waiting(); ++i) game_->Frames(1);
+        return waiting();
     }
 
     // The track prepared for a test song with these entries (no music).

@@ -47,6 +47,17 @@ bool Owns(const nlohmann::json& dump, int song) {
     return false;
 }
 
+// A run the bot could not start: it says why, fails, and spends no coin.
+Outcome ExpectRefused(int coins, const std::string& args, const std::string& reason) {
+    TempDir t;
+    Outcome r = Autoplay(t, coins, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(reason), std::string::npos) << r.out;
+    EXPECT_EQ(r.report["result"], "failed");
+    EXPECT_EQ(r.dump["coins"], coins);
+    return r;
+}
+
 }  // namespace
 
 TEST(AutoplayFromTheList, BuysASongFurtherDownWithExactlyItsPriceAndPlaysIt) {
@@ -73,12 +84,7 @@ TEST(AutoplayFromTheList, ASongItCannotStartEndsWithTheReasonAndNothingPaid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        TempDir t;
-        const Outcome r = Autoplay(t, c.coins, c.args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
-        EXPECT_EQ(r.report["result"], "failed");
-        EXPECT_EQ(r.dump["coins"], c.coins);
+        const Outcome r = ExpectRefused(c.coins, c.args, c.reason);
         EXPECT_FALSE(Owns(r.dump, std::stoi(c.args)));
     }
     // --buy belongs to --autoplay.
@@ -108,11 +114,6 @@ TEST(AutoplayFromTheList, TheStoreOutfitsTheRunOrSaysWhyNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        TempDir t;
-        const Outcome r = Autoplay(t, c.coins, c.args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
-        EXPECT_EQ(r.report["result"], "failed");
-        EXPECT_EQ(r.dump["coins"], c.coins);
+        ExpectRefused(c.coins, c.args, c.reason);
     }
 }
